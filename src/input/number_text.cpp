@@ -1,0 +1,119 @@
+#include "input/number_text.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace platebend {
+namespace {
+
+// isspace() of the "C" locale; a process-wide locale must not change it.
+bool is_c_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_hex_digit(char c) {
+    return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+const char* skip_space(const char* p) {
+    while (is_c_space(*p)) ++p;
+    return p;
+}
+
+// Adds a decimal digit to a saturating exponent; anything beyond a few
+// thousand is as good as infinite for binary64.
+long saturating_append(long v, char digit) {
+    constexpr long kCap = 100000;
+    return v >= kCap ? kCap : v * 10 + (digit - '0');
+}
+
+// Reads the optional exponent of an accepted number text: the marker
+// ('e' or 'p') followed by an optional sign and digits.
+long exponent_of(const char* p, const char* end, char marker) {
+    while (p < end && (*p | 0x20) != marker) ++p;
+    if (p == end) return 0;
+    ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
+    long e = 0;
+    while (p < end && is_digit(*p)) e = saturating_append(e, *p++);
+    return negative ? -e : e;
+}
+
+// from_chars reports result_out_of_range without a value when the number is
+// too large or too small for binary64. strtod then gives infinity or zero;
+// which one depends only on the sign of the number's order of magnitude:
+// the position of its leading non-zero digit plus its exponent. Out-of-range
+// texts are hundreds of orders away from 0, so the sign decides cleanly.
+bool magnitude_is_huge(const char* p, const char* end, bool hex) {
+    const long digit_weight = hex ? 4 : 1;
+    long order = 0;
+    bool seen_point = false;
+    bool seen_leading = false;
+    for (; p < end; ++p) {
+        char c = *p;
+        if (c == '.') { seen_point = true; continue; }
+        if (!(hex ? is_hex_digit(c) : is_digit(c))) break;
+        if (!seen_leading && c != '0') seen_leading = true;
+        if (seen_leading && !seen_point) order += digit_weight;
+        if (!seen_leading && seen_point) order -= digit_weight;
+        if (order > 100000) order = 100000;
+        if (order < -100000) order = -100000;
+    }
+    return order + exponent_of(p, end, hex ? 'p' : 'e') > 0;
+}
+
+}  // namespace
+
+IntScan scan_int(const char* cell) {
+    const char* p = skip_space(cell);
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    if (!is_digit(*p)) return {0, 0, false};
+    // Accumulate as a negative number so that INT32_MIN is reachable.
+    std::int64_t v = 0;
+    constexpr std::int64_t kFloor = -(std::int64_t{1} << 32);
+    for (; is_digit(*p); ++p) {
+        v = v * 10 - (*p - '0');
+        if (v < kFloor) v = kFloor;
+    }
+    if (!negative) v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max()) v = std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) v = std::numeric_limits<std::int32_t>::min();
+    return {static_cast<std::int32_t>(v), static_cast<std::size_t>(p - cell), *p == '.'};
+}
+
+RealScan scan_real(const char* cell) {
+    const char* const end = cell + std::strlen(cell);
+    const char* p = skip_space(cell);
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+
+    bool hex = false;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        hex = true;
+        p += 2;
+    }
+    // from_chars takes a '-' of its own; strtod allows one sign only.
+    const bool second_sign = (*p == '-');
+    double v = 0.0;
+    auto [ptr, ec] = second_sign ? std::from_chars_result{p, std::errc::invalid_argument}
+                   : hex ? std::from_chars(p, end, v, std::chars_format::hex)
+                         : std::from_chars(p, end, v, std::chars_format::general);
+    if (ec == std::errc::invalid_argument) {
+        // "0x" not followed by a hexadecimal mantissa is the number 0 and
+        // stops before the 'x'; anything else is no number at all (and the
+        // result is +0.0 even after a '-').
+        if (!hex) return {0.0, 0};
+        v = 0.0;
+        ptr = p - 1;
+    } else if (ec == std::errc::result_out_of_range) {
+        v = magnitude_is_huge(p, ptr, hex) ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return {negative ? -v : v, static_cast<std::size_t>(ptr - cell)};
+}
+
+}  // namespace platebend

@@ -1,0 +1,98 @@
+#include "input/reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "input/number_text.h"
+
+namespace platebend {
+namespace {
+
+constexpr unsigned char kTab = 9;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kSubstitute = 26;
+
+// The parameter cell the cursor points into, or nullptr for every cell that
+// is never converted.
+char* value_cell(const GridCursor& cursor, ParameterCells& cells) {
+    const int index = cursor.row - kFirstParameterRow;
+    if (cursor.column != kValueColumn || index < 0 || index >= kParameterCount) return nullptr;
+    return cells.text[index];
+}
+
+void store_byte(GridCursor& cursor, ParameterCells& cells, unsigned char byte) {
+    if (cursor.position >= kCellBytes - 1) return;  // keep the terminator's place
+    if (char* cell = value_cell(cursor, cells)) cell[cursor.position] = static_cast<char>(byte);
+    ++cursor.position;
+}
+
+}  // namespace
+
+void feed_grid(GridCursor& cursor, ParameterCells& cells, const unsigned char* bytes,
+               std::size_t count) {
+    for (std::size_t i = 0; i < count && !cursor.at_end; ++i) {
+        const unsigned char byte = bytes[i];
+        switch (byte) {
+            case kLineFeed:
+                // Saturating at the row limit keeps the count bounded for
+                // files of any length; those rows are dropped anyway.
+                if (cursor.row < kGridRows) ++cursor.row;
+                cursor.column = 0;
+                cursor.position = 0;
+                break;
+            case kTab:
+                if (cursor.column < kGridColumns) ++cursor.column;
+                cursor.position = 0;
+                break;
+            case kCarriageReturn:
+                break;
+            case kSubstitute:
+                cursor.at_end = true;
+                break;
+            default:
+                store_byte(cursor, cells, byte);
+                break;
+        }
+    }
+}
+
+ReadStatus read_parameter_cells(const char* path, ParameterCells& cells) {
+    std::FILE* f1 = std::fopen(path, "rb");
+    if (f1 == nullptr) return ReadStatus::cannot_open;
+    std::memset(&cells, 0, sizeof cells);
+    GridCursor cursor{};
+    unsigned char block[16384];
+    ReadStatus status = ReadStatus::ok;
+    while (!cursor.at_end) {
+        const std::size_t got = std::fread(block, 1, sizeof block, f1);
+        feed_grid(cursor, cells, block, got);
+        if (got < sizeof block) {
+            if (std::ferror(f1)) status = ReadStatus::read_failed;
+            break;
+        }
+    }
+    std::fclose(f1);
+    return status;
+}
+
+void convert_parameters(const ParameterCells& cells, SolverState& state) {
+    state.LOAD_KIND = parse_int(cells.text[0]);
+    state.EDGE_KIND = parse_int(cells.text[1]);
+    state.E = parse_real(cells.text[2]);
+    state.NU = parse_real(cells.text[3]);
+    state.H = parse_real(cells.text[4]);
+    state.LOAD = parse_real(cells.text[5]);
+    state.R1 = parse_real(cells.text[6]);
+    state.R2 = parse_real(cells.text[7]);
+    state.NDIV = parse_int(cells.text[8]);
+}
+
+ReadStatus read_input(SolverState& state, const char* path) {
+    ParameterCells cells;
+    const ReadStatus status = read_parameter_cells(path, cells);
+    if (status == ReadStatus::ok) convert_parameters(cells, state);
+    return status;
+}
+
+}  // namespace platebend

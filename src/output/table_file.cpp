@@ -1,0 +1,104 @@
+#include "output/table_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cerrno>
+
+#if defined(_WIN32)
+#  include <io.h>
+#  include <process.h>
+#  include <windows.h>
+#else
+#  include <unistd.h>
+#endif
+
+namespace platebend {
+namespace {
+
+#if defined(_WIN32)
+int current_process_id() { return _getpid(); }
+int open_exclusive(const char* path) {
+    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+std::FILE* stream_for(int fd) { return _fdopen(fd, "wb"); }
+int close_descriptor(int fd) { return _close(fd); }
+int remove_file(const char* path) { return _unlink(path); }
+// rename() refuses an existing destination on Windows.
+bool replace_file(const char* from, const char* to) {
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+#else
+int current_process_id() { return static_cast<int>(getpid()); }
+int open_exclusive(const char* path) {
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+std::FILE* stream_for(int fd) { return fdopen(fd, "wb"); }
+int close_descriptor(int fd) { return close(fd); }
+int remove_file(const char* path) { return unlink(path); }
+bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+#endif
+
+bool write_staged(void* context, const char* bytes, std::size_t count) {
+    auto& table = *static_cast<StagedTable*>(context);
+    if (table.failed || table.stream == nullptr) return false;
+    if (std::fwrite(bytes, 1, count, table.stream) != count) table.failed = true;
+    return !table.failed;
+}
+
+}  // namespace
+
+PathKind probe_path(const char* path) {
+    struct stat info;
+    if (stat(path, &info) != 0) return errno == ENOENT ? PathKind::absent : PathKind::unknown;
+    return S_ISREG(info.st_mode) ? PathKind::regular : PathKind::other;
+}
+
+bool remove_stale_table(const char* path) {
+    if (probe_path(path) != PathKind::regular) return true;
+    return remove_file(path) == 0 || errno == ENOENT;
+}
+
+bool stage_open(StagedTable& table, const char* final_path) {
+    table.stream = nullptr;
+    table.failed = false;
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        table.temp_path = std::string(final_path) + "." + std::to_string(current_process_id()) +
+                          "-" + std::to_string(++counter) + ".tmp";
+        const int fd = open_exclusive(table.temp_path.c_str());
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        table.stream = stream_for(fd);
+        if (table.stream == nullptr) {
+            close_descriptor(fd);
+            remove_file(table.temp_path.c_str());
+        }
+        break;
+    }
+    return table.stream != nullptr;
+}
+
+TableSink stage_sink(StagedTable& table) { return TableSink{write_staged, &table}; }
+
+bool stage_commit(StagedTable& table, const char* final_path) {
+    if (table.stream == nullptr) return false;
+    bool ok = !table.failed && std::fflush(table.stream) == 0 && !std::ferror(table.stream);
+    ok = (std::fclose(table.stream) == 0) && ok;
+    table.stream = nullptr;
+    ok = ok && replace_file(table.temp_path.c_str(), final_path);
+    if (!ok) remove_file(table.temp_path.c_str());
+    return ok;
+}
+
+void stage_discard(StagedTable& table) {
+    if (table.stream == nullptr) return;
+    std::fclose(table.stream);
+    table.stream = nullptr;
+    remove_file(table.temp_path.c_str());
+}
+
+}  // namespace platebend

@@ -1,0 +1,47 @@
+// All-or-nothing replacement of the table file.
+//
+// A table is written to a temporary file beside its destination, every write
+// and the close are checked, and only then is it renamed over the
+// destination. A failure removes the temporary file, so a reader never finds
+// a short table that looks like a result. Only a regular file is ever
+// removed or replaced; a directory or device of that name is left alone.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "output/table_writer.h"
+
+namespace platebend {
+
+enum class PathKind { absent, regular, other, unknown };
+
+// What the path names now (links followed).
+PathKind probe_path(const char* path);
+
+// Removes a table left by an earlier call, so that no stale table survives a
+// call that wrote none. Removes a regular file only. Returns false if a
+// regular file was there and could not be removed.
+bool remove_stale_table(const char* path);
+
+struct StagedTable {
+    std::FILE* stream;
+    std::string temp_path;
+    bool failed;
+};
+
+// Creates the temporary file beside final_path. False if it cannot.
+bool stage_open(StagedTable& table, const char* final_path);
+
+// A TableSink that writes into the staged file.
+TableSink stage_sink(StagedTable& table);
+
+// Closes the temporary file and renames it over final_path. On any failure
+// (an earlier write, the close or the rename) the temporary file is removed
+// and false returned.
+bool stage_commit(StagedTable& table, const char* final_path);
+
+// Abandons the staged file.
+void stage_discard(StagedTable& table);
+
+}  // namespace platebend

@@ -1,0 +1,34 @@
+// The one record every stage of a calculation reads and writes.
+#pragma once
+
+#include <cstdint>
+
+namespace platebend {
+
+// Field order and types are part of the model: reals are binary64, integers
+// 32-bit signed. A zero-initialised record is the state of a freshly loaded
+// library; nothing clears it between calls.
+struct SolverState {
+    double Y[10];       // Y[0] deflection, Y[1] slope, Y[2] curvature; 3..9 unused
+    double PI;          // 3.14159265358979, deliberately the 15-digit value
+    double X;           // current radius
+    double DX;          // radial step
+    double LOAD;        // pressure (LOAD_KIND 1) or total load (otherwise)
+    double D;           // flexural rigidity E h^3 / (12 (1 - nu^2))
+    double E;           // Young's modulus
+    double NU;          // Poisson's ratio
+    double H;           // thickness
+    double MR;          // radial moment of the last computed row
+    double SR;          // radial stress of the last computed row
+    double R1;          // inner radius, where every integration starts
+    double R2;          // outer radius
+    std::int32_t LOAD_KIND;  // 1 = pressure, anything else = total load
+    std::int32_t EDGE_KIND;  // 0, 1 or 2
+    std::int32_t NDIV;       // number of sampled rows; 10 steps each
+    double PE;          // pitch error of the last sampled row
+};
+
+// The plate system has three unknowns: deflection, slope, curvature.
+constexpr int kEquationCount = 3;
+
+}  // namespace platebend

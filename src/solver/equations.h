@@ -1,0 +1,51 @@
+// The thin-plate bending equation as a first-order system, and the
+// quantities derived from its solution.
+//
+// Unknowns of the radius r: deflection w, slope phi = dw/dr, curvature
+// phi' = dphi/dr. Equilibrium of an axisymmetric plate element gives
+//     phi'' = Q/D - phi'/r + phi/r^2
+// with Q the shear force per unit length at r: q r / 2 for a pressure q,
+// P / (2 pi r) for a total load P carried across the circle of radius r.
+//
+// Every expression is written in the exact order and association of the
+// model; the tables are compared digit for digit, so none may be rearranged.
+#pragma once
+
+#include "run/solver_state.h"
+
+namespace platebend {
+
+// Q / D at radius x. It depends on x only, so several integrations at the
+// same radii may share it.
+inline double load_term(const SolverState& s, double x) {
+    if (s.LOAD_KIND == 1) return (s.LOAD * x) / (2.0 * s.D);
+    return s.LOAD / (((2.0 * s.PI) * x) * s.D);
+}
+
+// phi'' from the shear term and the trial state y.
+inline double curvature_rate(double shear, double x, const double* y) {
+    return (shear - (y[2] / x)) + (y[1] / (x * x));
+}
+
+// Right-hand side FY of component i (0, 1 or 2) at the trial state y.
+inline double deriv(const SolverState& s, int i, double x, const double* y) {
+    if (i == 0) return y[1];
+    if (i == 1) return y[2];
+    return curvature_rate(load_term(s, x), x, y);
+}
+
+// phi nu / r + phi': zero exactly where the radial moment vanishes.
+inline double moment_bracket(const SolverState& s) {
+    return ((s.Y[1] * s.NU) / s.X) + s.Y[2];
+}
+
+// Radial moment, then the surface stress from it (6 M / h^2).
+inline void compute_moment_and_stress(SolverState& s) {
+    s.MR = (-s.D) * (((s.Y[1] * s.NU) / s.X) + s.Y[2]);
+    s.SR = (s.MR * 6.0) / (s.H * s.H);
+}
+
+// Pitch error: slope times half the thickness.
+inline void compute_pitch_error(SolverState& s) { s.PE = (s.Y[1] * s.H) / 2.0; }
+
+}  // namespace platebend
