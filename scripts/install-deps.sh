@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs the Debian 12 packages platebend needs to build and test, if any
+# are missing. Extra package names may be given as arguments.
+set -eu
+packages="cmake ninja-build g++ python3 libgtest-dev libcli11-dev locales-all $*"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+as_root=""
+[ "$(id -u)" -eq 0 ] || as_root="sudo"
+echo "installing:$missing"
+$as_root apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing >/dev/null

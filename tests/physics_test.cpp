@@ -1,0 +1,144 @@
+// The computed plate against the closed-form solution of the plate equation.
+//
+// phi'' + phi'/r - phi/r^2 = Q/D has the homogeneous solution A r + B/r and
+// the particular solutions
+//   pressure q:   phi_p = q r^3 / (16 D),          w_p = q r^4 / (64 D)
+//   total load P: phi_p = k r ln r, k = P/(4 pi D), w_p = k (r^2 ln r / 2 - r^2 / 4)
+// A and B follow from the two edge conditions, and w(R1) = 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "output/table_writer.h"
+#include "run/run.h"
+
+namespace platebend {
+namespace {
+
+struct Plate {
+    int load_kind, edge_kind;
+    double e, nu, h, load, r1, r2;
+};
+
+struct ClosedForm {
+    const Plate& p;
+    double d, a, b;
+
+    double particular_slope(double r) const {
+        if (p.load_kind == 1) return p.load * r * r * r / (16 * d);
+        return p.load / (4 * M_PI * d) * r * std::log(r);
+    }
+    double particular_slope_rate(double r) const {
+        if (p.load_kind == 1) return 3 * p.load * r * r / (16 * d);
+        return p.load / (4 * M_PI * d) * (std::log(r) + 1);
+    }
+    double particular_deflection(double r) const {
+        if (p.load_kind == 1) return p.load * r * r * r * r / (64 * d);
+        return p.load / (4 * M_PI * d) * (r * r * std::log(r) / 2 - r * r / 4);
+    }
+    double deflection(double r) const {
+        return a * (r * r - p.r1 * p.r1) / 2 + b * std::log(r / p.r1) + particular_deflection(r) -
+               particular_deflection(p.r1);
+    }
+
+    static ClosedForm solve(const Plate& p) {
+        ClosedForm c{p, p.e * p.h * p.h * p.h / (12 * (1 - p.nu * p.nu)), 0, 0};
+        // Rows: a * coefficient + b * coefficient = right-hand side.
+        auto condition = [&](bool moment_zero, double r, double row[3]) {
+            if (moment_zero) {  // phi' + nu phi / r = 0
+                row[0] = 1 + p.nu;
+                row[1] = (p.nu - 1) / (r * r);
+                row[2] = -(c.particular_slope_rate(r) + p.nu * c.particular_slope(r) / r);
+            } else {            // phi = 0
+                row[0] = r;
+                row[1] = 1 / r;
+                row[2] = -c.particular_slope(r);
+            }
+        };
+        double inner[3], outer[3];
+        condition(p.edge_kind == 1, p.r1, inner);
+        condition(p.edge_kind == 2, p.r2, outer);
+        const double det = inner[0] * outer[1] - inner[1] * outer[0];
+        c.a = (inner[2] * outer[1] - inner[1] * outer[2]) / det;
+        c.b = (inner[0] * outer[2] - inner[2] * outer[0]) / det;
+        return c;
+    }
+};
+
+struct Row {
+    double x, w;
+};
+
+void keep_row(void* context, const SolverState& s, bool) {
+    static_cast<std::vector<Row>*>(context)->push_back({s.X, s.Y[0]});
+}
+
+bool discard(void*, const char*, std::size_t) { return true; }
+
+std::vector<Row> computed_rows(const Plate& p, std::int32_t ndiv) {
+    SolverState s{};
+    s.LOAD_KIND = p.load_kind;
+    s.EDGE_KIND = p.edge_kind;
+    s.E = p.e;
+    s.NU = p.nu;
+    s.H = p.h;
+    s.LOAD = p.load;
+    s.R1 = p.r1;
+    s.R2 = p.r2;
+    s.NDIV = ndiv;
+    std::int32_t nstep = 0;
+    EXPECT_TRUE(step_count_for(ndiv, nstep));
+    derive_constants(s, nstep);
+    std::vector<Row> rows;
+    RowObserver observer{keep_row, &rows};
+    EXPECT_TRUE(solve_and_write(s, nstep, TableSink{discard, nullptr}, &observer));
+    return rows;
+}
+
+// Largest deviation from the closed form, relative to the largest deflection.
+double relative_error(const Plate& p, std::int32_t ndiv) {
+    const ClosedForm exact = ClosedForm::solve(p);
+    double worst = 0, largest = 0;
+    for (const Row& row : computed_rows(p, ndiv)) {
+        worst = std::max(worst, std::fabs(row.w - exact.deflection(row.x)));
+        largest = std::max(largest, std::fabs(exact.deflection(row.x)));
+    }
+    return worst / largest;
+}
+
+// The pressure and total-load cases for every edge condition. Edge code 1
+// uses plates on which its ten fixed Newton iterations converge: the
+// curvature frozen in the difference quotient makes each step contract the
+// error by roughly nu (R2 - R1) / R1 instead of solving it, so a wide plate
+// settles in ten only with a small nu.
+const Plate kPlates[] = {
+    {1, 0, 206000, 0.3, 10, 0.1, 10, 100},
+    {0, 0, 206000, 0.3, 10, 5000, 10, 100},
+    {1, 1, 70000, 0.01, 2, 0.05, 10, 100},
+    {0, 1, 70000, 0.01, 2, 1000, 10, 100},
+    {1, 2, 206000, 0.3, 10, 0.1, 10, 100},
+    {0, 2, 2.1e5, 0.25, 5, 800, 5, 50},
+};
+
+TEST(Physics, TableFollowsTheClosedFormSolution) {
+    for (const Plate& p : kPlates) {
+        EXPECT_LT(relative_error(p, 50), 1e-6)
+            << "load kind " << p.load_kind << ", edge " << p.edge_kind;
+    }
+}
+
+TEST(Physics, FourthOrderConvergence) {
+    // Halving the step divides the error by about 2^4.
+    for (const Plate& p : kPlates) {
+        const double coarse = relative_error(p, 2);
+        const double fine = relative_error(p, 4);
+        const double finer = relative_error(p, 8);
+        EXPECT_NEAR(coarse / fine, 16, 4) << "load kind " << p.load_kind << ", edge " << p.edge_kind;
+        EXPECT_NEAR(fine / finer, 16, 4) << "load kind " << p.load_kind << ", edge " << p.edge_kind;
+    }
+}
+
+}  // namespace
+}  // namespace platebend

@@ -1,0 +1,168 @@
+// A whole calculation: the all-or-nothing table and the refusals.
+#include "run/run.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+
+#include "test_support.h"
+
+namespace platebend {
+namespace {
+
+using testing::ScratchDir;
+using testing::exists;
+using testing::read_file;
+using testing::write_file;
+
+struct Calc {
+    ScratchDir dir;
+    std::string in = dir.file("IN_FM.txt");
+    std::string out = dir.file("OUT_M.xls");
+    SolverState state{};
+
+    RunStatus go() { return run_calculation(state, in.c_str(), out.c_str()); }
+
+    std::size_t entries() const {
+        std::size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator(dir.path);
+             it != std::filesystem::directory_iterator(); ++it) {
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST(RunCalculation, WritesTheTable) {
+    Calc r;
+    write_file(r.in, testing::typical_plate());
+    EXPECT_EQ(r.go(), RunStatus::table_written);
+    const std::string table = read_file(r.out);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 52);
+    EXPECT_EQ(r.entries(), 2u) << "no temporary file is left behind";
+}
+
+TEST(RunCalculation, RepeatedCallsWriteTheSameTable) {
+    for (const char* edge : {"0", "1", "2"}) {
+        Calc r;
+        write_file(r.in, testing::typical_plate(edge));
+        ASSERT_EQ(r.go(), RunStatus::table_written);
+        const std::string first = read_file(r.out);
+        ASSERT_EQ(r.go(), RunStatus::table_written);
+        EXPECT_EQ(read_file(r.out), first) << "edge " << edge;
+    }
+}
+
+// Inputs that give no table: a stale table from an earlier call is removed
+// and nothing new appears.
+TEST(RunCalculation, RefusedInputsLeaveNoTable) {
+    const struct {
+        const char* what;
+        std::string input;  // empty: make IN_FM.txt a directory; "-": no file
+        RunStatus status;
+    } cases[] = {
+        {"missing input", "-", RunStatus::input_unreadable},
+        {"input is a directory", "", RunStatus::input_unreadable},
+        {"unknown edge code", testing::typical_plate("3"), RunStatus::unknown_edge_kind},
+        {"negative edge code", testing::typical_plate("-1"), RunStatus::unknown_edge_kind},
+        {"10 x NDIV overflows", testing::typical_plate("0", "214748365"),
+         RunStatus::step_count_overflow},
+        {"NDIV clamps to INT_MAX", testing::typical_plate("0", "99999999999"),
+         RunStatus::step_count_overflow},
+    };
+    for (const auto& c : cases) {
+        Calc r;
+        write_file(r.in, testing::typical_plate());
+        ASSERT_EQ(r.go(), RunStatus::table_written) << c.what;
+        std::filesystem::remove(r.in);
+        if (c.input.empty()) {
+            std::filesystem::create_directory(r.in);
+        } else if (c.input != "-") {
+            write_file(r.in, c.input);
+        }
+        EXPECT_EQ(r.go(), c.status) << c.what;
+        EXPECT_FALSE(exists(r.out)) << c.what;
+    }
+}
+
+TEST(RunCalculation, UnknownEdgeAfterAGoodRunUsesNoLeftovers) {
+    // The same state runs a good plate, a refused one, then the good one
+    // again: the last table equals the first.
+    Calc r;
+    write_file(r.in, testing::typical_plate("1"));
+    ASSERT_EQ(r.go(), RunStatus::table_written);
+    const std::string first = read_file(r.out);
+    write_file(r.in, testing::typical_plate("7"));
+    EXPECT_EQ(r.go(), RunStatus::unknown_edge_kind);
+    EXPECT_FALSE(exists(r.out));
+    write_file(r.in, testing::typical_plate("1"));
+    ASSERT_EQ(r.go(), RunStatus::table_written);
+    EXPECT_EQ(read_file(r.out), first);
+}
+
+TEST(RunCalculation, NonRegularOutputIsLeftAlone) {
+    for (bool empty : {true, false}) {
+        Calc r;
+        write_file(r.in, testing::typical_plate());
+        std::filesystem::create_directory(r.out);
+        if (!empty) write_file(r.out + "/keep", "x");
+        EXPECT_EQ(r.go(), RunStatus::output_not_regular);
+        EXPECT_TRUE(std::filesystem::is_directory(r.out));
+        // A refused input does not remove it either.
+        write_file(r.in, testing::typical_plate("9"));
+        EXPECT_EQ(r.go(), RunStatus::unknown_edge_kind);
+        EXPECT_TRUE(std::filesystem::is_directory(r.out));
+        EXPECT_EQ(r.entries(), 2u);
+    }
+}
+
+TEST(RunCalculation, UnwritableDestinationLeavesNothing) {
+    Calc r;
+    write_file(r.in, testing::typical_plate());
+    const std::string nowhere = r.dir.file("no-such-dir/OUT_M.xls");
+    EXPECT_EQ(run_calculation(r.state, r.in.c_str(), nowhere.c_str()), RunStatus::output_failed);
+    EXPECT_EQ(r.entries(), 1u);
+}
+
+TEST(RunCalculation, DegenerateInputsStillGiveATable) {
+    // No range checks: zeros and singular values flow on as inf and nan.
+    const struct {
+        const char* what;
+        std::string input;
+    } cases[] = {
+        {"NDIV 0", testing::typical_plate("0", "0")},
+        {"NDIV negative", testing::typical_plate("2", "-3")},
+        {"R1 = 0", testing::input_file("1", "0", "2e5", "0.3", "1", "1", "0", "10", "5")},
+        {"nu = 1", testing::input_file("0", "1", "2e5", "1", "1", "1", "1", "10", "5")},
+        {"H = 0", testing::input_file("1", "2", "2e5", "0.3", "0", "1", "1", "10", "5")},
+        {"empty file", ""},
+    };
+    for (const auto& c : cases) {
+        Calc r;
+        write_file(r.in, c.input);
+        EXPECT_EQ(r.go(), RunStatus::table_written)
+            << c.what;
+        EXPECT_TRUE(exists(r.out)) << c.what;
+    }
+}
+
+TEST(RunCalculation, DecimalCommaLocaleGivesTheSameBytes) {
+    Calc plain;
+    write_file(plain.in, testing::input_file("0", "2", "2.1e5", "0.29", "3.5", "125.5", "12.5",
+                                             "80.25", "40"));
+    ASSERT_EQ(plain.go(), RunStatus::table_written);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed (locales-all)";
+    }
+    Calc german;
+    write_file(german.in, read_file(plain.in));
+    const RunStatus status = german.go();
+    std::setlocale(LC_ALL, "C");
+    ASSERT_EQ(status, RunStatus::table_written);
+    EXPECT_EQ(read_file(german.out), read_file(plain.out));
+}
+
+}  // namespace
+}  // namespace platebend

@@ -1,0 +1,135 @@
+// Newton shooting on the inner-edge value.
+#include "solver/shooting.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "run/run.h"
+#include "solver/equations.h"
+#include "test_support.h"
+
+namespace platebend {
+namespace {
+
+using testing::bits;
+
+SolverState typical(std::int32_t edge_kind, std::int32_t ndiv, std::int32_t& nstep) {
+    SolverState s{};
+    s.LOAD_KIND = 1;
+    s.EDGE_KIND = edge_kind;
+    s.E = 206000;
+    s.NU = 0.3;
+    s.H = 10;
+    s.LOAD = 0.1;
+    s.R1 = 10;
+    s.R2 = 100;
+    if (edge_kind == 1) {
+        // With the curvature frozen in the difference quotient, edge code 1
+        // converges only as fast as nu (R2 - R1) / R1 allows; a narrow ring
+        // settles within the ten iterations.
+        s.R1 = 50;
+        s.R2 = 70;
+    }
+    s.NDIV = ndiv;
+    EXPECT_TRUE(step_count_for(ndiv, nstep));
+    derive_constants(s, nstep);
+    return s;
+}
+
+struct Solved {
+    SolverState state;
+    double s0, c0;
+};
+
+Solved solve(std::int32_t edge_kind, std::int32_t ndiv) {
+    std::int32_t nstep = 0;
+    Solved r{typical(edge_kind, ndiv, nstep), 0.0, 0.0};
+    solve_edges(r.state, edge_kind, nstep, 3, kPerturbation, kNewtonIterations, 0.0, r.s0, r.c0);
+    return r;
+}
+
+TEST(Shooting, WithoutStepsTheUpdatesDegenerate) {
+    // Edge 0: every trial returns slope 0, so the update is 0/0.
+    Solved e0 = solve(0, 0);
+    EXPECT_TRUE(std::isnan(e0.c0));
+    EXPECT_EQ(bits(e0.s0), bits(0.0));
+
+    // Edge 2: the trials return their own curvature; the update is exact.
+    Solved e2 = solve(2, 0);
+    EXPECT_EQ(bits(e2.c0), bits(0.0));
+
+    // Edge 1: the trials return s0 - d, s0, s0 + d; the reset ties a
+    // negative zero curvature to the zero slope.
+    Solved e1 = solve(1, 0);
+    EXPECT_EQ(bits(e1.s0), bits(0.0));
+    EXPECT_EQ(bits(e1.state.Y[2]), bits(-0.0));
+    EXPECT_EQ(bits(e1.c0), bits(0.0));
+}
+
+TEST(Shooting, LeavesTheSolvedStartAtTheInnerEdge) {
+    for (int edge = 0; edge <= 2; ++edge) {
+        Solved r = solve(edge, 50);
+        EXPECT_EQ(r.state.X, r.state.R1) << edge;
+        EXPECT_EQ(r.state.Y[0], 0.0) << edge;
+        if (edge == 1) {
+            EXPECT_EQ(bits(r.state.Y[1]), bits(r.s0));
+            EXPECT_EQ(bits(r.state.Y[2]), bits(((-r.s0) * 0.3) / r.state.R1));
+            EXPECT_EQ(r.c0, 0.0);
+        } else {
+            EXPECT_EQ(bits(r.state.Y[1]), bits(0.0));
+            EXPECT_EQ(bits(r.state.Y[2]), bits(r.c0));
+            EXPECT_EQ(r.s0, 0.0);
+        }
+    }
+}
+
+TEST(Shooting, MeetsTheOuterEdgeCondition) {
+    for (int edge = 0; edge <= 2; ++edge) {
+        Solved r = solve(edge, 50);
+        SolverState s = r.state;
+        const double end_slope = edge_slope(s, 500, 3, s.R1, 0.0, r.s0, s.Y[2]);
+        const double end_bracket = moment_bracket(s);
+        // Scale: the slope's size along the plate.
+        const double scale = std::fabs(s.Y[0]) / (s.R2 - s.R1);
+        if (edge == 2) {
+            EXPECT_LT(std::fabs(end_bracket), 1e-9 * scale) << edge;
+        } else {
+            EXPECT_LT(std::fabs(end_slope), 1e-9 * scale) << edge;
+        }
+    }
+}
+
+TEST(Shooting, NewtonUpdateAssociation) {
+    volatile double u = 0.37, d = 0.001, fm = 1.0 / 3.0, f0 = 2.0 / 7.0, fp = 5.0 / 11.0;
+    EXPECT_EQ(bits(newton_update(u, d, fm, f0, fp)), bits(u - (((2.0 * d) * f0) / (fp - fm))));
+}
+
+TEST(Shooting, AffineCasesSettleAfterOneIteration) {
+    // The end slope is affine in the starting curvature, so the first
+    // update already solves it; later updates only touch the last digits.
+    for (int edge : {0, 2}) {
+        std::int32_t nstep = 0;
+        SolverState s = typical(edge, 50, nstep);
+        double s0 = 0.0, one = 0.0, ten = 0.0;
+        solve_edges(s, edge, nstep, 3, kPerturbation, 1, 0.0, s0, one);
+        s = typical(edge, 50, nstep);
+        solve_edges(s, edge, nstep, 3, kPerturbation, 10, 0.0, s0, ten);
+        EXPECT_NEAR(one, ten, 1e-12 * std::fabs(ten)) << edge;
+    }
+}
+
+TEST(Shooting, UnknownEdgeCodeTouchesNothing) {
+    std::int32_t nstep = 0;
+    SolverState s = typical(0, 5, nstep);
+    s.X = 77;
+    s.Y[1] = 5;
+    double s0 = 0, c0 = 0;
+    solve_edges(s, 3, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0);
+    EXPECT_EQ(s.X, 77.0);
+    EXPECT_EQ(s.Y[1], 5.0);
+    EXPECT_EQ(c0, 0.0);
+}
+
+}  // namespace
+}  // namespace platebend
