@@ -11,7 +11,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     -ffp-contract=off
     -fno-fast-math
     $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow -Wdouble-promotion
-                                -Wcast-qual -Wformat=2 -Wundef -Wnon-virtual-dtor>
+                                -Wcast-qual -Wformat=2 -Wundef -Wnon-virtual-dtor -Wno-psabi>
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic -Wshadow>)
   # x87 arithmetic keeps 80-bit intermediates and changes the digits; 32-bit
   # x86 must use SSE2 for doubles.

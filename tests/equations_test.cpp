@@ -67,7 +67,9 @@ TEST(Constants, StepCountLimits) {
     for (const auto& c : cases) {
         std::int32_t nstep = 0;
         EXPECT_EQ(step_count_for(c.ndiv, nstep), c.fits) << c.ndiv;
-        if (c.fits) EXPECT_EQ(nstep, c.nstep) << c.ndiv;
+        if (c.fits) {
+            EXPECT_EQ(nstep, c.nstep) << c.ndiv;
+        }
     }
 }
 

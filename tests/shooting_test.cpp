@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 
 #include "run/run.h"
 #include "solver/equations.h"
@@ -129,6 +132,71 @@ TEST(Shooting, UnknownEdgeCodeTouchesNothing) {
     EXPECT_EQ(s.X, 77.0);
     EXPECT_EQ(s.Y[1], 5.0);
     EXPECT_EQ(c0, 0.0);
+}
+
+}  // namespace
+}  // namespace platebend
+
+namespace platebend {
+namespace {
+
+// The lane-parallel trials against edge_slope / edge_moment, which define
+// an evaluation: every plate, edge code and schedule gives the same bits.
+TEST(Shooting, LaneSchedulesEqualTheReferenceEvaluators) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::int32_t load_kind;
+        double e, nu, h, load, r1, r2;
+        std::int32_t ndiv;
+    } plates[] = {
+        {1, 206000, 0.3, 10, 0.1, 10, 100, 50},
+        {0, 2.1e5, 0.28, 3, 1500, 5, 75, 40},
+        {2, 7e4, 0.33, 2, -250, 60, 20, 30},
+        {1, 2.1e5, 0.49, 2, 100, 1, 301, 7},
+        {1, 206000, 0.3, 10, 0.1, 10, 100, 0},
+        {0, 206000, 0.3, 10, 0.1, 0, 100, 3},
+        {1, 206000, nan, 10, 0.1, 10, 100, 3},
+        {0, 206000, 1, 10, 0.1, 10, 100, 3},
+        {1, 206000, 0.3, 10, inf, 10, 100, 3},
+        {1, 1e-300, 0.3, 1e-10, 1e300, 10, 100, 3},
+        {0, 1e-310, 0.3, 1e-5, 1e-320, 1e-100, 2e-100, 3},
+    };
+    for (const auto& p : plates) {
+        for (int edge = 0; edge <= 2; ++edge) {
+            SolverState base{};
+            base.LOAD_KIND = p.load_kind;
+            base.E = p.e;
+            base.NU = p.nu;
+            base.H = p.h;
+            base.LOAD = p.load;
+            base.R1 = p.r1;
+            base.R2 = p.r2;
+            std::int32_t nstep = 0;
+            ASSERT_TRUE(step_count_for(p.ndiv, nstep));
+            derive_constants(base, nstep);
+
+            SolverState want = base;
+            double want_s0 = 0.0, want_c0 = 0.0;
+            solve_edges(want, edge, nstep, 3, kPerturbation, kNewtonIterations, 0.0, want_s0,
+                        want_c0, nullptr, TrialSchedule::reference);
+            for (TrialSchedule schedule :
+                 {TrialSchedule::together, TrialSchedule::together_narrow,
+                  TrialSchedule::one_lane_in_turn}) {
+                SolverState got = base;
+                double s0 = 0.0, c0 = 0.0;
+                solve_edges(got, edge, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0,
+                            nullptr, schedule);
+                const std::string where = "edge " + std::to_string(edge) + ", r1 " +
+                                          std::to_string(p.r1) + ", ndiv " +
+                                          std::to_string(p.ndiv);
+                EXPECT_EQ(bits(s0), bits(want_s0)) << where;
+                EXPECT_EQ(bits(c0), bits(want_c0)) << where;
+                EXPECT_EQ(bits(got.X), bits(want.X)) << where;
+                for (int i = 0; i < 10; ++i) EXPECT_EQ(bits(got.Y[i]), bits(want.Y[i])) << where;
+            }
+        }
+    }
 }
 
 }  // namespace

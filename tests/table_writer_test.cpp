@@ -118,7 +118,9 @@ TEST(TableWriter, RowsAndClosingRow) {
         for (std::size_t i = 1; i + 1 < lines.size(); ++i) EXPECT_EQ(fields(lines[i]), 7u);
         EXPECT_EQ(fields(lines.back()), 6u);
         EXPECT_EQ(lines.back().substr(0, lines.back().find('\t')), c.last_radius) << c.ndiv;
-        if (c.lines > 2) EXPECT_EQ(lines[1].substr(0, 19), "10.000000\t0.000000\t");
+        if (c.lines > 2) {
+            EXPECT_EQ(lines[1].substr(0, 19), "10.000000\t0.000000\t");
+        }
     }
 }
 

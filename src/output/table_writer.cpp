@@ -2,6 +2,7 @@
 
 #include "output/fixed_format.h"
 #include "solver/equations.h"
+#include "solver/lanes.h"
 #include "solver/rk4.h"
 
 namespace platebend {
@@ -19,62 +20,100 @@ const char kTableHeader[50] = {
 namespace {
 
 constexpr std::size_t kMaxRowChars = 7 * kMaxFixedChars + 6 + 2;
-
-// Rows are gathered into one block and handed to the sink in large writes.
-struct RowBuffer {
-    char bytes[32768];
-    std::size_t used;
-};
-
-bool flush(RowBuffer& buffer, const TableSink& sink) {
-    const bool ok = buffer.used == 0 || sink.write(sink.context, buffer.bytes, buffer.used);
-    buffer.used = 0;
-    return ok;
-}
-
-// Appends one row; every row is written whole, however long its numbers.
-bool append_row(RowBuffer& buffer, const TableSink& sink, const double* fields, int count) {
-    if (sizeof buffer.bytes - buffer.used < kMaxRowChars && !flush(buffer, sink)) return false;
-    char* p = buffer.bytes + buffer.used;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) *p++ = '\t';
-        p = format_fixed(p, fields[i]);
-    }
-    *p++ = '\r';
-    *p++ = '\n';
-    buffer.used = static_cast<std::size_t>(p - buffer.bytes);
-    return true;
-}
+static_assert(sizeof(RowBuffer::bytes) >= kMaxRowChars, "a row must fit the block");
 
 void notify(const RowObserver* observer, const SolverState& s, bool closing) {
     if (observer != nullptr && observer->row != nullptr) observer->row(observer->context, s, closing);
 }
 
+// The state at a sampled row, for the output formulas.
+void publish_state(SolverState& s, const RadiusCursor& r, const PlateLanes<double>& y) {
+    s.X = r.x;
+    s.Y[0] = y.w;
+    s.Y[1] = y.slope;
+    s.Y[2] = y.curv;
+}
+
 }  // namespace
+
+bool flush_rows(RowBuffer& buffer, const TableSink& sink) {
+    const bool ok = buffer.used == 0 || sink.write(sink.context, buffer.bytes, buffer.used);
+    buffer.used = 0;
+    return ok;
+}
+
+bool begin_row(RowBuffer& buffer, const TableSink& sink, PendingRow& row, const double* fields,
+               int count) {
+    finish_row(buffer, row);
+    if (sizeof buffer.bytes - buffer.used < kMaxRowChars && !flush_rows(buffer, sink)) return false;
+    for (int i = 0; i < count; ++i) row.fields[i] = fields[i];
+    row.count = count;
+    row.done = 0;
+    return true;
+}
+
+void format_next_field(RowBuffer& buffer, PendingRow& row) {
+    if (row.done >= row.count) return;
+    char* p = format_fixed(buffer.bytes + buffer.used, row.fields[row.done]);
+    ++row.done;
+    if (row.done < row.count) {
+        *p++ = '\t';
+    } else {
+        *p++ = '\r';
+        *p++ = '\n';
+    }
+    buffer.used = static_cast<std::size_t>(p - buffer.bytes);
+}
+
+void finish_row(RowBuffer& buffer, PendingRow& row) {
+    while (row.done < row.count) format_next_field(buffer, row);
+}
+
+bool append_row(RowBuffer& buffer, const TableSink& sink, const double* fields, int count) {
+    PendingRow row{};
+    if (!begin_row(buffer, sink, row, fields, count)) return false;
+    finish_row(buffer, row);
+    return true;
+}
 
 bool write_results(SolverState& s, int nstep, int neq, const TableSink& sink,
                    const RowObserver* observer, const ProgressHook* progress) {
     RowBuffer buffer;
     buffer.used = 0;
+    PendingRow pending{};
     if (!sink.write(sink.context, kTableHeader, sizeof kTableHeader)) return false;
 
     // A sampled row shows the state before the step of its counter is taken.
+    // The plate's three equations go through the one-lane stepper (the same
+    // operations as rk4_step); any other count through rk4_step itself.
+    // A row's numbers are formatted one per step: the integer work of the
+    // formatting then runs while the step's divisions are in flight.
+    const bool plate_system = (neq == kEquationCount);
+    RadiusCursor r = radius_cursor(s, s.X);
+    PlateLanes<double> y{s.Y[0], s.Y[1], s.Y[2]};
     for (int e = 0; e < nstep; ++e) {
         if (e % 10 == 0) {
+            if (plate_system) publish_state(s, r, y);
             compute_moment_and_stress(s);
             compute_pitch_error(s);
             notify(observer, s, false);
             const double row[7] = {s.X, s.Y[0], s.Y[1], s.Y[2], s.MR, s.SR, s.PE};
-            if (!append_row(buffer, sink, row, 7)) return false;
+            if (!begin_row(buffer, sink, pending, row, 7)) return false;
         }
-        rk4_step(s, neq);
+        if (plate_system) {
+            step_lanes(s, r, y);
+        } else {
+            rk4_step(s, neq);
+        }
+        format_next_field(buffer, pending);
     }
+    if (plate_system) publish_state(s, r, y);
 
     // The closing row at the outer edge has no pitch error.
     compute_moment_and_stress(s);
     notify(observer, s, true);
     const double closing[6] = {s.X, s.Y[0], s.Y[1], s.Y[2], s.MR, s.SR};
-    const bool ok = append_row(buffer, sink, closing, 6) && flush(buffer, sink);
+    const bool ok = append_row(buffer, sink, closing, 6) && flush_rows(buffer, sink);
     report_progress(progress, kIntegrationsPerCall);
     return ok;
 }

@@ -1,7 +1,14 @@
 #include "solver/shooting.h"
 
 #include "solver/equations.h"
+#include "solver/lanes.h"
 #include "solver/rk4.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#  define PLATEBEND_X86_DISPATCH 1
+#else
+#  define PLATEBEND_X86_DISPATCH 0
+#endif
 
 namespace platebend {
 namespace {
@@ -17,16 +24,100 @@ void integrate(SolverState& s, int nstep, int neq) {
     for (int step = 0; step < nstep; ++step) rk4_step(s, neq);
 }
 
+// The three trials of one Newton iteration: F(u - delta), F(u), F(u + delta)
+// for starting slopes and curvatures given per trial. End quantity: the
+// slope, or the moment bracket for a moment edge.
+struct Trials {
+    double slope[3];
+    double curv[3];
+    bool moment_edge;
+    double end[3];
+};
+
+// The meaning of an evaluation: edge_slope / edge_moment, one after another.
+void evaluate_by_reference(SolverState& s, int nstep, int neq, double w0, Trials& t) {
+    auto end_value = t.moment_edge ? edge_moment : edge_slope;
+    for (int k = 0; k < 3; ++k) t.end[k] = end_value(s, nstep, neq, s.R1, w0, t.slope[k], t.curv[k]);
+}
+
+// The trials need only the end slope and curvature, so they skip the
+// deflection (which feeds neither).
+template <class V>
+void integrate_trials(const SolverState& s, int nstep, double& x, PlateLanes<V>& y) {
+    integrate_lanes<V, false>(s, nstep, x, y);
+}
+
+#if PLATEBEND_X86_DISPATCH
+// The same code with 256-bit registers where the processor has them: one
+// division instruction then serves all three lanes. Element-wise IEEE
+// arithmetic (and no contraction) gives the same bits as the SSE2 build.
+__attribute__((target("avx"))) void integrate_trials_avx(const SolverState& s, int nstep,
+                                                         double& x, PlateLanes<Lanes4>& y) {
+    integrate_lanes<Lanes4, false>(s, nstep, x, y);
+}
+
+bool has_avx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#endif
+
+// The three trials with the lane stepper. Every lane performs exactly the
+// operations of rk4_step, so the ends are the same bits as the reference.
+template <class V>
+void evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int first, int count,
+                   bool wide = true) {
+    PlateLanes<V> y;
+    for (int k = 0; k < count; ++k) {
+        lane(y.w, k) = w0;
+        lane(y.slope, k) = t.slope[first + k];
+        lane(y.curv, k) = t.curv[first + k];
+    }
+    // The unused fourth lane of a vector repeats the middle trial.
+    for (int k = count; k < lane_count(y.w); ++k) {
+        lane(y.w, k) = w0;
+        lane(y.slope, k) = t.slope[first];
+        lane(y.curv, k) = t.curv[first];
+    }
+    double x = s.R1;
+#if PLATEBEND_X86_DISPATCH
+    if constexpr (sizeof(V) == sizeof(Lanes4)) {
+        if (wide && has_avx()) {
+            integrate_trials_avx(s, nstep, x, y);
+        } else {
+            integrate_trials(s, nstep, x, y);
+        }
+    } else {
+        integrate_trials(s, nstep, x, y);
+    }
+#else
+    (void)wide;
+    integrate_trials(s, nstep, x, y);
+#endif
+    for (int k = 0; k < count; ++k) {
+        t.end[first + k] = t.moment_edge ? ((lane(y.slope, k) * s.NU) / x) + lane(y.curv, k)
+                                         : lane(y.slope, k);
+    }
+}
+
+void evaluate(SolverState& s, int nstep, int neq, double w0, Trials& t, TrialSchedule schedule) {
+    if (neq != kEquationCount || schedule == TrialSchedule::reference) {
+        evaluate_by_reference(s, nstep, neq, w0, t);
+    } else if (schedule == TrialSchedule::one_lane_in_turn) {
+        for (int k = 0; k < 3; ++k) evaluate_with<double>(s, nstep, w0, t, k, 1);
+    } else {
+        evaluate_with<Lanes4>(s, nstep, w0, t, 0, 3, schedule == TrialSchedule::together);
+    }
+}
+
 // Cases 0 and 2: slope 0 at R1; the curvature is sought.
 void solve_for_curvature(SolverState& s, bool moment_edge, int nstep, int neq, double delta,
                          int iterations, double w0, double s0, double& c0,
-                         const ProgressHook* progress) {
-    auto end_value = moment_edge ? edge_moment : edge_slope;
+                         TrialSchedule schedule, const ProgressHook* progress) {
     for (int k = 0; k < iterations; ++k) {
-        const double f_minus = end_value(s, nstep, neq, s.R1, w0, s0, c0 - delta);
-        const double f0 = end_value(s, nstep, neq, s.R1, w0, s0, c0);
-        const double f_plus = end_value(s, nstep, neq, s.R1, w0, s0, c0 + delta);
-        c0 = newton_update(c0, delta, f_minus, f0, f_plus);
+        Trials t{{s0, s0, s0}, {c0 - delta, c0, c0 + delta}, moment_edge, {}};
+        evaluate(s, nstep, neq, w0, t, schedule);
+        c0 = newton_update(c0, delta, t.end[0], t.end[1], t.end[2]);
         start_at(s, s.R1, w0, s0, c0);
         report_progress(progress, 3 * (k + 1));
     }
@@ -36,13 +127,12 @@ void solve_for_curvature(SolverState& s, bool moment_edge, int nstep, int neq, d
 // phi' = -phi nu / r. The perturbation moves only the slope; all three
 // trials of an iteration share the curvature of the unperturbed slope.
 void solve_for_slope(SolverState& s, int nstep, int neq, double delta, int iterations, double w0,
-                     double& s0, const ProgressHook* progress) {
+                     double& s0, TrialSchedule schedule, const ProgressHook* progress) {
     for (int k = 0; k < iterations; ++k) {
         const double tied = ((-s0) * s.NU) / s.R1;
-        const double f_minus = edge_slope(s, nstep, neq, s.R1, w0, s0 - delta, tied);
-        const double f0 = edge_slope(s, nstep, neq, s.R1, w0, s0, tied);
-        const double f_plus = edge_slope(s, nstep, neq, s.R1, w0, s0 + delta, tied);
-        s0 = newton_update(s0, delta, f_minus, f0, f_plus);
+        Trials t{{s0 - delta, s0, s0 + delta}, {tied, tied, tied}, false, {}};
+        evaluate(s, nstep, neq, w0, t, schedule);
+        s0 = newton_update(s0, delta, t.end[0], t.end[1], t.end[2]);
         s.X = s.R1;
         s.Y[0] = w0;
         s.Y[1] = s0;
@@ -66,16 +156,19 @@ double edge_moment(SolverState& s, int nstep, int neq, double r0, double w0, dou
 }
 
 void solve_edges(SolverState& s, int edge_kind, int nstep, int neq, double delta, int iterations,
-                 double w0, double& s0, double& c0, const ProgressHook* progress) {
+                 double w0, double& s0, double& c0, const ProgressHook* progress,
+                 TrialSchedule schedule) {
     switch (edge_kind) {
         case 0:
-            solve_for_curvature(s, false, nstep, neq, delta, iterations, w0, s0, c0, progress);
+            solve_for_curvature(s, false, nstep, neq, delta, iterations, w0, s0, c0, schedule,
+                                progress);
             break;
         case 1:
-            solve_for_slope(s, nstep, neq, delta, iterations, w0, s0, progress);
+            solve_for_slope(s, nstep, neq, delta, iterations, w0, s0, schedule, progress);
             break;
         case 2:
-            solve_for_curvature(s, true, nstep, neq, delta, iterations, w0, s0, c0, progress);
+            solve_for_curvature(s, true, nstep, neq, delta, iterations, w0, s0, c0, schedule,
+                                progress);
             break;
         default:
             break;

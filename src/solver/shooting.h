@@ -20,6 +20,15 @@ inline double newton_update(double u, double delta, double f_minus, double f0, d
     return u - (((2.0 * delta) * f0) / (f_plus - f_minus));
 }
 
+// How the three trial integrations of an iteration are run. All give the
+// same bits; they differ only in speed.
+enum class TrialSchedule {
+    together,          // three lanes advanced in one loop, widest vectors the CPU has
+    together_narrow,   // the same, with the baseline instruction set only
+    one_lane_in_turn,  // the same lane stepper, one trial after another
+    reference,         // edge_slope / edge_moment over rk4_step
+};
+
 // Edge condition codes:
 //   0  slope 0 at R1, curvature c0 sought, end slope must vanish;
 //   1  moment 0 at R1 (curvature tied to slope), slope s0 sought, end slope must vanish;
@@ -27,6 +36,7 @@ inline double newton_update(double u, double delta, double f_minus, double f0, d
 // Runs exactly `iterations` updates (no tolerance) and leaves X = R1 and Y at
 // the solved starting point. An unknown code touches nothing.
 void solve_edges(SolverState& s, int edge_kind, int nstep, int neq, double delta, int iterations,
-                 double w0, double& s0, double& c0, const ProgressHook* progress = nullptr);
+                 double w0, double& s0, double& c0, const ProgressHook* progress = nullptr,
+                 TrialSchedule schedule = TrialSchedule::together);
 
 }  // namespace platebend

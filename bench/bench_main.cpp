@@ -1,0 +1,141 @@
+// Speed of a whole call and of its parts.
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLATEBEND_BUILD_BENCH=ON
+//   cmake --build build-bench && build-bench/bench/platebend_bench
+//
+// A call is 10 Newton iterations of 3 trial integrations plus the table's
+// integration. Each integration is a chain of dependent divisions, so its
+// time is latency; the 3 trials of an iteration are independent. The floor
+// for a call is therefore 11 single-lane integrations: see "floor_ns".
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "output/table_writer.h"
+#include "run/run.h"
+#include "solver/lanes.h"
+#include "solver/shooting.h"
+
+namespace {
+
+using namespace platebend;
+
+SolverState typical_plate(std::int32_t ndiv, std::int32_t& nstep) {
+    SolverState s{};
+    s.LOAD_KIND = 1;
+    s.EDGE_KIND = 0;
+    s.E = 206000;
+    s.NU = 0.3;
+    s.H = 10;
+    s.LOAD = 0.1;
+    s.R1 = 10;
+    s.R2 = 100;
+    s.NDIV = ndiv;
+    step_count_for(ndiv, nstep);
+    derive_constants(s, nstep);
+    return s;
+}
+
+std::string input_text(std::int32_t ndiv) {
+    return "typical plate\nload kind\t-\t1\nedge\t-\t0\nE\t-\t206000\nnu\t-\t0.3\nh\t-\t10\n"
+           "q\t-\t0.1\nr1\t-\t10\nr2\t-\t100\nndiv\t-\t" +
+           std::to_string(ndiv) + "\n";
+}
+
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "platebend-bench-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+};
+
+// A whole call: read, shoot, integrate, write the file and rename it.
+void BM_Call(benchmark::State& state) {
+    ScratchDir dir;
+    const std::string in = (dir.path / "IN_FM.txt").string();
+    const std::string out = (dir.path / "OUT_M.xls").string();
+    std::ofstream(in) << input_text(static_cast<std::int32_t>(state.range(0)));
+    SolverState s{};
+    for (auto _ : state) {
+        if (run_calculation(s, in.c_str(), out.c_str()) != RunStatus::table_written) {
+            state.SkipWithError("no table");
+        }
+    }
+    state.counters["nstep"] = static_cast<double>(state.range(0) * 10);
+}
+BENCHMARK(BM_Call)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The shooting alone, per schedule of the trial integrations.
+void shooting(benchmark::State& state, TrialSchedule schedule) {
+    std::int32_t nstep = 0;
+    const SolverState plate = typical_plate(static_cast<std::int32_t>(state.range(0)), nstep);
+    for (auto _ : state) {
+        SolverState s = plate;
+        double s0 = 0.0, c0 = 0.0;
+        solve_edges(s, 0, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0, nullptr,
+                    schedule);
+        benchmark::DoNotOptimize(c0);
+    }
+}
+void BM_ShootingTogether(benchmark::State& state) { shooting(state, TrialSchedule::together); }
+void BM_ShootingTogetherSse2(benchmark::State& state) { shooting(state, TrialSchedule::together_narrow); }
+void BM_ShootingInTurn(benchmark::State& state) { shooting(state, TrialSchedule::one_lane_in_turn); }
+void BM_ShootingReference(benchmark::State& state) { shooting(state, TrialSchedule::reference); }
+BENCHMARK(BM_ShootingTogether)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShootingTogetherSse2)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShootingInTurn)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShootingReference)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// One lane, NSTEP steps: the latency of one step, and from it the floor of
+// a whole call (11 integrations' worth).
+void BM_StepLatency(benchmark::State& state) {
+    std::int32_t nstep = 0;
+    const SolverState plate = typical_plate(static_cast<std::int32_t>(state.range(0)), nstep);
+    for (auto _ : state) {
+        PlateLanes<double> y{0.0, 0.0, 1e-5};
+        double x = plate.R1;
+        integrate_lanes(plate, nstep, x, y);
+        benchmark::DoNotOptimize(y.curv);
+    }
+    state.counters["ns_per_step"] = benchmark::Counter(
+        static_cast<double>(nstep) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+    // 11 x NSTEP x (time per step) = 11 x the time of one integration.
+    state.counters["floor_ms"] = benchmark::Counter(
+        1.0 / 11e3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StepLatency)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The table writer without its integration: NDIV + 1 rows of typical
+// numbers formatted and written to a file.
+bool write_to_file(void* context, const char* bytes, std::size_t count) {
+    return std::fwrite(bytes, 1, count, static_cast<std::FILE*>(context)) == count;
+}
+void BM_TableFormatting(benchmark::State& state) {
+    ScratchDir dir;
+    const std::string out = (dir.path / "rows.xls").string();
+    const auto ndiv = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(out.c_str(), "wb");
+        RowBuffer buffer{};
+        const TableSink sink{write_to_file, f};
+        double row[7] = {10.0, -0.0075190123, -1.1e-5, 6.6e-6, -116.375639, -6.98253812, -5.7e-5};
+        for (std::int32_t r = 0; r < ndiv; ++r) {
+            row[0] = row[0] + 0.0045;
+            append_row(buffer, sink, row, 7);
+        }
+        append_row(buffer, sink, row, 6);
+        flush_rows(buffer, sink);
+        std::fclose(f);
+    }
+}
+BENCHMARK(BM_TableFormatting)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
