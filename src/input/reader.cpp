@@ -1,5 +1,6 @@
 #include "input/reader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -57,9 +58,12 @@ void feed_grid(GridCursor& cursor, ParameterCells& cells, const unsigned char* b
     }
 }
 
-ReadStatus read_parameter_cells(const char* path, ParameterCells& cells) {
+ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error) {
     std::FILE* f1 = std::fopen(path, "rb");
-    if (f1 == nullptr) return ReadStatus::cannot_open;
+    if (f1 == nullptr) {
+        if (error != nullptr) *error = errno;
+        return ReadStatus::cannot_open;
+    }
     std::memset(&cells, 0, sizeof cells);
     GridCursor cursor{};
     unsigned char block[16384];
@@ -68,7 +72,10 @@ ReadStatus read_parameter_cells(const char* path, ParameterCells& cells) {
         const std::size_t got = std::fread(block, 1, sizeof block, f1);
         feed_grid(cursor, cells, block, got);
         if (got < sizeof block) {
-            if (std::ferror(f1)) status = ReadStatus::read_failed;
+            if (std::ferror(f1)) {
+                status = ReadStatus::read_failed;
+                if (error != nullptr) *error = errno;
+            }
             break;
         }
     }

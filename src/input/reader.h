@@ -40,8 +40,9 @@ void feed_grid(GridCursor& cursor, ParameterCells& cells, const unsigned char* b
 
 enum class ReadStatus { ok, cannot_open, read_failed };
 
-// Reads the file in one pass in constant memory.
-ReadStatus read_parameter_cells(const char* path, ParameterCells& cells);
+// Reads the file in one pass in constant memory. On failure, *error (if
+// given) receives the errno of the failed operation.
+ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error = nullptr);
 
 // Converts the nine cells into LOAD_KIND, EDGE_KIND, E, NU, H, LOAD, R1, R2
 // and NDIV, in that row order.

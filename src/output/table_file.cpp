@@ -29,6 +29,7 @@ int remove_file(const char* path) { return _unlink(path); }
 bool replace_file(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+int last_replace_error() { return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO; }
 #else
 int current_process_id() { return static_cast<int>(getpid()); }
 int open_exclusive(const char* path) {
@@ -38,12 +39,16 @@ std::FILE* stream_for(int fd) { return fdopen(fd, "wb"); }
 int close_descriptor(int fd) { return close(fd); }
 int remove_file(const char* path) { return unlink(path); }
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
+int last_replace_error() { return errno; }
 #endif
 
 bool write_staged(void* context, const char* bytes, std::size_t count) {
     auto& table = *static_cast<StagedTable*>(context);
     if (table.failed || table.stream == nullptr) return false;
-    if (std::fwrite(bytes, 1, count, table.stream) != count) table.failed = true;
+    if (std::fwrite(bytes, 1, count, table.stream) != count) {
+        table.failed = true;
+        table.error = errno;
+    }
     return !table.failed;
 }
 
@@ -63,6 +68,7 @@ bool remove_stale_table(const char* path) {
 bool stage_open(StagedTable& table, const char* final_path) {
     table.stream = nullptr;
     table.failed = false;
+    table.error = 0;
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         table.temp_path = std::string(final_path) + "." + std::to_string(current_process_id()) +
@@ -70,10 +76,12 @@ bool stage_open(StagedTable& table, const char* final_path) {
         const int fd = open_exclusive(table.temp_path.c_str());
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            table.error = errno;
             break;
         }
         table.stream = stream_for(fd);
         if (table.stream == nullptr) {
+            table.error = errno;
             close_descriptor(fd);
             remove_file(table.temp_path.c_str());
         }
@@ -87,9 +95,16 @@ TableSink stage_sink(StagedTable& table) { return TableSink{write_staged, &table
 bool stage_commit(StagedTable& table, const char* final_path) {
     if (table.stream == nullptr) return false;
     bool ok = !table.failed && std::fflush(table.stream) == 0 && !std::ferror(table.stream);
-    ok = (std::fclose(table.stream) == 0) && ok;
+    if (!ok && table.error == 0) table.error = errno;
+    if (std::fclose(table.stream) != 0 && ok) {
+        ok = false;
+        table.error = errno;
+    }
     table.stream = nullptr;
-    ok = ok && replace_file(table.temp_path.c_str(), final_path);
+    if (ok && !replace_file(table.temp_path.c_str(), final_path)) {
+        ok = false;
+        table.error = last_replace_error();
+    }
     if (!ok) remove_file(table.temp_path.c_str());
     return ok;
 }

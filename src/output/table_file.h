@@ -28,6 +28,7 @@ struct StagedTable {
     std::FILE* stream;
     std::string temp_path;
     bool failed;
+    int error;  // errno of the first failure, 0 if none
 };
 
 // Creates the temporary file beside final_path. False if it cannot.

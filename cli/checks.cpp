@@ -1,0 +1,172 @@
+#include "checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "input/number_text.h"
+#include "run/run.h"
+
+namespace platebend::cli {
+namespace {
+
+enum Parameter { kLoadKind, kEdgeKind, kE, kNu, kH, kLoad, kR1, kR2, kNdiv };
+
+const char* const kFieldNames[kParameterCount] = {
+    "load kind", "edge condition", "Young's modulus", "Poisson's ratio", "thickness",
+    "load",      "inner radius",   "outer radius",    "division count",
+};
+
+bool is_integer_field(int parameter) {
+    return parameter == kLoadKind || parameter == kEdgeKind || parameter == kNdiv;
+}
+
+bool blank_after(const char* text) {
+    for (; *text != '\0'; ++text) {
+        if (std::strchr(" \t\v\f\r\n", *text) == nullptr) return false;
+    }
+    return true;
+}
+
+std::string number_text(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    // Shortest text that reads back as the same value.
+    for (int digits = 1; digits < 17; ++digits) {
+        char shorter[64];
+        std::snprintf(shorter, sizeof shorter, "%.*g", digits, v);
+        if (std::strtod(shorter, nullptr) == v) return shorter;
+    }
+    return text;
+}
+
+struct Checker {
+    const ParameterCells& cells;
+    std::vector<Diagnostic> found;
+
+    void report(int parameter, std::string text, bool error) {
+        found.push_back({parameter + kFirstParameterRow + 1, kFieldNames[parameter],
+                         std::move(text), error});
+    }
+    void error(int parameter, const std::string& problem) {
+        report(parameter, quoted(cells.text[parameter]) + " " + problem, true);
+    }
+    void warning(int parameter, const std::string& problem) {
+        report(parameter, "warning: " + quoted(cells.text[parameter]) + " " + problem, false);
+    }
+
+    // Whether the cell holds a usable number; reports why not, and warns
+    // about what the conversion drops.
+    bool number_present(int parameter) {
+        const char* cell = cells.text[parameter];
+        if (blank_after(cell)) {
+            report(parameter, "no value (the value belongs in the third column)", true);
+            return false;
+        }
+        std::size_t used;
+        if (is_integer_field(parameter)) {
+            const IntScan scan = scan_int(cell);
+            used = scan.used;
+            if (used > 0 && scan.has_fraction) {
+                warning(parameter, "is read as " + std::to_string(scan.value) +
+                                       " (a whole number is expected)");
+                return true;
+            }
+        } else {
+            const RealScan scan = scan_real(cell);
+            used = scan.used;
+            if (used > 0 && !std::isfinite(scan.value)) {
+                error(parameter, "is not a finite number");
+                return false;
+            }
+        }
+        if (used == 0) {
+            error(parameter, "is not a number");
+            return false;
+        }
+        if (!blank_after(cell + used)) {
+            warning(parameter, "has text after the number, which is ignored: read as " +
+                                   std::string(cell, used));
+        }
+        return true;
+    }
+
+    double real(int parameter) const { return parse_real(cells.text[parameter]); }
+    std::int32_t integer(int parameter) const { return parse_int(cells.text[parameter]); }
+
+    void check_positive(int parameter) {
+        if (!(real(parameter) > 0.0)) error(parameter, "must be greater than 0");
+    }
+};
+
+}  // namespace
+
+const char* field_name(int parameter) { return kFieldNames[parameter]; }
+
+std::string quoted(const char* cell) {
+    std::string out = "\"";
+    for (const char* p = cell; *p != '\0'; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += *p;
+        }
+    }
+    return out + "\"";
+}
+
+std::vector<Diagnostic> check_parameters(const ParameterCells& cells) {
+    Checker c{cells, {}};
+    bool present[kParameterCount];
+    for (int p = 0; p < kParameterCount; ++p) present[p] = c.number_present(p);
+
+    if (present[kLoadKind]) {
+        const std::int32_t kind = c.integer(kLoadKind);
+        if (kind != 0 && kind != 1) c.warning(kLoadKind, "is not 0 or 1: read as a total load");
+    }
+    if (present[kEdgeKind] && !is_known_edge_kind(c.integer(kEdgeKind))) {
+        c.error(kEdgeKind, "is not 0, 1 or 2");
+    }
+    if (present[kE]) c.check_positive(kE);
+    if (present[kNu]) {
+        const double nu = c.real(kNu);
+        if (!(nu > -1.0 && nu < 1.0)) {
+            c.error(kNu, "must lie strictly between -1 and 1");
+        } else if (nu < 0.0 || nu > 0.5) {
+            c.warning(kNu, "is outside the usual range 0 to 0.5");
+        }
+    }
+    if (present[kH]) c.check_positive(kH);
+    if (present[kR1]) c.check_positive(kR1);
+    if (present[kR2]) {
+        c.check_positive(kR2);
+        if (present[kR1] && c.real(kR1) > 0.0 && c.real(kR2) > 0.0) {
+            if (c.real(kR2) == c.real(kR1)) {
+                c.error(kR2, "equals the inner radius: the plate has no width");
+            } else if (c.real(kR2) < c.real(kR1)) {
+                c.warning(kR2, "is below the inner radius " + number_text(c.real(kR1)) +
+                                   ": the table runs inwards");
+            }
+        }
+    }
+    if (present[kNdiv]) {
+        std::int32_t nstep = 0;
+        if (c.integer(kNdiv) < 1) {
+            c.error(kNdiv, "must be at least 1");
+        } else if (!step_count_for(c.integer(kNdiv), nstep)) {
+            c.error(kNdiv, "is too large: 10 steps per division must fit " +
+                               std::to_string(std::numeric_limits<std::int32_t>::max()));
+        }
+    }
+    // Line order, errors and warnings mixed, as an editor would list them.
+    std::stable_sort(c.found.begin(), c.found.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+    return c.found;
+}
+
+}  // namespace platebend::cli
