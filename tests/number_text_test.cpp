@@ -76,6 +76,11 @@ TEST(ScanReal, WorkedExamples) {
         {"0x", 0.0, 1},
         {"0xg", 0.0, 1},
         {"0x-1", 0.0, 1},
+        {"0xnan", 0.0, 1},             // found by fuzzing: from_chars reads nan here
+        {"0Xinf", 0.0, 1},
+        {"0x1.8p+-2", 1.5, 5},         // found by fuzzing: libstdc++ took "p+-2"
+        {"1.5e+-3", 1.5, 3},
+        {"1.5e-+3", 1.5, 3},
         {"inf", inf, 3},
         {"-Infinity", -inf, 9},
         {"infinit", inf, 3},

@@ -166,3 +166,59 @@ TEST(RunCalculation, DecimalCommaLocaleGivesTheSameBytes) {
 
 }  // namespace
 }  // namespace platebend
+
+namespace platebend {
+namespace {
+
+// A writer that passes `budget` bytes on to the file and then fails, as a
+// full disk or a lost network share would.
+struct FaultyWriter {
+    TableSink file;
+    std::size_t budget;
+};
+
+bool write_until_budget(void* context, const char* bytes, std::size_t count) {
+    auto& w = *static_cast<FaultyWriter*>(context);
+    if (count > w.budget) {
+        w.file.write(w.file.context, bytes, w.budget);  // a partial write reaches the disk
+        w.budget = 0;
+        return false;
+    }
+    w.budget -= count;
+    return w.file.write(w.file.context, bytes, count);
+}
+
+TableSink wrap_faulty(void* context, TableSink file) {
+    auto& w = *static_cast<FaultyWriter*>(context);
+    w.file = file;
+    return TableSink{write_until_budget, &w};
+}
+
+TEST(RunCalculation, AWriteFailingPartWayLeavesNoTable) {
+    for (std::size_t budget : {std::size_t{0}, std::size_t{49}, std::size_t{50},
+                               std::size_t{4000}, std::size_t{40000}, std::size_t{100000}}) {
+        for (bool stale_table : {false, true}) {
+            testing::ScratchDir dir;
+            const std::string in = dir.file("IN_FM.txt");
+            const std::string out = dir.file("OUT_M.xls");
+            testing::write_file(in, testing::typical_plate("0", "2000"));
+            if (stale_table) testing::write_file(out, "a table from an earlier call");
+            SolverState s{};
+            FaultyWriter writer{{}, budget};
+            const SinkWrapper wrapper{wrap_faulty, &writer};
+            EXPECT_EQ(run_calculation(s, in.c_str(), out.c_str(), nullptr, &wrapper),
+                      RunStatus::output_failed)
+                << budget;
+            EXPECT_FALSE(testing::exists(out)) << budget;
+            std::size_t entries = 0;
+            for (auto it = std::filesystem::directory_iterator(dir.path);
+                 it != std::filesystem::directory_iterator(); ++it) {
+                ++entries;
+            }
+            EXPECT_EQ(entries, 1u) << "only the input remains, budget " << budget;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace platebend

@@ -66,6 +66,39 @@ bool magnitude_is_huge(const char* p, const char* end, bool hex) {
     return order + exponent_of(p, end, hex ? 'p' : 'e') > 0;
 }
 
+// The end of the longest prefix strtod accepts as a number in positional
+// notation: digits with an optional point (at least one digit), then an
+// optional exponent marker, sign and digits. Handing from_chars exactly this
+// text leaves it only the rounding; libstdc++ 12's hexadecimal parser on its
+// own takes "p+-2" as an exponent.
+const char* positional_extent(const char* p, bool hex, char marker) {
+    auto digit = [hex](char c) { return hex ? is_hex_digit(c) : is_digit(c); };
+    const char* q = p;
+    bool any = false;
+    while (digit(*q)) {
+        ++q;
+        any = true;
+    }
+    if (*q == '.') {
+        const char* after_point = q + 1;
+        while (digit(*after_point)) {
+            ++after_point;
+            any = true;
+        }
+        q = after_point;
+    }
+    if (!any) return p;
+    if ((*q | 0x20) == marker) {
+        const char* e = q + 1;
+        if (*e == '+' || *e == '-') ++e;
+        if (is_digit(*e)) {
+            while (is_digit(*e)) ++e;
+            q = e;
+        }
+    }
+    return q;
+}
+
 }  // namespace
 
 IntScan scan_int(const char* cell) {
@@ -91,29 +124,39 @@ RealScan scan_real(const char* cell) {
     const char* p = skip_space(cell);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    // Negation, not a multiplication by -1: it must flip a NaN's sign too.
+    auto signed_value = [negative](double v) { return negative ? -v : v; };
 
-    bool hex = false;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        hex = true;
-        p += 2;
+        const char* mantissa = p + 2;
+        // Without a hexadecimal digit after "0x" the number is the "0" alone.
+        // (from_chars would also take "inf", "nan" or a '-' here.)
+        if (!is_hex_digit(mantissa[0]) && !(mantissa[0] == '.' && is_hex_digit(mantissa[1]))) {
+            return {signed_value(0.0), static_cast<std::size_t>(p + 1 - cell)};
+        }
+        double v = 0.0;
+        const char* extent = positional_extent(mantissa, true, 'p');
+        const auto [ptr, ec] = std::from_chars(mantissa, extent, v, std::chars_format::hex);
+        if (ec == std::errc::result_out_of_range) {
+            v = magnitude_is_huge(mantissa, ptr, true) ? std::numeric_limits<double>::infinity() : 0.0;
+        }
+        return {signed_value(v), static_cast<std::size_t>(ptr - cell)};
     }
-    // from_chars takes a '-' of its own; strtod allows one sign only.
-    const bool second_sign = (*p == '-');
+
+    // from_chars accepts a '-' of its own; strtod allows one sign only. With
+    // no number at all the result is +0.0, even after a '-'.
+    if (*p == '-') return {0.0, 0};
     double v = 0.0;
-    auto [ptr, ec] = second_sign ? std::from_chars_result{p, std::errc::invalid_argument}
-                   : hex ? std::from_chars(p, end, v, std::chars_format::hex)
-                         : std::from_chars(p, end, v, std::chars_format::general);
-    if (ec == std::errc::invalid_argument) {
-        // "0x" not followed by a hexadecimal mantissa is the number 0 and
-        // stops before the 'x'; anything else is no number at all (and the
-        // result is +0.0 even after a '-').
-        if (!hex) return {0.0, 0};
-        v = 0.0;
-        ptr = p - 1;
-    } else if (ec == std::errc::result_out_of_range) {
-        v = magnitude_is_huge(p, ptr, hex) ? std::numeric_limits<double>::infinity() : 0.0;
+    const char* extent = positional_extent(p, false, 'e');
+    // Past a positional number only "inf", "infinity" and "nan(...)" remain,
+    // which from_chars reads as strtod does.
+    const auto [ptr, ec] =
+        std::from_chars(p, extent == p ? end : extent, v, std::chars_format::general);
+    if (ec == std::errc::invalid_argument) return {0.0, 0};
+    if (ec == std::errc::result_out_of_range) {
+        v = magnitude_is_huge(p, ptr, false) ? std::numeric_limits<double>::infinity() : 0.0;
     }
-    return {negative ? -v : v, static_cast<std::size_t>(ptr - cell)};
+    return {signed_value(v), static_cast<std::size_t>(ptr - cell)};
 }
 
 }  // namespace platebend

@@ -38,7 +38,7 @@ bool solve_and_write(SolverState& s, std::int32_t nstep, const TableSink& sink,
 }
 
 RunStatus run_calculation(SolverState& s, const char* input_path, const char* output_path,
-                          const ProgressHook* progress) {
+                          const ProgressHook* progress, const SinkWrapper* wrapper) {
     RunStatus refusal = RunStatus::table_written;
     std::int32_t nstep = 0;
     if (read_input(s, input_path) != ReadStatus::ok) {
@@ -66,7 +66,9 @@ RunStatus run_calculation(SolverState& s, const char* input_path, const char* ou
         remove_stale_table(output_path);
         return RunStatus::output_failed;
     }
-    const bool written = solve_and_write(s, nstep, stage_sink(table), nullptr, progress);
+    TableSink sink = stage_sink(table);
+    if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
+    const bool written = solve_and_write(s, nstep, sink, nullptr, progress);
     if (!written) {
         stage_discard(table);
     }

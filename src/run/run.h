@@ -37,11 +37,19 @@ bool solve_and_write(SolverState& s, std::int32_t nstep, const TableSink& sink,
                      const RowObserver* observer = nullptr,
                      const ProgressHook* progress = nullptr);
 
+// Puts a writer of the caller's between the table and its file (a test
+// injects write failures through it).
+struct SinkWrapper {
+    TableSink (*wrap)(void* context, TableSink file_sink);
+    void* context;
+};
+
 // A whole calculation. Afterwards output_path holds the complete table of
 // this call, or no table at all; a non-regular file of that name is never
 // touched.
 RunStatus run_calculation(SolverState& s, const char* input_path, const char* output_path,
-                          const ProgressHook* progress = nullptr);
+                          const ProgressHook* progress = nullptr,
+                          const SinkWrapper* wrapper = nullptr);
 
 // One line for a person: why no table was written.
 const char* describe(RunStatus status);

@@ -26,8 +26,10 @@ namespace platebend {
 typedef double Lanes4 __attribute__((vector_size(32)));
 
 // Element k of a lane value.
-inline double& lane(double& v, int) { return v; }
-inline double& lane(Lanes4& v, int k) { return v[k]; }
+inline double lane(double v, int) { return v; }
+inline double lane(const Lanes4& v, int k) { return v[k]; }
+inline void set_lane(double& v, int, double value) { v = value; }
+inline void set_lane(Lanes4& v, int k, double value) { v[k] = value; }
 constexpr int lane_count(double) { return 1; }
 constexpr int lane_count(Lanes4) { return 4; }
 

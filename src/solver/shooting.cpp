@@ -69,15 +69,15 @@ void evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int fi
                    bool wide = true) {
     PlateLanes<V> y;
     for (int k = 0; k < count; ++k) {
-        lane(y.w, k) = w0;
-        lane(y.slope, k) = t.slope[first + k];
-        lane(y.curv, k) = t.curv[first + k];
+        set_lane(y.w, k, w0);
+        set_lane(y.slope, k, t.slope[first + k]);
+        set_lane(y.curv, k, t.curv[first + k]);
     }
-    // The unused fourth lane of a vector repeats the middle trial.
+    // The unused fourth lane of a vector repeats the first trial.
     for (int k = count; k < lane_count(y.w); ++k) {
-        lane(y.w, k) = w0;
-        lane(y.slope, k) = t.slope[first];
-        lane(y.curv, k) = t.curv[first];
+        set_lane(y.w, k, w0);
+        set_lane(y.slope, k, t.slope[first]);
+        set_lane(y.curv, k, t.curv[first]);
     }
     double x = s.R1;
 #if PLATEBEND_X86_DISPATCH

@@ -5,10 +5,13 @@
  *   platebend_host LIBRARY [DIR] [CALLS]
  *
  * Exit status 0 when main1 was called (CALLS times, default once); 2 when
- * the library or the symbol could not be loaded.
+ * the library or the symbol could not be loaded. With PLATEBEND_HOST_PEAK
+ * set in the environment it prints the process's peak resident memory
+ * (Linux: VmHWM) afterwards.
  */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #if defined(_WIN32)
 #  include <direct.h>
@@ -21,6 +24,18 @@
 #endif
 
 typedef void (*entry_fn)(void);
+
+static void print_peak_memory(void) {
+#if defined(__linux__)
+    char line[256];
+    FILE* status = fopen("/proc/self/status", "r");
+    if (status == NULL) return;
+    while (fgets(line, sizeof line, status) != NULL) {
+        if (strncmp(line, "VmHWM:", 6) == 0) fputs(line, stdout);
+    }
+    fclose(status);
+#endif
+}
 
 static entry_fn load_main1(const char* library) {
 #if defined(_WIN32)
@@ -57,5 +72,6 @@ int main(int argc, char** argv) {
     }
     if (argc > 3) calls = atoi(argv[3]);
     for (i = 0; i < calls; ++i) main1();
+    if (getenv("PLATEBEND_HOST_PEAK") != NULL) print_peak_memory();
     return 0;
 }
