@@ -19,6 +19,7 @@
 #include "output/table_file.h"
 #include "progress.h"
 #include "report.h"
+#include "run/float_environment.h"
 #include "run/run.h"
 #include "run/solver_state.h"
 
@@ -165,6 +166,7 @@ void print_summary(const SolverState& s, const TableReport& r, const std::string
 }
 
 int run(const Options& o) {
+    const FloatEnvironmentGuard defined_arithmetic;
     const std::string input = o.input.empty() ? joined(o.dir, "IN_FM.txt") : o.input;
     std::string output = o.output;
     if (output.empty()) {

@@ -1,6 +1,7 @@
 // The library's only export and its load entry.
 #include "platebend.h"
 
+#include "run/float_environment.h"
 #include "run/run.h"
 #include "run/solver_state.h"
 
@@ -20,6 +21,7 @@ extern "C" PLATEBEND_API void main1(void) {
     // Nothing may escape to the host, and the host gets no report: the
     // presence of a complete OUT_M.xls is the result.
     try {
+        const platebend::FloatEnvironmentGuard defined_arithmetic;
         platebend::run_calculation(g_state, "IN_FM.txt", "OUT_M.xls");
     } catch (...) {
     }

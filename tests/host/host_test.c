@@ -14,6 +14,10 @@
 
 #include "platebend.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#  include <xmmintrin.h>
+#endif
+
 static int failures = 0;
 
 #define CHECK(condition)                                                          \
@@ -114,6 +118,34 @@ int main(int argc, char** argv) {
     second = read_all("OUT_M.xls", &second_size);
     CHECK(second != NULL && second_size == first_size &&
           memcmp(first, second, (size_t)first_size) == 0);
+
+#if defined(__x86_64__) || defined(__i386__)
+    /* A host running with traps on division by zero and invalid operations,
+     * flush-to-zero, denormals-are-zero and rounding toward zero gets the
+     * same table, no trap on a plate that divides by zero, and its own
+     * environment back. */
+    {
+        const unsigned hostile =
+            (0x1F80u & ~((1u << 7) | (1u << 9))) | (3u << 13) | (1u << 15) | (1u << 6);
+        char* third;
+        long third_size = 0;
+        _mm_setcsr(hostile);
+        entry();
+        CHECK((_mm_getcsr() & ~0x3Fu) == hostile);
+        _mm_setcsr(0x1F80u);
+        third = read_all("OUT_M.xls", &third_size);
+        CHECK(third != NULL && third_size == first_size &&
+              memcmp(first, third, (size_t)first_size) == 0);
+        free(third);
+
+        write_text("IN_FM.txt", "t\n\t\t1\n\t\t0\n\t\t1\n\t\t0.3\n\t\t1\n\t\t1\n\t\t0\n\t\t2\n\t\t5\n");
+        _mm_setcsr(hostile);
+        entry();
+        CHECK((_mm_getcsr() & ~0x3Fu) == hostile);
+        _mm_setcsr(0x1F80u);
+        CHECK(access("OUT_M.xls", F_OK) == 0);
+    }
+#endif
 
     /* An unknown edge code removes the table and writes none. */
     write_text("IN_FM.txt", "t\n\t\t1\n\t\t5\n\t\t1\n\t\t0.3\n\t\t1\n\t\t1\n\t\t1\n\t\t2\n\t\t5\n");
