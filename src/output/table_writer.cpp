@@ -89,7 +89,7 @@ bool write_results(SolverState& s, int nstep, int neq, const TableSink& sink,
     // A row's numbers are formatted one per step: the integer work of the
     // formatting then runs while the step's divisions are in flight.
     const bool plate_system = (neq == kEquationCount);
-    RadiusCursor r = radius_cursor(s, s.X);
+    RadiusCursor r = radius_cursor<double>(s, s.X);
     PlateLanes<double> y{s.Y[0], s.Y[1], s.Y[2]};
     for (int e = 0; e < nstep; ++e) {
         if (e % 10 == 0) {

@@ -4,6 +4,7 @@
 
 #include "input/reader.h"
 #include "output/table_file.h"
+#include "solver/ordered_ops.h"
 #include "solver/shooting.h"
 
 namespace platebend {
@@ -19,8 +20,8 @@ bool step_count_for(std::int32_t ndiv, std::int32_t& nstep) {
 void derive_constants(SolverState& s, std::int32_t nstep) {
     s.PI = 3.14159265358979;
     s.DX = (s.R2 - s.R1) / static_cast<double>(nstep);
-    // E h^3 / (12 (1 - nu^2))
-    s.D = (((s.E * s.H) * s.H) * s.H) / ((1.0 - (s.NU * s.NU)) * 12.0);
+    // E h^3 / (12 (1 - nu^2)), as (((E h) h) h) / ((1 - nu nu) 12)
+    s.D = mul(mul(mul(s.E, s.H), s.H), s.H) / mul(1.0 - mul(s.NU, s.NU), 12.0);
 }
 
 bool is_known_edge_kind(std::int32_t edge_kind) { return edge_kind >= 0 && edge_kind <= 2; }

@@ -12,19 +12,24 @@
 #pragma once
 
 #include "run/solver_state.h"
+#include "solver/ordered_ops.h"
 
 namespace platebend {
 
 // Q / D at radius x. It depends on x only, so several integrations at the
 // same radii may share it.
+template <bool pinned = true>
 inline double load_term(const SolverState& s, double x) {
-    if (s.LOAD_KIND == 1) return (s.LOAD * x) / (2.0 * s.D);
-    return s.LOAD / (((2.0 * s.PI) * x) * s.D);
+    // q r / (2 D) for a pressure, P / (2 pi r D) for a total load.
+    if (s.LOAD_KIND == 1) return mul_in_order<pinned>(s.LOAD, x) / mul_in_order<pinned>(2.0, s.D);
+    return s.LOAD /
+           mul_in_order<pinned>(mul_in_order<pinned>(mul_in_order<pinned>(2.0, s.PI), x), s.D);
 }
 
 // phi'' from the shear term and the trial state y.
 inline double curvature_rate(double shear, double x, const double* y) {
-    return (shear - (y[2] / x)) + (y[1] / (x * x));
+    // (Q/D - phi'/r) + phi/r^2
+    return add(shear - (y[2] / x), y[1] / mul(x, x));
 }
 
 // Right-hand side FY of component i (0, 1 or 2) at the trial state y.
@@ -36,16 +41,16 @@ inline double deriv(const SolverState& s, int i, double x, const double* y) {
 
 // phi nu / r + phi': zero exactly where the radial moment vanishes.
 inline double moment_bracket(const SolverState& s) {
-    return ((s.Y[1] * s.NU) / s.X) + s.Y[2];
+    return add(mul(s.Y[1], s.NU) / s.X, s.Y[2]);
 }
 
 // Radial moment, then the surface stress from it (6 M / h^2).
 inline void compute_moment_and_stress(SolverState& s) {
-    s.MR = (-s.D) * (((s.Y[1] * s.NU) / s.X) + s.Y[2]);
-    s.SR = (s.MR * 6.0) / (s.H * s.H);
+    s.MR = mul(-s.D, moment_bracket(s));  // -D (phi nu / r + phi')
+    s.SR = mul(s.MR, 6.0) / mul(s.H, s.H);
 }
 
 // Pitch error: slope times half the thickness.
-inline void compute_pitch_error(SolverState& s) { s.PE = (s.Y[1] * s.H) / 2.0; }
+inline void compute_pitch_error(SolverState& s) { s.PE = mul(s.Y[1], s.H) / 2.0; }
 
 }  // namespace platebend

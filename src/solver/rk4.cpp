@@ -18,29 +18,30 @@ void rk4_step(SolverState& s, int n) {
     // Stage 1: slope at the start of the interval.
     x = s.X;
     for (int i = 0; i < n; ++i) CY[i] = s.Y[i];
-    for (int i = 0; i < n; ++i) K1[i] = deriv(s, i, x, CY) * s.DX;
+    for (int i = 0; i < n; ++i) K1[i] = mul(deriv(s, i, x, CY), s.DX);
 
     // Stage 2: midpoint, reached with half of K1.
-    x = (s.DX / 2.0) + s.X;
-    for (int i = 0; i < n; ++i) CY[i] = (K1[i] / 2.0) + s.Y[i];
-    for (int i = 0; i < n; ++i) K2[i] = deriv(s, i, x, CY) * s.DX;
+    x = add(s.DX / 2.0, s.X);
+    for (int i = 0; i < n; ++i) CY[i] = add(K1[i] / 2.0, s.Y[i]);
+    for (int i = 0; i < n; ++i) K2[i] = mul(deriv(s, i, x, CY), s.DX);
 
     // Stage 3: midpoint again, reached with half of K2.
-    x = (s.DX / 2.0) + s.X;
-    for (int i = 0; i < n; ++i) CY[i] = (K2[i] / 2.0) + s.Y[i];
-    for (int i = 0; i < n; ++i) K3[i] = deriv(s, i, x, CY) * s.DX;
+    x = add(s.DX / 2.0, s.X);
+    for (int i = 0; i < n; ++i) CY[i] = add(K2[i] / 2.0, s.Y[i]);
+    for (int i = 0; i < n; ++i) K3[i] = mul(deriv(s, i, x, CY), s.DX);
 
     // Stage 4: end of the interval, reached with all of K3.
-    x = s.X + s.DX;
-    for (int i = 0; i < n; ++i) CY[i] = s.Y[i] + K3[i];
-    for (int i = 0; i < n; ++i) K4[i] = deriv(s, i, x, CY) * s.DX;
+    x = add(s.X, s.DX);
+    for (int i = 0; i < n; ++i) CY[i] = add(s.Y[i], K3[i]);
+    for (int i = 0; i < n; ++i) K4[i] = mul(deriv(s, i, x, CY), s.DX);
 
     // The radius advances by repeated addition, never as R1 + k DX.
-    s.X = s.X + s.DX;
+    s.X = add(s.X, s.DX);
 
-    // Weighted mean (K1 + 2 K2 + 2 K3 + K4) / 6, summed in this order.
+    // Weighted mean ((((2 K2 + K1) + 2 K3) + K4) / 6: the usual
+    // (K1 + 2 K2 + 2 K3 + K4) / 6, summed in this order.
     for (int i = 0; i < n; ++i) {
-        s.Y[i] = (((((2.0 * K2[i]) + K1[i]) + (2.0 * K3[i])) + K4[i]) / 6.0) + s.Y[i];
+        s.Y[i] = add(add(add(add(mul(2.0, K2[i]), K1[i]), mul(2.0, K3[i])), K4[i]) / 6.0, s.Y[i]);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "solver/shooting.h"
 
+#include <cmath>
+
 #include "solver/equations.h"
 #include "solver/lanes.h"
 #include "solver/rk4.h"
@@ -64,8 +66,11 @@ bool has_avx() {
 
 // The three trials with the lane stepper. Every lane performs exactly the
 // operations of rk4_step, so the ends are the same bits as the reference.
+// Returns false when a vector lane ended in a NaN: its sign then depends on
+// the compiler's operand order, and the caller repeats the trials with the
+// order-pinned scalar lane.
 template <class V>
-void evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int first, int count,
+bool evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int first, int count,
                    bool wide = true) {
     PlateLanes<V> y;
     for (int k = 0; k < count; ++k) {
@@ -95,9 +100,13 @@ void evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int fi
     integrate_trials(s, nstep, x, y);
 #endif
     for (int k = 0; k < count; ++k) {
-        t.end[first + k] = t.moment_edge ? ((lane(y.slope, k) * s.NU) / x) + lane(y.curv, k)
-                                         : lane(y.slope, k);
+        const double slope = lane(y.slope, k);
+        const double curv = lane(y.curv, k);
+        if (!kPinned<V> && (std::isnan(slope) || std::isnan(curv) || std::isnan(x))) return false;
+        // End slope, or the moment bracket phi nu / r + phi'.
+        t.end[first + k] = t.moment_edge ? add(mul(slope, s.NU) / x, curv) : slope;
     }
+    return true;
 }
 
 void evaluate(SolverState& s, int nstep, int neq, double w0, Trials& t, TrialSchedule schedule) {
@@ -105,8 +114,9 @@ void evaluate(SolverState& s, int nstep, int neq, double w0, Trials& t, TrialSch
         evaluate_by_reference(s, nstep, neq, w0, t);
     } else if (schedule == TrialSchedule::one_lane_in_turn) {
         for (int k = 0; k < 3; ++k) evaluate_with<double>(s, nstep, w0, t, k, 1);
-    } else {
-        evaluate_with<Lanes4>(s, nstep, w0, t, 0, 3, schedule == TrialSchedule::together);
+    } else if (!evaluate_with<Lanes4>(s, nstep, w0, t, 0, 3,
+                                      schedule == TrialSchedule::together)) {
+        for (int k = 0; k < 3; ++k) evaluate_with<double>(s, nstep, w0, t, k, 1);
     }
 }
 
@@ -115,7 +125,7 @@ void solve_for_curvature(SolverState& s, bool moment_edge, int nstep, int neq, d
                          int iterations, double w0, double s0, double& c0,
                          TrialSchedule schedule, const ProgressHook* progress) {
     for (int k = 0; k < iterations; ++k) {
-        Trials t{{s0, s0, s0}, {c0 - delta, c0, c0 + delta}, moment_edge, {}};
+        Trials t{{s0, s0, s0}, {c0 - delta, c0, add(c0, delta)}, moment_edge, {}};
         evaluate(s, nstep, neq, w0, t, schedule);
         c0 = newton_update(c0, delta, t.end[0], t.end[1], t.end[2]);
         start_at(s, s.R1, w0, s0, c0);
@@ -129,14 +139,14 @@ void solve_for_curvature(SolverState& s, bool moment_edge, int nstep, int neq, d
 void solve_for_slope(SolverState& s, int nstep, int neq, double delta, int iterations, double w0,
                      double& s0, TrialSchedule schedule, const ProgressHook* progress) {
     for (int k = 0; k < iterations; ++k) {
-        const double tied = ((-s0) * s.NU) / s.R1;
-        Trials t{{s0 - delta, s0, s0 + delta}, {tied, tied, tied}, false, {}};
+        const double tied = mul(-s0, s.NU) / s.R1;  // phi' = -phi nu / r
+        Trials t{{s0 - delta, s0, add(s0, delta)}, {tied, tied, tied}, false, {}};
         evaluate(s, nstep, neq, w0, t, schedule);
         s0 = newton_update(s0, delta, t.end[0], t.end[1], t.end[2]);
         s.X = s.R1;
         s.Y[0] = w0;
         s.Y[1] = s0;
-        s.Y[2] = ((-s.Y[1]) * s.NU) / s.R1;
+        s.Y[2] = mul(-s.Y[1], s.NU) / s.R1;
         report_progress(progress, 3 * (k + 1));
     }
 }

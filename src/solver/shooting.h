@@ -4,6 +4,7 @@
 
 #include "run/progress.h"
 #include "run/solver_state.h"
+#include "solver/ordered_ops.h"
 
 namespace platebend {
 
@@ -17,7 +18,8 @@ double edge_moment(SolverState& s, int nstep, int neq, double r0, double w0, dou
 
 // One Newton correction with a central difference of width 2 delta.
 inline double newton_update(double u, double delta, double f_minus, double f0, double f_plus) {
-    return u - (((2.0 * delta) * f0) / (f_plus - f_minus));
+    // u - ((2 delta) F0) / (F+ - F-)
+    return u - (mul(mul(2.0, delta), f0) / (f_plus - f_minus));
 }
 
 // How the three trial integrations of an iteration are run. All give the

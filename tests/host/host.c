@@ -1,13 +1,20 @@
 /*
  * A minimal host: loads the platebend library at run time, looks up main1
- * by name and calls it in a directory, the way host programs use it.
+ * by name and calls it once in each directory given, in one process, the
+ * way host programs use it.
  *
- *   platebend_host LIBRARY [DIR] [CALLS]
+ *   platebend_host LIBRARY [DIR...]
  *
- * Exit status 0 when main1 was called (CALLS times, default once); 2 when
- * the library or the symbol could not be loaded. With PLATEBEND_HOST_PEAK
- * set in the environment it prints the process's peak resident memory
- * (Linux: VmHWM) afterwards.
+ * Exit status 0 when main1 was called; 2 when the library or the symbol
+ * could not be loaded or a directory could not be entered.
+ *
+ * Environment:
+ *   PLATEBEND_HOST_PEAK     print the peak resident memory afterwards
+ *                           (Linux: VmHWM)
+ *   PLATEBEND_HOST_STDCALL  call main1 through a stdcall pointer, as hosts
+ *                           that declare it so do (32-bit Windows)
+ *   PLATEBEND_HOST_RELOAD   unload and load the library again before each
+ *                           call, as hosts that load it per use do
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,6 +31,26 @@
 #endif
 
 typedef void (*entry_fn)(void);
+#if defined(_WIN32) && defined(__i386__)
+typedef void(__stdcall* stdcall_entry_fn)(void);
+#endif
+
+#if defined(_WIN32)
+typedef HMODULE module_t;
+static module_t open_library(const char* path) { return LoadLibraryA(path); }
+static void close_library(module_t m) { FreeLibrary(m); }
+static entry_fn find_main1(module_t m) { return (entry_fn)(void (*)(void))GetProcAddress(m, "main1"); }
+#else
+typedef void* module_t;
+static module_t open_library(const char* path) { return dlopen(path, RTLD_NOW | RTLD_LOCAL); }
+static void close_library(module_t m) { dlclose(m); }
+static entry_fn find_main1(module_t m) {
+    entry_fn fn;
+    void* symbol = dlsym(m, "main1");
+    memcpy(&fn, &symbol, sizeof fn);
+    return fn;
+}
+#endif
 
 static void print_peak_memory(void) {
 #if defined(__linux__)
@@ -37,41 +64,44 @@ static void print_peak_memory(void) {
 #endif
 }
 
-static entry_fn load_main1(const char* library) {
-#if defined(_WIN32)
-    HMODULE module = LoadLibraryA(library);
-    if (module == NULL) return NULL;
-    return (entry_fn)(void (*)(void))GetProcAddress(module, "main1");
-#else
-    void* module = dlopen(library, RTLD_NOW | RTLD_LOCAL);
-    entry_fn fn;
-    void* symbol;
-    if (module == NULL) return NULL;
-    symbol = dlsym(module, "main1");
-    *(void**)(&fn) = symbol;
-    return fn;
+static void call(entry_fn main1) {
+#if defined(_WIN32) && defined(__i386__)
+    if (getenv("PLATEBEND_HOST_STDCALL") != NULL) {
+        ((stdcall_entry_fn)main1)();
+        return;
+    }
 #endif
+    main1();
 }
 
 int main(int argc, char** argv) {
+    module_t module;
     entry_fn main1;
-    int calls = 1;
     int i;
     if (argc < 2) {
-        fprintf(stderr, "usage: platebend_host LIBRARY [DIR] [CALLS]\n");
+        fprintf(stderr, "usage: platebend_host LIBRARY [DIR...]\n");
         return 2;
     }
-    main1 = load_main1(argv[1]);
+    module = open_library(argv[1]);
+    main1 = module != NULL ? find_main1(module) : NULL;
     if (main1 == NULL) {
         fprintf(stderr, "platebend_host: cannot load main1 from %s\n", argv[1]);
         return 2;
     }
-    if (argc > 2 && change_dir(argv[2]) != 0) {
-        fprintf(stderr, "platebend_host: cannot enter %s\n", argv[2]);
-        return 2;
+    for (i = 2; i < argc; ++i) {
+        if (getenv("PLATEBEND_HOST_RELOAD") != NULL) {
+            close_library(module);
+            module = open_library(argv[1]);
+            main1 = module != NULL ? find_main1(module) : NULL;
+            if (main1 == NULL) return 2;
+        }
+        if (change_dir(argv[i]) != 0) {
+            fprintf(stderr, "platebend_host: cannot enter %s\n", argv[i]);
+            return 2;
+        }
+        call(main1);
     }
-    if (argc > 3) calls = atoi(argv[3]);
-    for (i = 0; i < calls; ++i) main1();
     if (getenv("PLATEBEND_HOST_PEAK") != NULL) print_peak_memory();
+    close_library(module);
     return 0;
 }

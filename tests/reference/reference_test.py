@@ -73,10 +73,6 @@ def random_plate(rng):
         rng.randint(1, 120))
 
 
-def unsigned_nan(table):
-    return table.replace(b"-nan", b"nan")
-
-
 def run_host(host, library, directory, data):
     path = os.path.join(directory, "IN_FM.txt")
     with open(path, "wb") as f:
@@ -105,13 +101,6 @@ def main():
             got = run_host(args.host, os.path.abspath(args.library), directory, data)
             want = platebend_ref.table(data)
             if got == want:
-                passed += 1
-                continue
-            if got is not None and want is not None and unsigned_nan(got) == unsigned_nan(want):
-                # IEEE 754 leaves the sign of a NaN computed from two NaN
-                # operands to the hardware and the compiler's operand order;
-                # everything else must match.
-                print(f"note {name}: equal up to the signs of NaNs")
                 passed += 1
                 continue
             failed += 1

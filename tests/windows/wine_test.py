@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""platebend.dll against the Linux library, byte for byte, under wine.
+
+For a table of inputs, a Windows host (LoadLibrary, GetProcAddress("main1"))
+calls main1 in one directory per input, all in one process; the Linux host
+does the same with libplatebend.so. Every OUT_M.xls must be identical, and
+"no table" must agree. The DLL must export only main1 and import only
+Windows' own DLLs.
+
+  wine_test.py --linux-host H --linux-library L --build DIR:OBJDUMP [--build ...]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "reference"))
+from reference_test import CASES, plate  # noqa: E402
+
+EXTRA = {
+    "missing input": None,
+    "decimal comma text": plate(1, 0, "206000", "0,3", "10", "0,1", "10", "100", "5"),
+    "leading blanks": plate(1, 2, "  206000", "\v0.3", " 10", "\f0.1", " 10", " 100", " 9"),
+    "ndiv 2000": plate(0, 2, 2.1e5, 0.28, 3, 1500, 5, 75, 2000),
+}
+
+
+def populate(root, cases):
+    dirs = []
+    for i, (name, data) in enumerate(cases.items()):
+        d = os.path.join(root, f"case{i:03d}")
+        os.mkdir(d)
+        if data is not None:
+            with open(os.path.join(d, "IN_FM.txt"), "wb") as f:
+                f.write(data)
+        dirs.append(d)
+    return dirs
+
+
+def tables(dirs):
+    out = []
+    for d in dirs:
+        p = os.path.join(d, "OUT_M.xls")
+        out.append(open(p, "rb").read() if os.path.exists(p) else None)
+    return out
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--linux-host", required=True)
+    ap.add_argument("--linux-library", required=True)
+    ap.add_argument("--build", action="append", required=True,
+                    help="a Windows build directory and its objdump, as DIR:OBJDUMP")
+    ap.add_argument("--wine64", default=shutil.which("wine64") or "/usr/lib/wine/wine64")
+    ap.add_argument("--wine32", default="/usr/lib/wine/wine")
+    args = ap.parse_args()
+    cases = dict(CASES)
+    cases.update(EXTRA)
+    env = dict(os.environ, WINEDEBUG="-all")
+
+    with tempfile.TemporaryDirectory() as root:
+        os.mkdir(os.path.join(root, "linux"))
+        linux_dirs = populate(os.path.join(root, "linux"), cases)
+        subprocess.run([args.linux_host, os.path.abspath(args.linux_library), *linux_dirs], check=True)
+        want = tables(linux_dirs)
+
+        passed = failed = skipped = 0
+        for spec in args.build:
+            build, objdump = spec.split(":", 1)
+            dll = os.path.join(build, "platebend.dll")
+            exe = os.path.join(build, "tests", "windows", "platebend_host.exe")
+            is32 = "i686" in objdump
+            r = subprocess.run([sys.executable, os.path.join(HERE, "..", "host", "check_exports.py"),
+                                dll, "--objdump", objdump], capture_output=True, text=True)
+            print(f"{build}: exports and imports: {r.stdout.strip().splitlines()[-1]}")
+            if r.returncode != 0:
+                print(r.stdout)
+                failed += 1
+            else:
+                passed += 1
+
+            wine = args.wine32 if is32 else args.wine64
+            modes = [("cdecl", {}), ("stdcall", {"PLATEBEND_HOST_STDCALL": "1"}),
+                     ("reload", {"PLATEBEND_HOST_RELOAD": "1"})] if is32 else [
+                     ("cdecl", {}), ("reload", {"PLATEBEND_HOST_RELOAD": "1"})]
+            for mode, extra in modes:
+                work = os.path.join(root, f"{os.path.basename(build)}-{mode}")
+                os.mkdir(work)
+                dirs = populate(work, cases)
+                try:
+                    r = subprocess.run([wine, exe, windows_path(dll), *map(windows_path, dirs)],
+                                       env=dict(env, **extra), capture_output=True, text=True)
+                    reason = r.stderr if "Exec format error" in r.stderr else ""
+                except OSError as e:
+                    reason = str(e)
+                if reason:
+                    # Needs a kernel that runs 32-bit x86 programs; machines
+                    # without ia32 emulation cannot host 32-bit wine.
+                    print(f"SKIP {build}: this machine cannot run 32-bit wine: "
+                          f"{reason.strip().splitlines()[-1]}")
+                    skipped += 1
+                    break
+                if r.returncode != 0:
+                    print(f"FAIL {build} {mode}: host exited {r.returncode}: {r.stderr[-2000:]}")
+                    failed += 1
+                    continue
+                got = tables(dirs)
+                bad = [name for name, g, w in zip(cases, got, want) if g != w]
+                if bad:
+                    print(f"FAIL {build} {mode}: differs from Linux on {bad}")
+                    failed += 1
+                else:
+                    print(f"ok   {build} {mode}: {len(cases)} inputs identical to Linux")
+                    passed += 1
+    print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
