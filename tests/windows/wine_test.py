@@ -7,10 +7,18 @@ does the same with libplatebend.so. Every OUT_M.xls must be identical, and
 "no table" must agree. The DLL must export only main1 and import only
 Windows' own DLLs.
 
+A machine whose kernel runs no 32-bit programs cannot host 32-bit wine. The
+32-bit code generation is then checked two other ways: the library built for
+32-bit x86 Linux by the same compiler runs under qemu user emulation
+(--qemu-build) and must give the same tables, and the 32-bit builds' own code
+must contain no x87 arithmetic (--no-x87).
+
   wine_test.py --linux-host H --linux-library L --build DIR:OBJDUMP [--build ...]
+               [--qemu-build DIR] [--no-x87 OBJDUMP:ARCHIVE ...]
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -60,6 +68,10 @@ def main():
                     help="a Windows build directory and its objdump, as DIR:OBJDUMP")
     ap.add_argument("--wine64", default=shutil.which("wine64") or "/usr/lib/wine/wine64")
     ap.add_argument("--wine32", default="/usr/lib/wine/wine")
+    ap.add_argument("--qemu-build", action="append", default=[],
+                    help="a 32-bit x86 Linux build directory to run under qemu-i386")
+    ap.add_argument("--no-x87", action="append", default=[],
+                    help="OBJDUMP:ARCHIVE whose code must hold no x87 arithmetic")
     args = ap.parse_args()
     cases = dict(CASES)
     cases.update(EXTRA)
@@ -119,6 +131,42 @@ def main():
                 else:
                     print(f"ok   {build} {mode}: {len(cases)} inputs identical to Linux")
                     passed += 1
+        # With and without AVX: the shooting's vector lanes take either path.
+        for build, cpu in [(b, c) for b in args.qemu_build for c in ("max", "Conroe")]:
+            work = os.path.join(root, f"qemu-{cpu}-" + os.path.basename(build))
+            os.mkdir(work)
+            dirs = populate(work, cases)
+            subprocess.run(["qemu-i386", "-cpu", cpu, "-L", "/usr/i686-linux-gnu",
+                            os.path.join(build, "tests", "platebend_host"),
+                            os.path.join(build, "libplatebend.so"), *dirs],
+                           check=True, stderr=subprocess.DEVNULL)
+            # QEMU's SSE emulation does not follow the hardware's rule for
+            # the sign of a NaN made from two NaNs, so NaN signs are left out
+            # here; every other byte must match.
+            unsigned = lambda t: t.replace(b"-nan", b"nan") if t else t  # noqa: E731
+            bad = [name for name, g, w in zip(cases, tables(dirs), want)
+                   if unsigned(g) != unsigned(w)]
+            if bad:
+                print(f"FAIL {build} under qemu-i386 ({cpu}): differs from x86-64 on {bad}")
+                failed += 1
+            else:
+                print(f"ok   {build} under qemu-i386 ({cpu}): {len(cases)} inputs identical "
+                      "to x86-64")
+                passed += 1
+
+    for spec in args.no_x87:
+        objdump, archive = spec.split(":", 1)
+        code = subprocess.run([objdump, "-d", "--no-show-raw-insn", archive], check=True,
+                              capture_output=True, text=True).stdout
+        # Loads and stores of doubles (the 32-bit ABI returns them on the x87
+        # stack) are exact; arithmetic there would round to 64 bits.
+        x87 = re.findall(r"\s(f(?:add|sub|subr|mul|div|divr|sqrt|prem|scale|rndint)p?[lsqt]?|fi(?:add|sub|mul|div)[lsq]?)\s", code)
+        if x87:
+            print(f"FAIL {archive}: x87 arithmetic {sorted(set(x87))}")
+            failed += 1
+        else:
+            print(f"ok   {archive}: no x87 arithmetic")
+            passed += 1
     print(f"{passed} passed, {failed} failed" + (f", {skipped} skipped" if skipped else ""))
     return 1 if failed else 0
 
