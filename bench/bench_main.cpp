@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+#include "input/reader.h"
+#include "output/table_file.h"
 #include "output/table_writer.h"
 #include "run/run.h"
 #include "solver/lanes.h"
@@ -69,6 +71,30 @@ void BM_Call(benchmark::State& state) {
     state.counters["nstep"] = static_cast<double>(state.range(0) * 10);
 }
 BENCHMARK(BM_Call)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// The same whole call with the three trials of each iteration integrated one
+// after another by the same stepper: the baseline the lanes are measured by.
+void BM_CallTrialsInTurn(benchmark::State& state) {
+    ScratchDir dir;
+    const std::string in = (dir.path / "IN_FM.txt").string();
+    const std::string out = (dir.path / "OUT_M.xls").string();
+    std::ofstream(in) << input_text(static_cast<std::int32_t>(state.range(0)));
+    SolverState s{};
+    for (auto _ : state) {
+        read_input(s, in.c_str());
+        std::int32_t nstep = 0;
+        step_count_for(s.NDIV, nstep);
+        derive_constants(s, nstep);
+        double s0 = 0.0, c0 = 0.0;
+        solve_edges(s, s.EDGE_KIND, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0,
+                    nullptr, TrialSchedule::one_lane_in_turn);
+        StagedTable table;
+        stage_open(table, out.c_str());
+        write_results(s, nstep, 3, stage_sink(table));
+        stage_commit(table, out.c_str());
+    }
+}
+BENCHMARK(BM_CallTrialsInTurn)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // The shooting alone, per schedule of the trial integrations.
 void shooting(benchmark::State& state, TrialSchedule schedule) {
