@@ -10,8 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "input/reader.h"
@@ -20,51 +18,38 @@
 #include "run/run.h"
 #include "solver/lanes.h"
 #include "solver/shooting.h"
+#include "test_support.h"
 
 namespace {
 
 using namespace platebend;
 
+using testing::ScratchDir;
+
 SolverState typical_plate(std::int32_t ndiv, std::int32_t& nstep) {
-    SolverState s{};
-    s.LOAD_KIND = 1;
-    s.EDGE_KIND = 0;
-    s.E = 206000;
-    s.NU = 0.3;
-    s.H = 10;
-    s.LOAD = 0.1;
-    s.R1 = 10;
-    s.R2 = 100;
-    s.NDIV = ndiv;
-    step_count_for(ndiv, nstep);
-    derive_constants(s, nstep);
-    return s;
+    return testing::prepared_state(testing::with_divisions(testing::kTypicalPlate, ndiv), nstep);
 }
 
 std::string input_text(std::int32_t ndiv) {
-    return "typical plate\nload kind\t-\t1\nedge\t-\t0\nE\t-\t206000\nnu\t-\t0.3\nh\t-\t10\n"
-           "q\t-\t0.1\nr1\t-\t10\nr2\t-\t100\nndiv\t-\t" +
-           std::to_string(ndiv) + "\n";
+    return testing::typical_plate("0", std::to_string(ndiv).c_str());
 }
 
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "platebend-bench-XXXXXX").string();
-        path = mkdtemp(pattern.data());
+// A scratch directory holding the typical plate's input file.
+struct CallFiles {
+    ScratchDir dir;
+    std::string in = dir.file("IN_FM.txt");
+    std::string out = dir.file("OUT_M.xls");
+    explicit CallFiles(std::int64_t ndiv) {
+        testing::write_file(in, input_text(static_cast<std::int32_t>(ndiv)));
     }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
 };
 
 // A whole call: read, shoot, integrate, write the file and rename it.
 void BM_Call(benchmark::State& state) {
-    ScratchDir dir;
-    const std::string in = (dir.path / "IN_FM.txt").string();
-    const std::string out = (dir.path / "OUT_M.xls").string();
-    std::ofstream(in) << input_text(static_cast<std::int32_t>(state.range(0)));
+    const CallFiles files(state.range(0));
     SolverState s{};
     for (auto _ : state) {
-        if (run_calculation(s, in.c_str(), out.c_str()) != RunStatus::table_written) {
+        if (run_calculation(s, files.in.c_str(), files.out.c_str()) != RunStatus::table_written) {
             state.SkipWithError("no table");
         }
     }
@@ -75,13 +60,12 @@ BENCHMARK(BM_Call)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
 // The same whole call with the three trials of each iteration integrated one
 // after another by the same stepper: the baseline the lanes are measured by.
 void BM_CallTrialsInTurn(benchmark::State& state) {
-    ScratchDir dir;
-    const std::string in = (dir.path / "IN_FM.txt").string();
-    const std::string out = (dir.path / "OUT_M.xls").string();
-    std::ofstream(in) << input_text(static_cast<std::int32_t>(state.range(0)));
+    const CallFiles files(state.range(0));
+    const char* in = files.in.c_str();
+    const char* out = files.out.c_str();
     SolverState s{};
     for (auto _ : state) {
-        read_input(s, in.c_str());
+        read_input(s, in);
         std::int32_t nstep = 0;
         step_count_for(s.NDIV, nstep);
         derive_constants(s, nstep);
@@ -89,9 +73,9 @@ void BM_CallTrialsInTurn(benchmark::State& state) {
         solve_edges(s, s.EDGE_KIND, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0,
                     nullptr, TrialSchedule::one_lane_in_turn);
         StagedTable table;
-        stage_open(table, out.c_str());
+        stage_open(table, out);
         write_results(s, nstep, 3, stage_sink(table));
-        stage_commit(table, out.c_str());
+        stage_commit(table, out);
     }
 }
 BENCHMARK(BM_CallTrialsInTurn)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
@@ -144,7 +128,7 @@ bool write_to_file(void* context, const char* bytes, std::size_t count) {
 }
 void BM_TableFormatting(benchmark::State& state) {
     ScratchDir dir;
-    const std::string out = (dir.path / "rows.xls").string();
+    const std::string out = dir.file("rows.xls");
     const auto ndiv = static_cast<std::int32_t>(state.range(0));
     for (auto _ : state) {
         std::FILE* f = std::fopen(out.c_str(), "wb");

@@ -13,14 +13,12 @@
 
 #include "output/table_writer.h"
 #include "run/run.h"
+#include "test_support.h"
 
 namespace platebend {
 namespace {
 
-struct Plate {
-    int load_kind, edge_kind;
-    double e, nu, h, load, r1, r2;
-};
+using Plate = testing::PlateInput;
 
 struct ClosedForm {
     const Plate& p;
@@ -78,19 +76,8 @@ void keep_row(void* context, const SolverState& s, bool) {
 bool discard(void*, const char*, std::size_t) { return true; }
 
 std::vector<Row> computed_rows(const Plate& p, std::int32_t ndiv) {
-    SolverState s{};
-    s.LOAD_KIND = p.load_kind;
-    s.EDGE_KIND = p.edge_kind;
-    s.E = p.e;
-    s.NU = p.nu;
-    s.H = p.h;
-    s.LOAD = p.load;
-    s.R1 = p.r1;
-    s.R2 = p.r2;
-    s.NDIV = ndiv;
     std::int32_t nstep = 0;
-    EXPECT_TRUE(step_count_for(ndiv, nstep));
-    derive_constants(s, nstep);
+    SolverState s = testing::prepared_state(testing::with_divisions(p, ndiv), nstep);
     std::vector<Row> rows;
     RowObserver observer{keep_row, &rows};
     EXPECT_TRUE(solve_and_write(s, nstep, TableSink{discard, nullptr}, &observer));
@@ -114,12 +101,12 @@ double relative_error(const Plate& p, std::int32_t ndiv) {
 // error by roughly nu (R2 - R1) / R1 instead of solving it, so a wide plate
 // settles in ten only with a small nu.
 const Plate kPlates[] = {
-    {1, 0, 206000, 0.3, 10, 0.1, 10, 100},
-    {0, 0, 206000, 0.3, 10, 5000, 10, 100},
-    {1, 1, 70000, 0.01, 2, 0.05, 10, 100},
-    {0, 1, 70000, 0.01, 2, 1000, 10, 100},
-    {1, 2, 206000, 0.3, 10, 0.1, 10, 100},
-    {0, 2, 2.1e5, 0.25, 5, 800, 5, 50},
+    {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 50},
+    {0, 0, 206000, 0.3, 10, 5000, 10, 100, 50},
+    {1, 1, 70000, 0.01, 2, 0.05, 10, 100, 50},
+    {0, 1, 70000, 0.01, 2, 1000, 10, 100, 50},
+    {1, 2, 206000, 0.3, 10, 0.1, 10, 100, 50},
+    {0, 2, 2.1e5, 0.25, 5, 800, 5, 50, 50},
 };
 
 TEST(Physics, TableFollowsTheClosedFormSolution) {

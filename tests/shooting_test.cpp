@@ -18,26 +18,16 @@ namespace {
 using testing::bits;
 
 SolverState typical(std::int32_t edge_kind, std::int32_t ndiv, std::int32_t& nstep) {
-    SolverState s{};
-    s.LOAD_KIND = 1;
-    s.EDGE_KIND = edge_kind;
-    s.E = 206000;
-    s.NU = 0.3;
-    s.H = 10;
-    s.LOAD = 0.1;
-    s.R1 = 10;
-    s.R2 = 100;
+    testing::PlateInput p = testing::with_divisions(testing::kTypicalPlate, ndiv);
+    p.edge_kind = edge_kind;
     if (edge_kind == 1) {
         // With the curvature frozen in the difference quotient, edge code 1
         // converges only as fast as nu (R2 - R1) / R1 allows; a narrow ring
         // settles within the ten iterations.
-        s.R1 = 50;
-        s.R2 = 70;
+        p.r1 = 50;
+        p.r2 = 70;
     }
-    s.NDIV = ndiv;
-    EXPECT_TRUE(step_count_for(ndiv, nstep));
-    derive_constants(s, nstep);
-    return s;
+    return testing::prepared_state(p, nstep);
 }
 
 struct Solved {
@@ -145,36 +135,23 @@ namespace {
 TEST(Shooting, LaneSchedulesEqualTheReferenceEvaluators) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const struct {
-        std::int32_t load_kind;
-        double e, nu, h, load, r1, r2;
-        std::int32_t ndiv;
-    } plates[] = {
-        {1, 206000, 0.3, 10, 0.1, 10, 100, 50},
-        {0, 2.1e5, 0.28, 3, 1500, 5, 75, 40},
-        {2, 7e4, 0.33, 2, -250, 60, 20, 30},
-        {1, 2.1e5, 0.49, 2, 100, 1, 301, 7},
-        {1, 206000, 0.3, 10, 0.1, 10, 100, 0},
-        {0, 206000, 0.3, 10, 0.1, 0, 100, 3},
-        {1, 206000, nan, 10, 0.1, 10, 100, 3},
-        {0, 206000, 1, 10, 0.1, 10, 100, 3},
-        {1, 206000, 0.3, 10, inf, 10, 100, 3},
-        {1, 1e-300, 0.3, 1e-10, 1e300, 10, 100, 3},
-        {0, 1e-310, 0.3, 1e-5, 1e-320, 1e-100, 2e-100, 3},
+    const testing::PlateInput plates[] = {
+        {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 50},
+        {0, 0, 2.1e5, 0.28, 3, 1500, 5, 75, 40},
+        {2, 0, 7e4, 0.33, 2, -250, 60, 20, 30},
+        {1, 0, 2.1e5, 0.49, 2, 100, 1, 301, 7},
+        {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 0},
+        {0, 0, 206000, 0.3, 10, 0.1, 0, 100, 3},
+        {1, 0, 206000, nan, 10, 0.1, 10, 100, 3},
+        {0, 0, 206000, 1, 10, 0.1, 10, 100, 3},
+        {1, 0, 206000, 0.3, 10, inf, 10, 100, 3},
+        {1, 0, 1e-300, 0.3, 1e-10, 1e300, 10, 100, 3},
+        {0, 0, 1e-310, 0.3, 1e-5, 1e-320, 1e-100, 2e-100, 3},
     };
     for (const auto& p : plates) {
         for (int edge = 0; edge <= 2; ++edge) {
-            SolverState base{};
-            base.LOAD_KIND = p.load_kind;
-            base.E = p.e;
-            base.NU = p.nu;
-            base.H = p.h;
-            base.LOAD = p.load;
-            base.R1 = p.r1;
-            base.R2 = p.r2;
             std::int32_t nstep = 0;
-            ASSERT_TRUE(step_count_for(p.ndiv, nstep));
-            derive_constants(base, nstep);
+            const SolverState base = testing::prepared_state(p, nstep);
 
             SolverState want = base;
             double want_s0 = 0.0, want_c0 = 0.0;

@@ -67,17 +67,7 @@ bool capture(void* context, const char* bytes, std::size_t count) {
 }
 
 SolverState small_plate(std::int32_t ndiv, std::int32_t& nstep) {
-    SolverState s{};
-    s.LOAD_KIND = 1;
-    s.E = 206000;
-    s.NU = 0.3;
-    s.H = 10;
-    s.LOAD = 0.1;
-    s.R1 = 10;
-    s.R2 = 100;
-    EXPECT_TRUE(step_count_for(ndiv, nstep));
-    derive_constants(s, nstep);
-    return s;
+    return testing::prepared_state(testing::with_divisions(testing::kTypicalPlate, ndiv), nstep);
 }
 
 std::vector<std::string> lines_of(const std::string& bytes) {
