@@ -84,8 +84,8 @@ def main():
         want = tables(linux_dirs)
 
         passed = failed = skipped = 0
-        for spec in args.build:
-            build, objdump = spec.split(":", 1)
+        for build_arg in args.build:
+            build, objdump = build_arg.split(":", 1)
             dll = os.path.join(build, "platebend.dll")
             exe = os.path.join(build, "tests", "windows", "platebend_host.exe")
             is32 = "i686" in objdump
@@ -154,8 +154,8 @@ def main():
                       "to x86-64")
                 passed += 1
 
-    for spec in args.no_x87:
-        objdump, archive = spec.split(":", 1)
+    for x87_arg in args.no_x87:
+        objdump, archive = x87_arg.split(":", 1)
         code = subprocess.run([objdump, "-d", "--no-show-raw-insn", archive], check=True,
                               capture_output=True, text=True).stdout
         # Loads and stores of doubles (the 32-bit ABI returns them on the x87
