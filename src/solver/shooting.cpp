@@ -59,7 +59,10 @@ __attribute__((target("avx"))) void integrate_trials_avx(const SolverState& s, i
 }
 
 bool has_avx() {
-    static const bool avx = __builtin_cpu_supports("avx");
+    static const bool avx = [] {
+        __builtin_cpu_init();  // the runtime's own initialiser may not have run yet
+        return __builtin_cpu_supports("avx") != 0;
+    }();
     return avx;
 }
 #endif
