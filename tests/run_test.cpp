@@ -37,8 +37,12 @@ struct Calc {
 
 TEST(RunCalculation, WritesTheTable) {
     Calc r;
+    EXPECT_EQ(r.state.X, 0.0);  // a fresh record, as at library load
     write_file(r.in, testing::typical_plate());
     EXPECT_EQ(r.go(), RunStatus::table_written);
+    // The record keeps the end of the table's integration: the outer edge.
+    EXPECT_NEAR(r.state.X, 100.0, 1e-9);
+    EXPECT_EQ(r.state.NDIV, 50);
     const std::string table = read_file(r.out);
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 52);
     EXPECT_EQ(r.entries(), 2u) << "no temporary file is left behind";

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Byte-for-byte comparison of main1's table with the Python reference.
 
-Runs the library through a real host (dlopen, main1) in a scratch
-directory for a table of plates and odd files, plus a batch of random
-plates, and compares OUT_M.xls with platebend_ref.table() for every one.
+Runs the library through a real host (dlopen, main1) for a table of plates
+and odd files, plus a batch of random plates, and compares each OUT_M.xls
+with platebend_ref.table(). All inputs run in one host process, one call per
+directory, as a host that calls main1 repeatedly does: the reference knows
+no earlier calls, so any state carried over from one call to the next shows.
 """
 import argparse
 import os
@@ -73,16 +75,21 @@ def random_plate(rng):
         rng.randint(1, 120))
 
 
-def run_host(host, library, directory, data):
-    path = os.path.join(directory, "IN_FM.txt")
-    with open(path, "wb") as f:
-        f.write(data)
-    subprocess.run([host, library, directory], check=True)
-    out = os.path.join(directory, "OUT_M.xls")
-    if not os.path.exists(out):
-        return None
-    with open(out, "rb") as f:
-        return f.read()
+def run_host(host, library, root, inputs):
+    """Calls main1 once per input, in one process; returns the tables."""
+    dirs = []
+    for i, data in enumerate(inputs):
+        d = os.path.join(root, f"call{i:03d}")
+        os.mkdir(d)
+        with open(os.path.join(d, "IN_FM.txt"), "wb") as f:
+            f.write(data)
+        dirs.append(d)
+    subprocess.run([host, library, *dirs], check=True)
+    tables = []
+    for d in dirs:
+        out = os.path.join(d, "OUT_M.xls")
+        tables.append(open(out, "rb").read() if os.path.exists(out) else None)
+    return tables
 
 
 def main():
@@ -97,8 +104,8 @@ def main():
         cases[f"random {i}"] = random_plate(rng)
     passed = failed = 0
     with tempfile.TemporaryDirectory() as directory:
-        for name, data in cases.items():
-            got = run_host(args.host, os.path.abspath(args.library), directory, data)
+        results = run_host(args.host, os.path.abspath(args.library), directory, cases.values())
+        for (name, data), got in zip(cases.items(), results):
             want = platebend_ref.table(data)
             if got == want:
                 passed += 1
