@@ -3,6 +3,8 @@
 // Oracles: feeding the bytes in two pieces gives the same cells as feeding
 // them whole; every cell stays terminated within its 200 bytes; and each
 // conversion agrees with the C library's strtod / strtoll in the "C" locale.
+// The program's strict checks run over the same cells: every diagnostic
+// names a parameter line (2 to 10).
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +13,7 @@
 
 #include "input/number_text.h"
 #include "input/reader.h"
+#include "checks.h"
 
 using namespace platebend;
 
@@ -54,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     SolverState s{};
     convert_parameters(whole, s);
+    for (const auto& d : cli::check_parameters(whole)) {
+        if (d.line < 2 || d.line > 10 || d.text.empty()) std::abort();
+    }
     return 0;
 }
