@@ -86,8 +86,8 @@ bool write_results(SolverState& s, int nstep, int neq, const TableSink& sink,
     // A sampled row shows the state before the step of its counter is taken.
     // The plate's three equations go through the one-lane stepper (the same
     // operations as rk4_step); any other count through rk4_step itself.
-    // A row's numbers are formatted one per step: the integer work of the
-    // formatting then runs while the step's divisions are in flight.
+    // A row's numbers are formatted one per step, so that the integer work
+    // of the formatting partly overlaps the step's chain of divisions.
     const bool plate_system = (neq == kEquationCount);
     RadiusCursor r = radius_cursor<double>(s, s.X);
     PlateLanes<double> y{s.Y[0], s.Y[1], s.Y[2]};
