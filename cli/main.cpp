@@ -104,16 +104,9 @@ TableSink sink_for(TableTarget& t) {
 bool close_target(TableTarget& t, bool written) {
     switch (t.kind) {
         case TableTarget::staged:
-            if (!written) {
-                if (t.error == 0) t.error = t.staged_table.error;
-                stage_discard(t.staged_table);
-                return false;
-            }
-            if (!stage_commit(t.staged_table, t.path.c_str())) {
-                t.error = t.staged_table.error;
-                return false;
-            }
-            return true;
+            if (stage_finish(t.staged_table, t.path.c_str(), written)) return true;
+            t.error = t.staged_table.error;
+            return false;
         case TableTarget::direct:
         case TableTarget::standard_output: {
             bool ok = written && std::fflush(t.stream) == 0;

@@ -88,7 +88,8 @@ Range radius_range(const TableReport& report) {
             }
         }
     }
-    if (!(r.lo < r.hi)) return Range{r.lo <= r.hi ? r.lo - 1 : 0, r.lo <= r.hi ? r.hi + 1 : 1};
+    if (r.lo > r.hi) return Range{0, 1};  // no finite point at all
+    if (r.lo == r.hi) return Range{r.lo - 1, r.hi + 1};
     return r;
 }
 

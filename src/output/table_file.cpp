@@ -116,4 +116,10 @@ void stage_discard(StagedTable& table) {
     remove_file(table.temp_path.c_str());
 }
 
+bool stage_finish(StagedTable& table, const char* final_path, bool written) {
+    if (written) return stage_commit(table, final_path);
+    stage_discard(table);
+    return false;
+}
+
 }  // namespace platebend

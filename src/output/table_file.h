@@ -45,4 +45,8 @@ bool stage_commit(StagedTable& table, const char* final_path);
 // Abandons the staged file.
 void stage_discard(StagedTable& table);
 
+// Ends a staged table: commits it when the whole table was written,
+// discards it otherwise. True only when the table is in place.
+bool stage_finish(StagedTable& table, const char* final_path, bool written);
+
 }  // namespace platebend

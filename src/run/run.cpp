@@ -70,10 +70,7 @@ RunStatus run_calculation(SolverState& s, const char* input_path, const char* ou
     TableSink sink = stage_sink(table);
     if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
     const bool written = solve_and_write(s, nstep, sink, nullptr, progress);
-    if (!written) {
-        stage_discard(table);
-    }
-    if (!written || !stage_commit(table, output_path)) {
+    if (!stage_finish(table, output_path, written)) {
         remove_stale_table(output_path);
         return RunStatus::output_failed;
     }

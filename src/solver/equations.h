@@ -40,8 +40,12 @@ inline double deriv(const SolverState& s, int i, double x, const double* y) {
 }
 
 // phi nu / r + phi': zero exactly where the radial moment vanishes.
+inline double moment_bracket(double slope, double curv, double nu, double x) {
+    return add(mul(slope, nu) / x, curv);
+}
+
 inline double moment_bracket(const SolverState& s) {
-    return add(mul(s.Y[1], s.NU) / s.X, s.Y[2]);
+    return moment_bracket(s.Y[1], s.Y[2], s.NU, s.X);
 }
 
 // Radial moment, then the surface stress from it (6 M / h^2).

@@ -106,8 +106,7 @@ bool evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int fi
         const double slope = lane(y.slope, k);
         const double curv = lane(y.curv, k);
         if (!kPinned<V> && (std::isnan(slope) || std::isnan(curv) || std::isnan(x))) return false;
-        // End slope, or the moment bracket phi nu / r + phi'.
-        t.end[first + k] = t.moment_edge ? add(mul(slope, s.NU) / x, curv) : slope;
+        t.end[first + k] = t.moment_edge ? moment_bracket(slope, curv, s.NU, x) : slope;
     }
     return true;
 }
