@@ -16,8 +16,10 @@
 #include "output/table_file.h"
 #include "output/table_writer.h"
 #include "run/run.h"
+#include "run/summary.h"
 #include "solver/lanes.h"
 #include "solver/shooting.h"
+#include "solver/shooting_seam.h"
 #include "test_support.h"
 
 namespace {
@@ -47,9 +49,8 @@ struct CallFiles {
 // A whole call: read, shoot, integrate, write the file and rename it.
 void BM_Call(benchmark::State& state) {
     const CallFiles files(state.range(0));
-    SolverState s{};
     for (auto _ : state) {
-        if (run_calculation(s, files.in.c_str(), files.out.c_str()) != RunStatus::table_written) {
+        if (run_files(files.in.c_str(), files.out.c_str(), nullptr) != PLATEBEND_OK) {
             state.SkipWithError("no table");
         }
     }
@@ -63,22 +64,38 @@ void BM_CallTrialsInTurn(benchmark::State& state) {
     const CallFiles files(state.range(0));
     const char* in = files.in.c_str();
     const char* out = files.out.c_str();
-    SolverState s{};
     for (auto _ : state) {
+        SolverState s{};
         read_input(s, in);
         std::int32_t nstep = 0;
-        step_count_for(s.NDIV, nstep);
-        derive_constants(s, nstep);
+        prepare_plate(s, nstep);
         double s0 = 0.0, c0 = 0.0;
-        solve_edges(s, s.EDGE_KIND, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0,
-                    nullptr, TrialSchedule::one_lane_in_turn);
+        solve_edges_scheduled(s, s.EDGE_KIND, nstep, kNewtonIterations, 0.0, s0, c0,
+                              TrialSchedule::one_lane_in_turn, nullptr);
         StagedTable table;
         stage_open(table, out);
-        write_results(s, nstep, 3, stage_sink(table));
+        const TableSink sink = stage_sink(table);
+        write_results(s, nstep, &sink, nullptr, nullptr);
         stage_commit(table, out);
     }
 }
 BENCHMARK(BM_CallTrialsInTurn)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// A solve in memory with only the summary (no file, no formatting), as
+// platebend_solve with no row array runs it.
+void BM_SolveSummary(benchmark::State& state) {
+    std::int32_t nstep = 0;
+    const SolverState plate = typical_plate(static_cast<std::int32_t>(state.range(0)), nstep);
+    for (auto _ : state) {
+        SolverState s = plate;
+        RowCollector collector = start_collecting(s.EDGE_KIND, nullptr, 0);
+        const RowObserver observer = collect_into(collector);
+        const SolveOutcome outcome = solve_and_write(s, nstep, nullptr, &observer, nullptr);
+        finish_summary(collector, outcome.iterations);
+        benchmark::DoNotOptimize(collector.summary);
+    }
+}
+BENCHMARK(BM_SolveSummary)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // The shooting alone, per schedule of the trial integrations.
 void shooting(benchmark::State& state, TrialSchedule schedule) {
@@ -87,8 +104,7 @@ void shooting(benchmark::State& state, TrialSchedule schedule) {
     for (auto _ : state) {
         SolverState s = plate;
         double s0 = 0.0, c0 = 0.0;
-        solve_edges(s, 0, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0, nullptr,
-                    schedule);
+        solve_edges_scheduled(s, 0, nstep, kNewtonIterations, 0.0, s0, c0, schedule, nullptr);
         benchmark::DoNotOptimize(c0);
     }
 }

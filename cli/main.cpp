@@ -14,14 +14,16 @@
 #include <memory>
 #include <string>
 
-#include "checks.h"
+#include "input/checks.h"
 #include "input/reader.h"
 #include "output/table_file.h"
 #include "progress.h"
 #include "report.h"
 #include "run/float_environment.h"
+#include "model/status.h"
 #include "run/run.h"
-#include "run/solver_state.h"
+#include "run/summary.h"
+#include "model/solver_state.h"
 
 #if defined(_WIN32)
 #  include <fcntl.h>
@@ -143,19 +145,21 @@ std::string plate_title(const SolverState& s) {
     return text;
 }
 
-void print_summary(const SolverState& s, const TableReport& r, const std::string& where) {
+void print_summary(const SolverState& s, const platebend_summary& m, const std::string& where) {
     std::printf("plate:       %s = %g, edge condition %s\n", load_words(s.LOAD_KIND), s.LOAD,
                 edge_words(s.EDGE_KIND));
-    std::printf("             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of 10 steps\n", s.E,
-                s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV));
-    std::printf("deflection:  largest |w| = %g at r = %g\n", r.max_deflection, r.max_deflection_at);
-    std::printf("stress:      largest |sigma_r| = %g at r = %g\n", r.max_stress, r.max_stress_at);
-    const double residual = edge_residual(r, s.EDGE_KIND);
+    std::printf("             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
+                s.E, s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV), kStepsPerRow);
+    std::printf("deflection:  largest |w| = %g at r = %g\n", m.w.value, m.w.r);
+    std::printf("stress:      largest |sigma_r| = %g at r = %g\n", m.stress_r.value, m.stress_r.r);
+    std::printf("             largest |sigma_t| = %g at r = %g (tangential)\n", m.stress_t.value,
+                m.stress_t.r);
+    std::printf("             largest sigma_eq = %g at r = %g (von Mises)\n", m.stress_eq.value,
+                m.stress_eq.r);
     std::printf("outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
-                s.EDGE_KIND == 2 ? "moment" : "slope", residual,
+                s.EDGE_KIND == 2 ? "moment" : "slope", m.edge_residual,
                 s.EDGE_KIND == 2 ? "moment" : "slope");
-    std::printf("table:       %s (%lld rows)\n", where.c_str(),
-                static_cast<long long>(r.rows_seen));
+    std::printf("table:       %s (%lld rows)\n", where.c_str(), static_cast<long long>(m.row_count));
 }
 
 int run(const Options& o) {
@@ -174,7 +178,7 @@ int run(const Options& o) {
     }
     bool refused = false;
     for (const Diagnostic& d : check_parameters(cells)) {
-        say(input + " line " + std::to_string(d.line) + " (" + d.field + "): " + d.text);
+        say(input + " line " + std::to_string(d.line) + " (" + field_name(d.field) + "): " + d.text);
         refused = refused || d.error;
     }
     if (refused) return kExitFailed;
@@ -183,8 +187,13 @@ int run(const Options& o) {
     SolverState& s = *state;
     convert_parameters(cells, s);
     std::int32_t nstep = 0;
-    step_count_for(s.NDIV, nstep);
-    derive_constants(s, nstep);
+    const platebend_status refusal = prepare_plate(s, nstep);
+    if (refusal != PLATEBEND_OK) {
+        // The checks above refuse every such plate; this keeps the run
+        // sequence's own refusal in force should they ever drift apart.
+        say(input + ": " + status_text(refusal));
+        return kExitFailed;
+    }
 
     TableTarget target{TableTarget::staged, output, {}, nullptr, 0};
     if (!open_target(target)) {
@@ -192,13 +201,15 @@ int run(const Options& o) {
         return kExitFailed;
     }
     auto report = std::make_unique<TableReport>();
-    start_report(*report, static_cast<std::int64_t>(s.NDIV) + 1);
+    start_report(*report, s.EDGE_KIND, static_cast<std::int64_t>(s.NDIV) + 1);
     const RowObserver observer = observe_into(*report);
     TerminalProgress progress = start_progress(o.quiet);
     const ProgressHook hook = progress_hook(progress);
-    const bool written = solve_and_write(s, nstep, sink_for(target), &observer, &hook);
+    const TableSink sink = sink_for(target);
+    const SolveOutcome outcome = solve_and_write(s, nstep, &sink, &observer, &hook);
     clear_progress(progress);
-    if (!close_target(target, written)) {
+    finish_summary(report->summary, outcome.iterations);
+    if (!close_target(target, outcome.written)) {
         say(output + ": cannot write: " + std::strerror(target.error != 0 ? target.error : EIO));
         return kExitFailed;
     }
@@ -207,7 +218,8 @@ int run(const Options& o) {
         say(o.plot + ": cannot write the plot: " + std::strerror(errno));
         return kExitFailed;
     }
-    const double residual = edge_residual(*report, s.EDGE_KIND);
+    const platebend_summary& summary = report->summary.summary;
+    const double residual = summary.edge_residual;
     if (!(residual <= 1e-6)) {
         const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
         char text[256];
@@ -217,7 +229,7 @@ int run(const Options& o) {
                       quantity, residual, quantity);
         say(text);
     }
-    if (!o.quiet && target.kind != TableTarget::standard_output) print_summary(s, *report, output);
+    if (!o.quiet && target.kind != TableTarget::standard_output) print_summary(s, summary, output);
     return kExitTableWritten;
 }
 

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "run/progress.h"
+#include "model/progress.h"
 
 namespace platebend::cli {
 

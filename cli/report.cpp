@@ -25,21 +25,8 @@ void add_point(Curve& curve, std::int64_t row, double x, double v) {
 
 void observe_row(void* context, const SolverState& s, bool closing) {
     auto& r = *static_cast<TableReport*>(context);
-    const std::int64_t row = r.rows_seen++;
-    if (std::fabs(s.Y[0]) > r.max_deflection || row == 0) {
-        r.max_deflection = std::fabs(s.Y[0]);
-        r.max_deflection_at = s.X;
-    }
-    if (std::fabs(s.SR) > r.max_stress || row == 0) {
-        r.max_stress = std::fabs(s.SR);
-        r.max_stress_at = s.X;
-    }
-    if (std::fabs(s.Y[1]) > r.max_slope) r.max_slope = std::fabs(s.Y[1]);
-    if (std::fabs(s.MR) > r.max_moment) r.max_moment = std::fabs(s.MR);
-    if (closing) {
-        r.end_slope = s.Y[1];
-        r.end_moment = s.MR;
-    }
+    const std::int64_t row = r.summary.seen;
+    collect_row(r.summary, s, closing);
     add_point(r.deflection, row, s.X, s.Y[0]);
     add_point(r.stress, row, s.X, s.SR);
 }
@@ -179,20 +166,14 @@ void draw_panel(std::string& svg, const Panel& p, const Curve& curve, const char
 
 }  // namespace
 
-void start_report(TableReport& report, std::int64_t rows) {
+void start_report(TableReport& report, int edge_kind, std::int64_t rows) {
     report = TableReport{};
+    report.summary = start_collecting(edge_kind, nullptr, 0);
     report.deflection.rows = rows;
     report.stress.rows = rows;
 }
 
 RowObserver observe_into(TableReport& report) { return RowObserver{observe_row, &report}; }
-
-double edge_residual(const TableReport& report, int edge_kind) {
-    const double end = edge_kind == 2 ? report.end_moment : report.end_slope;
-    const double scale = edge_kind == 2 ? report.max_moment : report.max_slope;
-    if (end == 0) return 0;
-    return std::fabs(end) / scale;
-}
 
 bool write_plot(const char* path, const TableReport& report, const std::string& title) {
     const double width = 860, height = 640;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output/table_writer.h"
+#include "run/summary.h"
 
 namespace platebend::cli {
 
@@ -25,26 +26,18 @@ struct Curve {
     std::int64_t rows;  // rows expected in all
 };
 
-// Extremes and the outer-edge residual, gathered as the rows are written.
+// The library's summary of the rows, and the curves for the plot, gathered
+// as the rows are written.
 struct TableReport {
-    std::int64_t rows_seen;
-    double max_deflection, max_deflection_at;
-    double max_stress, max_stress_at;
-    double max_slope, max_moment;
-    double end_slope, end_moment;
+    RowCollector summary;
     Curve deflection, stress;
 };
 
 // Prepares a report for a table of `rows` rows (sampled rows plus closing).
-void start_report(TableReport& report, std::int64_t rows);
+void start_report(TableReport& report, int edge_kind, std::int64_t rows);
 
 // A RowObserver feeding the report.
 RowObserver observe_into(TableReport& report);
-
-// Residual of the outer-edge condition, relative to the largest value of the
-// same quantity in the table: the end slope for edge codes 0 and 1, the end
-// radial moment for code 2.
-double edge_residual(const TableReport& report, int edge_kind);
 
 // Writes the two-panel SVG (deflection above, radial stress below, sharing
 // the radius axis). Returns false with errno set if the file cannot be

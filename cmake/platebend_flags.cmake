@@ -27,3 +27,8 @@ if(PLATEBEND_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(platebend_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(PLATEBEND_SANITIZE_THREAD)
+  target_compile_options(platebend_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(platebend_flags INTERFACE -fsanitize=thread)
+endif()

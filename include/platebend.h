@@ -2,21 +2,31 @@
  * platebend: bending of thin circular and annular plates under an
  * axisymmetric load.
  *
- * The library has one entry point. A call of main1() reads "IN_FM.txt" from
- * the current directory, solves the plate equation and writes the table
- * "OUT_M.xls" beside it. The call reports nothing: after it returns,
- * "OUT_M.xls" either holds the complete table of that call or does not
- * exist (an unreadable input, an unknown edge condition code or a division
- * count whose step count overflows leaves no table).
+ * Two ways in:
  *
- * main1 is not re-entrant: the host must not run two calls at once.
+ *  - main1() reads "IN_FM.txt" from the current directory, solves the plate
+ *    and writes the table "OUT_M.xls" beside it. It reports nothing: after it
+ *    returns, "OUT_M.xls" holds the complete table of that call or does not
+ *    exist.
  *
- * Calling convention: main1 uses the C default (cdecl) convention. It takes
- * no arguments, so on 32-bit Windows a host that declares it stdcall calls it
- * exactly the same way; the exported name is the plain "main1".
+ *  - The platebend_* functions do the same with explicit paths, or solve a
+ *    plate in memory, and return a status (0 on success).
+ *
+ * Every function is reentrant: calls on different data may run on any number
+ * of threads at once. Each call runs in IEEE default arithmetic (round to
+ * nearest, no traps, no flush-to-zero) and gives the caller its own
+ * floating-point settings back. No function throws or aborts.
+ *
+ * Calling convention: on 32-bit Windows every platebend_* function is
+ * __stdcall (PLATEBEND_CALL), so that office macros can Declare it; all names
+ * are exported undecorated. main1 is cdecl with no arguments, which a
+ * stdcall declaration calls the same way. Elsewhere there is one convention.
  */
 #ifndef PLATEBEND_H
 #define PLATEBEND_H
+
+#include <stddef.h>
+#include <stdint.h>
 
 #if defined(_WIN32) || defined(__CYGWIN__)
 #  if defined(PLATEBEND_BUILDING)
@@ -30,10 +40,163 @@
 #  define PLATEBEND_API
 #endif
 
+#if defined(_WIN32) && !defined(_WIN64)
+#  define PLATEBEND_CALL __stdcall
+#else
+#  define PLATEBEND_CALL
+#endif
+
+#define PLATEBEND_VERSION_MAJOR 1
+#define PLATEBEND_VERSION_MINOR 1
+#define PLATEBEND_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/* ---- Status ------------------------------------------------------------ */
+
+enum platebend_status {
+    PLATEBEND_OK = 0,
+    PLATEBEND_INPUT_UNREADABLE = 1,    /* the input file cannot be opened or read */
+    PLATEBEND_UNKNOWN_EDGE_KIND = 2,   /* edge_kind is not 0, 1 or 2 */
+    PLATEBEND_STEP_COUNT_OVERFLOW = 3, /* 10 x ndiv does not fit a 32-bit integer */
+    PLATEBEND_INVALID_ARGUMENT = 4,    /* NULL where a pointer is required, a bad size */
+    PLATEBEND_ROW_COUNT_TOO_SMALL = 5, /* rows given, but fewer than platebend_row_count */
+    PLATEBEND_OUTPUT_NOT_REGULAR = 6,  /* the output path names a directory or device */
+    PLATEBEND_OUTPUT_FAILED = 7,       /* the table could not be written or put in place */
+    PLATEBEND_OUT_OF_MEMORY = 8,
+    PLATEBEND_INTERNAL_ERROR = 9       /* a fault in the library itself */
+};
+
+/* One line for a person; never NULL (an unknown status says so). */
+PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status);
+
+/* "1.1.0" */
+PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void);
+
+/* ---- The plate ----------------------------------------------------------- */
+
+/* The nine values of an IN_FM.txt, in its line order. */
+typedef struct platebend_plate {
+    int32_t load_kind; /* 1: pressure q; anything else: total load P */
+    int32_t edge_kind; /* 0: slope 0 at both edges; 1: radial moment 0 inside,
+                          slope 0 outside; 2: slope 0 inside, radial moment 0
+                          outside */
+    double e, nu, h, load, r1, r2; /* Young's modulus, Poisson's ratio,
+                                      thickness, q or P, inner and outer radius */
+    int32_t ndiv;      /* table rows; 10 x ndiv integration steps */
+} platebend_plate;
+
+/* Reads an IN_FM.txt with exactly main1's rules (lenient: "10 mm" reads as
+ * 10, an empty cell as 0). Validates nothing. On failure *plate is left as
+ * it was. */
+PLATEBEND_API int PLATEBEND_CALL platebend_read_file(const char* path, platebend_plate* plate);
+
+/* ---- Strict checks ------------------------------------------------------- */
+
+/* One finding of the strict checks: an error (the plate can only give a
+ * meaningless table) or a warning (the run goes on, but look). */
+typedef struct platebend_diagnostic {
+    int32_t line;      /* line of IN_FM.txt, counted from 1 (2 to 10) */
+    int32_t field;     /* 0 load kind ... 8 division count, in line order */
+    int32_t is_error;  /* 1 error, 0 warning */
+    char text[1024];   /* e.g. "\"5\" is not 0, 1 or 2"; warnings begin "warning: " */
+} platebend_diagnostic;
+
+/* At most this many findings come from one check. */
+#define PLATEBEND_MAX_DIAGNOSTICS 18
+
+/* The field's name in words ("edge condition"); NULL outside 0..8. */
+PLATEBEND_API const char* PLATEBEND_CALL platebend_field_name(int field);
+
+/* Checks the value cells of an input file as written: cells without a
+ * number, text after a number, a decimal comma, values out of range. Stores
+ * up to `capacity` findings in line order and the number found in *count.
+ * Returns PLATEBEND_OK when the file was checked (findings or not). */
+PLATEBEND_API int PLATEBEND_CALL platebend_check_file(const char* path,
+                                                      platebend_diagnostic* diagnostics,
+                                                      size_t capacity, size_t* count);
+
+/* The same checks on values in memory (their text is the shortest that
+ * reads back as the value). */
+PLATEBEND_API int PLATEBEND_CALL platebend_check_plate(const platebend_plate* plate,
+                                                       platebend_diagnostic* diagnostics,
+                                                       size_t capacity, size_t* count);
+
+/* ---- Solving in memory --------------------------------------------------- */
+
+/* One row of the solution at radius r. The first seven fields are the
+ * table's columns, bit for bit what main1 prints. */
+typedef struct platebend_row {
+    double r, w, slope, curvature, moment_r, stress_r, pitch_error;
+    double moment_t;  /* tangential moment -D (slope / r + nu curvature) */
+    double stress_t;  /* 6 moment_t / h^2 */
+    double stress_eq; /* sqrt(stress_r^2 - stress_r stress_t + stress_t^2), von Mises */
+} platebend_row;
+
+/* A largest value over the rows, and the radius of the first row with it. */
+typedef struct platebend_extreme {
+    double value;
+    double r;
+} platebend_extreme;
+
+typedef struct platebend_summary {
+    platebend_extreme w;         /* largest |w| */
+    platebend_extreme stress_r;  /* largest |stress_r| */
+    platebend_extreme stress_t;  /* largest |stress_t| */
+    platebend_extreme stress_eq; /* largest stress_eq */
+    double max_abs_slope;        /* largest |slope| */
+    double max_abs_moment_r;     /* largest |moment_r| */
+    double end_slope;            /* slope at the closing row */
+    double end_moment_r;         /* radial moment at the closing row */
+    /* How far the outer-edge condition is from holding: |end slope| over the
+     * largest |slope| (edge kinds 0 and 1), |end moment_r| over the largest
+     * |moment_r| (edge kind 2); 0 when the end value is exactly 0. */
+    double edge_residual;
+    int64_t row_count;           /* rows of the solution: max(ndiv, 0) + 1 */
+    int32_t iterations;          /* Newton iterations computed */
+} platebend_summary;
+
+/* Reports `done` of `total` integrations across the plate. */
+typedef void(PLATEBEND_CALL* platebend_progress_fn)(void* context, int done, int total);
+
+typedef struct platebend_options {
+    size_t size;                    /* sizeof(platebend_options); set by init */
+    platebend_progress_fn progress; /* NULL: no reports */
+    void* progress_context;
+} platebend_options;
+
+/* Sets size and the defaults (main1's method, no progress reports). */
+PLATEBEND_API void PLATEBEND_CALL platebend_options_init(platebend_options* options);
+
+/* max(ndiv, 0) + 1: the rows platebend_solve gives for this plate, the
+ * sampled rows and the closing row at the outer edge. 0 for NULL. */
+PLATEBEND_API size_t PLATEBEND_CALL platebend_row_count(const platebend_plate* plate);
+
+/* Solves the plate as main1 does and gives its rows and/or a summary.
+ *
+ * options may be NULL (main1's method). rows may be NULL: then only the
+ * summary is filled, in memory that does not grow with ndiv. Otherwise
+ * row_count must be at least platebend_row_count(plate). summary may be
+ * NULL. Refuses (PLATEBEND_UNKNOWN_EDGE_KIND, PLATEBEND_STEP_COUNT_OVERFLOW)
+ * what main1 refuses; validates nothing else. */
+PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
+                                                 const platebend_options* options,
+                                                 platebend_row* rows, size_t row_count,
+                                                 platebend_summary* summary);
+
+/* ---- Files --------------------------------------------------------------- */
+
+/* main1 with explicit paths: reads input_path, writes the table to
+ * output_path all or nothing. Afterwards output_path holds the complete table
+ * of this call, or, when the call fails, no table at all (an earlier one is
+ * removed); a directory or device of that name is never touched. */
+PLATEBEND_API int PLATEBEND_CALL platebend_run_files(const char* input_path,
+                                                     const char* output_path);
+
+/* The entry existing hosts call: platebend_run_files("IN_FM.txt",
+ * "OUT_M.xls") in the current directory, result ignored. */
 PLATEBEND_API void main1(void);
 
 #ifdef __cplusplus

@@ -80,7 +80,8 @@ std::vector<Row> computed_rows(const Plate& p, std::int32_t ndiv) {
     SolverState s = testing::prepared_state(testing::with_divisions(p, ndiv), nstep);
     std::vector<Row> rows;
     RowObserver observer{keep_row, &rows};
-    EXPECT_TRUE(solve_and_write(s, nstep, TableSink{discard, nullptr}, &observer));
+    const TableSink sink{discard, nullptr};
+    EXPECT_TRUE(solve_and_write(s, nstep, &sink, &observer, nullptr).written);
     return rows;
 }
 

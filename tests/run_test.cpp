@@ -1,5 +1,6 @@
 // A whole calculation: the all-or-nothing table and the refusals.
 #include "run/run.h"
+#include "run/run_seam.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,7 @@ struct Calc {
     ScratchDir dir;
     std::string in = dir.file("IN_FM.txt");
     std::string out = dir.file("OUT_M.xls");
-    SolverState state{};
-
-    RunStatus go() { return run_calculation(state, in.c_str(), out.c_str()); }
+    platebend_status go() { return run_files(in.c_str(), out.c_str(), nullptr); }
 
     std::size_t entries() const {
         std::size_t n = 0;
@@ -37,12 +36,8 @@ struct Calc {
 
 TEST(RunCalculation, WritesTheTable) {
     Calc r;
-    EXPECT_EQ(r.state.X, 0.0);  // a fresh record, as at library load
     write_file(r.in, testing::typical_plate());
-    EXPECT_EQ(r.go(), RunStatus::table_written);
-    // The record keeps the end of the table's integration: the outer edge.
-    EXPECT_NEAR(r.state.X, 100.0, 1e-9);
-    EXPECT_EQ(r.state.NDIV, 50);
+    EXPECT_EQ(r.go(), PLATEBEND_OK);
     const std::string table = read_file(r.out);
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 52);
     EXPECT_EQ(r.entries(), 2u) << "no temporary file is left behind";
@@ -52,9 +47,9 @@ TEST(RunCalculation, RepeatedCallsWriteTheSameTable) {
     for (const char* edge : {"0", "1", "2"}) {
         Calc r;
         write_file(r.in, testing::typical_plate(edge));
-        ASSERT_EQ(r.go(), RunStatus::table_written);
+        ASSERT_EQ(r.go(), PLATEBEND_OK);
         const std::string first = read_file(r.out);
-        ASSERT_EQ(r.go(), RunStatus::table_written);
+        ASSERT_EQ(r.go(), PLATEBEND_OK);
         EXPECT_EQ(read_file(r.out), first) << "edge " << edge;
     }
 }
@@ -65,21 +60,21 @@ TEST(RunCalculation, RefusedInputsLeaveNoTable) {
     const struct {
         const char* what;
         std::string input;  // empty: make IN_FM.txt a directory; "-": no file
-        RunStatus status;
+        platebend_status status;
     } cases[] = {
-        {"missing input", "-", RunStatus::input_unreadable},
-        {"input is a directory", "", RunStatus::input_unreadable},
-        {"unknown edge code", testing::typical_plate("3"), RunStatus::unknown_edge_kind},
-        {"negative edge code", testing::typical_plate("-1"), RunStatus::unknown_edge_kind},
+        {"missing input", "-", PLATEBEND_INPUT_UNREADABLE},
+        {"input is a directory", "", PLATEBEND_INPUT_UNREADABLE},
+        {"unknown edge code", testing::typical_plate("3"), PLATEBEND_UNKNOWN_EDGE_KIND},
+        {"negative edge code", testing::typical_plate("-1"), PLATEBEND_UNKNOWN_EDGE_KIND},
         {"10 x NDIV overflows", testing::typical_plate("0", "214748365"),
-         RunStatus::step_count_overflow},
+         PLATEBEND_STEP_COUNT_OVERFLOW},
         {"NDIV clamps to INT_MAX", testing::typical_plate("0", "99999999999"),
-         RunStatus::step_count_overflow},
+         PLATEBEND_STEP_COUNT_OVERFLOW},
     };
     for (const auto& c : cases) {
         Calc r;
         write_file(r.in, testing::typical_plate());
-        ASSERT_EQ(r.go(), RunStatus::table_written) << c.what;
+        ASSERT_EQ(r.go(), PLATEBEND_OK) << c.what;
         std::filesystem::remove(r.in);
         if (c.input.empty()) {
             std::filesystem::create_directory(r.in);
@@ -96,13 +91,13 @@ TEST(RunCalculation, UnknownEdgeAfterAGoodRunUsesNoLeftovers) {
     // again: the last table equals the first.
     Calc r;
     write_file(r.in, testing::typical_plate("1"));
-    ASSERT_EQ(r.go(), RunStatus::table_written);
+    ASSERT_EQ(r.go(), PLATEBEND_OK);
     const std::string first = read_file(r.out);
     write_file(r.in, testing::typical_plate("7"));
-    EXPECT_EQ(r.go(), RunStatus::unknown_edge_kind);
+    EXPECT_EQ(r.go(), PLATEBEND_UNKNOWN_EDGE_KIND);
     EXPECT_FALSE(exists(r.out));
     write_file(r.in, testing::typical_plate("1"));
-    ASSERT_EQ(r.go(), RunStatus::table_written);
+    ASSERT_EQ(r.go(), PLATEBEND_OK);
     EXPECT_EQ(read_file(r.out), first);
 }
 
@@ -112,11 +107,11 @@ TEST(RunCalculation, NonRegularOutputIsLeftAlone) {
         write_file(r.in, testing::typical_plate());
         std::filesystem::create_directory(r.out);
         if (!empty) write_file(r.out + "/keep", "x");
-        EXPECT_EQ(r.go(), RunStatus::output_not_regular);
+        EXPECT_EQ(r.go(), PLATEBEND_OUTPUT_NOT_REGULAR);
         EXPECT_TRUE(std::filesystem::is_directory(r.out));
         // A refused input does not remove it either.
         write_file(r.in, testing::typical_plate("9"));
-        EXPECT_EQ(r.go(), RunStatus::unknown_edge_kind);
+        EXPECT_EQ(r.go(), PLATEBEND_UNKNOWN_EDGE_KIND);
         EXPECT_TRUE(std::filesystem::is_directory(r.out));
         EXPECT_EQ(r.entries(), 2u);
     }
@@ -126,7 +121,7 @@ TEST(RunCalculation, UnwritableDestinationLeavesNothing) {
     Calc r;
     write_file(r.in, testing::typical_plate());
     const std::string nowhere = r.dir.file("no-such-dir/OUT_M.xls");
-    EXPECT_EQ(run_calculation(r.state, r.in.c_str(), nowhere.c_str()), RunStatus::output_failed);
+    EXPECT_EQ(run_files(r.in.c_str(), nowhere.c_str(), nullptr), PLATEBEND_OUTPUT_FAILED);
     EXPECT_EQ(r.entries(), 1u);
 }
 
@@ -146,7 +141,7 @@ TEST(RunCalculation, DegenerateInputsStillGiveATable) {
     for (const auto& c : cases) {
         Calc r;
         write_file(r.in, c.input);
-        EXPECT_EQ(r.go(), RunStatus::table_written)
+        EXPECT_EQ(r.go(), PLATEBEND_OK)
             << c.what;
         EXPECT_TRUE(exists(r.out)) << c.what;
     }
@@ -156,15 +151,15 @@ TEST(RunCalculation, DecimalCommaLocaleGivesTheSameBytes) {
     Calc plain;
     write_file(plain.in, testing::input_file("0", "2", "2.1e5", "0.29", "3.5", "125.5", "12.5",
                                              "80.25", "40"));
-    ASSERT_EQ(plain.go(), RunStatus::table_written);
+    ASSERT_EQ(plain.go(), PLATEBEND_OK);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
         GTEST_SKIP() << "de_DE.UTF-8 is not installed (locales-all)";
     }
     Calc german;
     write_file(german.in, read_file(plain.in));
-    const RunStatus status = german.go();
+    const platebend_status status = german.go();
     std::setlocale(LC_ALL, "C");
-    ASSERT_EQ(status, RunStatus::table_written);
+    ASSERT_EQ(status, PLATEBEND_OK);
     EXPECT_EQ(read_file(german.out), read_file(plain.out));
 }
 
@@ -207,11 +202,10 @@ TEST(RunCalculation, AWriteFailingPartWayLeavesNoTable) {
             const std::string out = dir.file("OUT_M.xls");
             testing::write_file(in, testing::typical_plate("0", "2000"));
             if (stale_table) testing::write_file(out, "a table from an earlier call");
-            SolverState s{};
             FaultyWriter writer{{}, budget};
             const SinkWrapper wrapper{wrap_faulty, &writer};
-            EXPECT_EQ(run_calculation(s, in.c_str(), out.c_str(), nullptr, &wrapper),
-                      RunStatus::output_failed)
+            EXPECT_EQ(run_files_through(in.c_str(), out.c_str(), nullptr, &wrapper),
+                      PLATEBEND_OUTPUT_FAILED)
                 << budget;
             EXPECT_FALSE(testing::exists(out)) << budget;
             std::size_t entries = 0;

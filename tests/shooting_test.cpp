@@ -10,6 +10,7 @@
 
 #include "run/run.h"
 #include "solver/equations.h"
+#include "solver/shooting_seam.h"
 #include "test_support.h"
 
 namespace platebend {
@@ -38,7 +39,7 @@ struct Solved {
 Solved solve(std::int32_t edge_kind, std::int32_t ndiv) {
     std::int32_t nstep = 0;
     Solved r{typical(edge_kind, ndiv, nstep), 0.0, 0.0};
-    solve_edges(r.state, edge_kind, nstep, 3, kPerturbation, kNewtonIterations, 0.0, r.s0, r.c0);
+    solve_edges(r.state, edge_kind, nstep, 0.0, r.s0, r.c0, nullptr);
     return r;
 }
 
@@ -105,9 +106,9 @@ TEST(Shooting, AffineCasesSettleAfterOneIteration) {
         std::int32_t nstep = 0;
         SolverState s = typical(edge, 50, nstep);
         double s0 = 0.0, one = 0.0, ten = 0.0;
-        solve_edges(s, edge, nstep, 3, kPerturbation, 1, 0.0, s0, one);
+        solve_edges_scheduled(s, edge, nstep, 1, 0.0, s0, one, TrialSchedule::together, nullptr);
         s = typical(edge, 50, nstep);
-        solve_edges(s, edge, nstep, 3, kPerturbation, 10, 0.0, s0, ten);
+        solve_edges_scheduled(s, edge, nstep, 10, 0.0, s0, ten, TrialSchedule::together, nullptr);
         EXPECT_NEAR(one, ten, 1e-12 * std::fabs(ten)) << edge;
     }
 }
@@ -118,7 +119,7 @@ TEST(Shooting, UnknownEdgeCodeTouchesNothing) {
     s.X = 77;
     s.Y[1] = 5;
     double s0 = 0, c0 = 0;
-    solve_edges(s, 3, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0);
+    EXPECT_EQ(solve_edges(s, 3, nstep, 0.0, s0, c0, nullptr), 0);
     EXPECT_EQ(s.X, 77.0);
     EXPECT_EQ(s.Y[1], 5.0);
     EXPECT_EQ(c0, 0.0);
@@ -155,15 +156,15 @@ TEST(Shooting, LaneSchedulesEqualTheReferenceEvaluators) {
 
             SolverState want = base;
             double want_s0 = 0.0, want_c0 = 0.0;
-            solve_edges(want, edge, nstep, 3, kPerturbation, kNewtonIterations, 0.0, want_s0,
-                        want_c0, nullptr, TrialSchedule::reference);
+            solve_edges_scheduled(want, edge, nstep, kNewtonIterations, 0.0, want_s0, want_c0,
+                                  TrialSchedule::reference, nullptr);
             for (TrialSchedule schedule :
                  {TrialSchedule::together, TrialSchedule::together_narrow,
                   TrialSchedule::one_lane_in_turn}) {
                 SolverState got = base;
                 double s0 = 0.0, c0 = 0.0;
-                solve_edges(got, edge, nstep, 3, kPerturbation, kNewtonIterations, 0.0, s0, c0,
-                            nullptr, schedule);
+                solve_edges_scheduled(got, edge, nstep, kNewtonIterations, 0.0, s0, c0, schedule,
+                                      nullptr);
                 const std::string where = "edge " + std::to_string(edge) + ", r1 " +
                                           std::to_string(p.r1) + ", ndiv " +
                                           std::to_string(p.ndiv);

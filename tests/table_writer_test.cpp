@@ -101,7 +101,8 @@ TEST(TableWriter, RowsAndClosingRow) {
         s.X = s.R1;
         s.Y[2] = 1e-5;
         Capture out;
-        ASSERT_TRUE(write_results(s, nstep, 3, TableSink{capture, &out}));
+        const TableSink capture_sink{capture, &out};
+        ASSERT_TRUE(write_results(s, nstep, &capture_sink, nullptr, nullptr));
         ASSERT_EQ(out.bytes.compare(0, 50, kTableHeader, 50), 0);
         const auto lines = lines_of(out.bytes);
         ASSERT_EQ(lines.size(), c.lines) << c.ndiv;
@@ -131,7 +132,8 @@ TEST(TableWriter, HugeValuesPrintWholeLines) {
     s.D = 1e290;  // MR and SR run to hundreds of integer digits
     s.Y[2] = -1.0;
     Capture out;
-    ASSERT_TRUE(write_results(s, nstep, 3, TableSink{capture, &out}));
+    const TableSink capture_sink{capture, &out};
+    ASSERT_TRUE(write_results(s, nstep, &capture_sink, nullptr, nullptr));
     const auto lines = lines_of(out.bytes);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_GT(lines[1].size(), 255u);
@@ -158,7 +160,8 @@ TEST(TableWriter, StopsAtTheFirstFailedWrite) {
         SolverState s = small_plate(2000, nstep);  // well over one block of rows
         s.X = s.R1;
         FailingSink sink{budget, 0};
-        EXPECT_FALSE(write_results(s, nstep, 3, TableSink{fail_after_budget, &sink})) << budget;
+        const TableSink failing{fail_after_budget, &sink};
+        EXPECT_FALSE(write_results(s, nstep, &failing, nullptr, nullptr)) << budget;
     }
 }
 

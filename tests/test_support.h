@@ -10,7 +10,7 @@
 #include <string>
 
 #include "run/run.h"
-#include "run/solver_state.h"
+#include "model/solver_state.h"
 
 namespace platebend::testing {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "run/solver_state.h"
+#include "model/solver_state.h"
 
 namespace platebend {
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #if defined(_WIN32)
 #  include <io.h>
@@ -65,14 +66,19 @@ bool remove_stale_table(const char* path) {
     return remove_file(path) == 0 || errno == ENOENT;
 }
 
+StagedTable::~StagedTable() { stage_discard(*this); }
+
 bool stage_open(StagedTable& table, const char* final_path) {
-    table.stream = nullptr;
+    stage_discard(table);
     table.failed = false;
     table.error = 0;
-    static unsigned counter = 0;
+    // The object's address tells apart the tables staged at the same time in
+    // one process; the process id those of other processes. A name that is
+    // taken all the same (a leftover of a killed process) is skipped.
+    const auto token = reinterpret_cast<std::uintptr_t>(&table);
     for (int attempt = 0; attempt < 100; ++attempt) {
         table.temp_path = std::string(final_path) + "." + std::to_string(current_process_id()) +
-                          "-" + std::to_string(++counter) + ".tmp";
+                          "-" + std::to_string(token) + "-" + std::to_string(attempt) + ".tmp";
         const int fd = open_exclusive(table.temp_path.c_str());
         if (fd < 0) {
             if (errno == EEXIST) continue;

@@ -24,14 +24,24 @@ PathKind probe_path(const char* path);
 // regular file was there and could not be removed.
 bool remove_stale_table(const char* path);
 
+// A table being written to a temporary file beside its destination. The
+// temporary file is removed when the object ends, unless it was committed:
+// every path, an exception included, leaves no temporary file behind.
 struct StagedTable {
-    std::FILE* stream;
+    std::FILE* stream = nullptr;
     std::string temp_path;
-    bool failed;
-    int error;  // errno of the first failure, 0 if none
+    bool failed = false;
+    int error = 0;  // errno of the first failure, 0 if none
+
+    StagedTable() = default;
+    ~StagedTable();
+    StagedTable(const StagedTable&) = delete;
+    StagedTable& operator=(const StagedTable&) = delete;
 };
 
-// Creates the temporary file beside final_path. False if it cannot.
+// Creates the temporary file beside final_path. False if it cannot. The name
+// is unique to this process and this object, so concurrent calls (threads or
+// processes) never share a temporary file.
 bool stage_open(StagedTable& table, const char* final_path);
 
 // A TableSink that writes into the staged file.
@@ -42,7 +52,7 @@ TableSink stage_sink(StagedTable& table);
 // and false returned.
 bool stage_commit(StagedTable& table, const char* final_path);
 
-// Abandons the staged file.
+// Abandons the staged file (the destructor does this too).
 void stage_discard(StagedTable& table);
 
 // Ends a staged table: commits it when the whole table was written,

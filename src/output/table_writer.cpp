@@ -1,9 +1,9 @@
 #include "output/table_writer.h"
 
+#include "model/method.h"
 #include "output/fixed_format.h"
 #include "solver/equations.h"
 #include "solver/lanes.h"
-#include "solver/rk4.h"
 
 namespace platebend {
 
@@ -76,44 +76,42 @@ bool append_row(RowBuffer& buffer, const TableSink& sink, const double* fields, 
     return true;
 }
 
-bool write_results(SolverState& s, int nstep, int neq, const TableSink& sink,
-                   const RowObserver* observer, const ProgressHook* progress) {
+bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
+                   const ProgressHook* progress) {
     RowBuffer buffer;
     buffer.used = 0;
     PendingRow pending{};
-    if (!sink.write(sink.context, kTableHeader, sizeof kTableHeader)) return false;
+    if (sink != nullptr && !sink->write(sink->context, kTableHeader, sizeof kTableHeader)) {
+        return false;
+    }
 
     // A sampled row shows the state before the step of its counter is taken.
-    // The plate's three equations go through the one-lane stepper (the same
-    // operations as rk4_step); any other count through rk4_step itself.
     // A row's numbers are formatted one per step, so that the integer work
     // of the formatting partly overlaps the step's chain of divisions.
-    const bool plate_system = (neq == kEquationCount);
     RadiusCursor r = radius_cursor<double>(s, s.X);
     PlateLanes<double> y{s.Y[0], s.Y[1], s.Y[2]};
     for (int e = 0; e < nstep; ++e) {
-        if (e % 10 == 0) {
-            if (plate_system) publish_state(s, r, y);
+        if (e % kStepsPerRow == 0) {
+            publish_state(s, r, y);
             compute_moment_and_stress(s);
             compute_pitch_error(s);
             notify(observer, s, false);
             const double row[7] = {s.X, s.Y[0], s.Y[1], s.Y[2], s.MR, s.SR, s.PE};
-            if (!begin_row(buffer, sink, pending, row, 7)) return false;
+            if (sink != nullptr && !begin_row(buffer, *sink, pending, row, 7)) return false;
         }
-        if (plate_system) {
-            step_lanes(s, r, y);
-        } else {
-            rk4_step(s, neq);
-        }
+        step_lanes(s, r, y);
         format_next_field(buffer, pending);
     }
-    if (plate_system) publish_state(s, r, y);
+    publish_state(s, r, y);
 
     // The closing row at the outer edge has no pitch error.
     compute_moment_and_stress(s);
     notify(observer, s, true);
-    const double closing[6] = {s.X, s.Y[0], s.Y[1], s.Y[2], s.MR, s.SR};
-    const bool ok = append_row(buffer, sink, closing, 6) && flush_rows(buffer, sink);
+    bool ok = true;
+    if (sink != nullptr) {
+        const double closing[6] = {s.X, s.Y[0], s.Y[1], s.Y[2], s.MR, s.SR};
+        ok = append_row(buffer, *sink, closing, 6) && flush_rows(buffer, *sink);
+    }
     report_progress(progress, kIntegrationsPerCall);
     return ok;
 }

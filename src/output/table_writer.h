@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "run/progress.h"
-#include "run/solver_state.h"
+#include "model/progress.h"
+#include "model/solver_state.h"
 
 namespace platebend {
 
@@ -57,12 +57,12 @@ bool flush_rows(RowBuffer& buffer, const TableSink& sink);
 // The header line: CP932 text, TAB-separated labels, CR LF.
 extern const char kTableHeader[50];
 
-// Writes the header, a seven-field row before every tenth step (radius,
-// deflection, slope, curvature, MR, SR, PE) and a six-field closing row
-// after the last step (no PE), integrating nstep steps from the current X
-// and Y. Every line ends CR LF whatever the platform. Returns false as soon
-// as the sink fails.
-bool write_results(SolverState& s, int nstep, int neq, const TableSink& sink,
-                   const RowObserver* observer = nullptr, const ProgressHook* progress = nullptr);
+// Integrates nstep steps from the current X and Y and writes the table: the
+// header, a seven-field row before every tenth step (radius, deflection,
+// slope, curvature, MR, SR, PE) and a six-field closing row after the last
+// step (no PE). Every line ends CR LF whatever the platform. Returns false as
+// soon as the sink fails. Without a sink only the observer sees the rows.
+bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
+                   const ProgressHook* progress);
 
 }  // namespace platebend

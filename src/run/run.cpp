@@ -1,21 +1,13 @@
 #include "run/run.h"
 
-#include <limits>
-
 #include "input/reader.h"
+#include "model/method.h"
 #include "output/table_file.h"
+#include "run/run_seam.h"
 #include "solver/ordered_ops.h"
 #include "solver/shooting.h"
 
 namespace platebend {
-
-bool step_count_for(std::int32_t ndiv, std::int32_t& nstep) {
-    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max() / kStepsPerRow;
-    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min() / kStepsPerRow;
-    if (ndiv > kMax || ndiv < kMin) return false;
-    nstep = ndiv * kStepsPerRow;
-    return true;
-}
 
 void derive_constants(SolverState& s, std::int32_t nstep) {
     s.PI = 3.14159265358979;
@@ -24,69 +16,65 @@ void derive_constants(SolverState& s, std::int32_t nstep) {
     s.D = mul(mul(mul(s.E, s.H), s.H), s.H) / mul(1.0 - mul(s.NU, s.NU), 12.0);
 }
 
-bool is_known_edge_kind(std::int32_t edge_kind) { return edge_kind >= 0 && edge_kind <= 2; }
+platebend_status prepare_plate(SolverState& s, std::int32_t& nstep) {
+    if (!step_count_for(s.NDIV, nstep)) return PLATEBEND_STEP_COUNT_OVERFLOW;
+    // Without a known edge condition no shooting sets the start, and the
+    // table would begin from nothing defined.
+    if (!is_known_edge_kind(s.EDGE_KIND)) return PLATEBEND_UNKNOWN_EDGE_KIND;
+    derive_constants(s, nstep);
+    return PLATEBEND_OK;
+}
 
-bool solve_and_write(SolverState& s, std::int32_t nstep, const TableSink& sink,
-                     const RowObserver* observer, const ProgressHook* progress) {
+SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
+                             const RowObserver* observer, const ProgressHook* progress) {
     // The deflection is measured from the inner edge; the slope and the
     // curvature start at zero and one of them is then solved for.
     const double w0 = 0.0;
     double s0 = 0.0;
     double c0 = 0.0;
-    solve_edges(s, s.EDGE_KIND, nstep, kEquationCount, kPerturbation, kNewtonIterations, w0, s0,
-                c0, progress);
-    return write_results(s, nstep, kEquationCount, sink, observer, progress);
+    const int iterations = solve_edges(s, s.EDGE_KIND, nstep, w0, s0, c0, progress);
+    const bool written = write_results(s, nstep, sink, observer, progress);
+    return SolveOutcome{written, iterations};
 }
 
-RunStatus run_calculation(SolverState& s, const char* input_path, const char* output_path,
-                          const ProgressHook* progress, const SinkWrapper* wrapper) {
-    RunStatus refusal = RunStatus::table_written;
+platebend_status run_files_through(const char* input_path, const char* output_path,
+                                   const ProgressHook* progress, const SinkWrapper* wrapper) {
+    SolverState s{};
     std::int32_t nstep = 0;
+    platebend_status refusal = PLATEBEND_OK;
     if (read_input(s, input_path) != ReadStatus::ok) {
-        refusal = RunStatus::input_unreadable;
-    } else if (!step_count_for(s.NDIV, nstep)) {
-        refusal = RunStatus::step_count_overflow;
-    } else if (!is_known_edge_kind(s.EDGE_KIND)) {
-        // Without a known edge condition no shooting resets the start, and
-        // the table would begin from whatever an earlier call left behind.
-        refusal = RunStatus::unknown_edge_kind;
+        refusal = PLATEBEND_INPUT_UNREADABLE;
+    } else {
+        refusal = prepare_plate(s, nstep);
     }
-    if (refusal != RunStatus::table_written) {
+    if (refusal != PLATEBEND_OK) {
         remove_stale_table(output_path);
         return refusal;
     }
 
     const PathKind target = probe_path(output_path);
     if (target != PathKind::absent && target != PathKind::regular) {
-        return RunStatus::output_not_regular;
+        return PLATEBEND_OUTPUT_NOT_REGULAR;
     }
 
-    derive_constants(s, nstep);
     StagedTable table;
     if (!stage_open(table, output_path)) {
         remove_stale_table(output_path);
-        return RunStatus::output_failed;
+        return PLATEBEND_OUTPUT_FAILED;
     }
     TableSink sink = stage_sink(table);
     if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
-    const bool written = solve_and_write(s, nstep, sink, nullptr, progress);
-    if (!stage_finish(table, output_path, written)) {
+    const SolveOutcome outcome = solve_and_write(s, nstep, &sink, nullptr, progress);
+    if (!stage_finish(table, output_path, outcome.written)) {
         remove_stale_table(output_path);
-        return RunStatus::output_failed;
+        return PLATEBEND_OUTPUT_FAILED;
     }
-    return RunStatus::table_written;
+    return PLATEBEND_OK;
 }
 
-const char* describe(RunStatus status) {
-    switch (status) {
-        case RunStatus::table_written: return "table written";
-        case RunStatus::input_unreadable: return "the input file cannot be opened or read";
-        case RunStatus::step_count_overflow: return "the division count is too large (10 x NDIV overflows)";
-        case RunStatus::unknown_edge_kind: return "the edge condition code is not 0, 1 or 2";
-        case RunStatus::output_not_regular: return "the table's name is taken by something that is not a regular file";
-        case RunStatus::output_failed: return "the table could not be written";
-    }
-    return "unknown status";
+platebend_status run_files(const char* input_path, const char* output_path,
+                           const ProgressHook* progress) {
+    return run_files_through(input_path, output_path, progress, nullptr);
 }
 
 }  // namespace platebend

@@ -1,57 +1,41 @@
-// The run sequence of one calculation, from input file to table.
+// The run sequence every door shares: check the plate, derive its constants,
+// shoot, integrate the table, and (for files) stage and commit it.
 #pragma once
 
 #include <cstdint>
 
+#include "model/method.h"
+#include "model/plate.h"
+#include "model/progress.h"
+#include "model/solver_state.h"
 #include "output/table_writer.h"
-#include "run/progress.h"
-#include "run/solver_state.h"
 
 namespace platebend {
-
-// Fixed numbers of the method.
-constexpr double kPerturbation = 0.001;   // Newton's central-difference half-width
-constexpr int kStepsPerRow = 10;
-
-enum class RunStatus {
-    table_written,
-    input_unreadable,     // missing, a directory, or the read failed
-    step_count_overflow,  // 10 x NDIV does not fit 32 bits
-    unknown_edge_kind,    // EDGE_KIND not 0, 1 or 2
-    output_not_regular,   // a directory or device holds the table's name
-    output_failed,        // the table could not be written or put in place
-};
-
-// NSTEP = 10 x NDIV, or false when that does not fit a 32-bit integer.
-bool step_count_for(std::int32_t ndiv, std::int32_t& nstep);
 
 // PI, DX and D from the input fields.
 void derive_constants(SolverState& s, std::int32_t nstep);
 
-bool is_known_edge_kind(std::int32_t edge_kind);
+// For a record whose nine inputs are set: refuses what gives no table (an
+// unknown edge code, a step count that overflows), otherwise sets nstep and
+// derives the constants. PLATEBEND_OK or the refusal.
+platebend_status prepare_plate(SolverState& s, std::int32_t& nstep);
 
-// Shooting and table for a state whose inputs are read and checked: solves
-// the edge condition and writes the table into sink. False if the sink
-// failed.
-bool solve_and_write(SolverState& s, std::int32_t nstep, const TableSink& sink,
-                     const RowObserver* observer = nullptr,
-                     const ProgressHook* progress = nullptr);
-
-// Puts a writer of the caller's between the table and its file (a test
-// injects write failures through it).
-struct SinkWrapper {
-    TableSink (*wrap)(void* context, TableSink file_sink);
-    void* context;
+// What one solve reports besides its rows.
+struct SolveOutcome {
+    bool written;    // false if the sink failed
+    int iterations;  // Newton updates computed
 };
 
-// A whole calculation. Afterwards output_path holds the complete table of
-// this call, or no table at all; a non-regular file of that name is never
-// touched.
-RunStatus run_calculation(SolverState& s, const char* input_path, const char* output_path,
-                          const ProgressHook* progress = nullptr,
-                          const SinkWrapper* wrapper = nullptr);
+// Shooting, then the final integration from the solved start: the rows go
+// to the sink as the table (if a sink is given) and to the observer. The
+// record must be prepared.
+SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
+                             const RowObserver* observer, const ProgressHook* progress);
 
-// One line for a person: why no table was written.
-const char* describe(RunStatus status);
+// A whole calculation from file to file. Afterwards output_path holds the
+// complete table of this call, or no table at all; a non-regular file of
+// that name is never touched.
+platebend_status run_files(const char* input_path, const char* output_path,
+                           const ProgressHook* progress);
 
 }  // namespace platebend

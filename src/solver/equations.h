@@ -11,7 +11,9 @@
 // model; the tables are compared digit for digit, so none may be rearranged.
 #pragma once
 
-#include "run/solver_state.h"
+#include <cmath>
+
+#include "model/solver_state.h"
 #include "solver/ordered_ops.h"
 
 namespace platebend {
@@ -48,13 +50,29 @@ inline double moment_bracket(const SolverState& s) {
     return moment_bracket(s.Y[1], s.Y[2], s.NU, s.X);
 }
 
+// Surface bending stress of a moment per unit length: 6 M / h^2.
+inline double surface_stress(double moment, double h) { return mul(moment, 6.0) / mul(h, h); }
+
 // Radial moment, then the surface stress from it (6 M / h^2).
 inline void compute_moment_and_stress(SolverState& s) {
     s.MR = mul(-s.D, moment_bracket(s));  // -D (phi nu / r + phi')
-    s.SR = mul(s.MR, 6.0) / mul(s.H, s.H);
+    s.SR = surface_stress(s.MR, s.H);
 }
 
 // Pitch error: slope times half the thickness.
-inline void compute_pitch_error(SolverState& s) { s.PE = mul(s.Y[1], s.H) / 2.0; }
+inline double pitch_error(double slope, double h) { return mul(slope, h) / 2.0; }
+
+inline void compute_pitch_error(SolverState& s) { s.PE = pitch_error(s.Y[1], s.H); }
+
+// Tangential moment -D (phi / r + nu phi'). In the table's units, like MR.
+inline double tangential_moment(const SolverState& s) {
+    return mul(-s.D, add(s.Y[1] / s.X, mul(s.NU, s.Y[2])));
+}
+
+// Equivalent (von Mises) surface stress of the plane stress state (sr, st):
+// sqrt(sr^2 - sr st + st^2).
+inline double equivalent_stress(double sr, double st) {
+    return std::sqrt(add(mul(sr, sr) - mul(sr, st), mul(st, st)));
+}
 
 }  // namespace platebend

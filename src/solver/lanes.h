@@ -18,7 +18,9 @@
 #  define PLATEBEND_HOT inline
 #endif
 
-#include "run/solver_state.h"
+#include <type_traits>
+
+#include "model/solver_state.h"
 #include "solver/equations.h"
 #include "solver/ordered_ops.h"
 
@@ -58,7 +60,7 @@ struct StageRadius {
 
 // Order-pinned arithmetic for a scalar lane; plain for vector lanes.
 template <class V>
-constexpr bool kPinned = sizeof(V) == sizeof(double);
+constexpr bool kPinned = std::is_same_v<V, double>;
 
 template <class V>
 PLATEBEND_HOT StageRadius stage_radius(const SolverState& s, double x) {

@@ -1,5 +1,6 @@
 #include "solver/rk4.h"
 
+#include "model/method.h"
 #include "solver/equations.h"
 
 namespace platebend {

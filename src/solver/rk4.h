@@ -1,7 +1,9 @@
-// Classical fourth-order Runge-Kutta step over the plate system.
+// Classical fourth-order Runge-Kutta step over the plate system: the
+// reference definition of one step. The shooting and the table use the lane
+// stepper of lanes.h, which is tested bit for bit against this.
 #pragma once
 
-#include "run/solver_state.h"
+#include "model/solver_state.h"
 
 namespace platebend {
 

@@ -1,6 +1,10 @@
 #include "solver/shooting.h"
 
 #include <cmath>
+#include <type_traits>
+
+#include "model/method.h"
+#include "solver/shooting_seam.h"
 
 #include "solver/equations.h"
 #include "solver/lanes.h"
@@ -37,9 +41,11 @@ struct Trials {
 };
 
 // The meaning of an evaluation: edge_slope / edge_moment, one after another.
-void evaluate_by_reference(SolverState& s, int nstep, int neq, double w0, Trials& t) {
+void evaluate_by_reference(SolverState& s, int nstep, double w0, Trials& t) {
     auto end_value = t.moment_edge ? edge_moment : edge_slope;
-    for (int k = 0; k < 3; ++k) t.end[k] = end_value(s, nstep, neq, s.R1, w0, t.slope[k], t.curv[k]);
+    for (int k = 0; k < 3; ++k) {
+        t.end[k] = end_value(s, nstep, kEquationCount, s.R1, w0, t.slope[k], t.curv[k]);
+    }
 }
 
 // The trials need only the end slope and curvature, so they skip the
@@ -89,7 +95,7 @@ bool evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int fi
     }
     double x = s.R1;
 #if PLATEBEND_X86_DISPATCH
-    if constexpr (sizeof(V) == sizeof(Lanes4)) {
+    if constexpr (std::is_same_v<V, Lanes4>) {
         if (wide && has_avx()) {
             integrate_trials_avx(s, nstep, x, y);
         } else {
@@ -111,9 +117,9 @@ bool evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int fi
     return true;
 }
 
-void evaluate(SolverState& s, int nstep, int neq, double w0, Trials& t, TrialSchedule schedule) {
-    if (neq != kEquationCount || schedule == TrialSchedule::reference) {
-        evaluate_by_reference(s, nstep, neq, w0, t);
+void evaluate(SolverState& s, int nstep, double w0, Trials& t, TrialSchedule schedule) {
+    if (schedule == TrialSchedule::reference) {
+        evaluate_by_reference(s, nstep, w0, t);
     } else if (schedule == TrialSchedule::one_lane_in_turn) {
         for (int k = 0; k < 3; ++k) evaluate_with<double>(s, nstep, w0, t, k, 1);
     } else if (!evaluate_with<Lanes4>(s, nstep, w0, t, 0, 3,
@@ -123,33 +129,35 @@ void evaluate(SolverState& s, int nstep, int neq, double w0, Trials& t, TrialSch
 }
 
 // Cases 0 and 2: slope 0 at R1; the curvature is sought.
-void solve_for_curvature(SolverState& s, bool moment_edge, int nstep, int neq, double delta,
-                         int iterations, double w0, double s0, double& c0,
-                         TrialSchedule schedule, const ProgressHook* progress) {
+void solve_for_curvature(SolverState& s, bool moment_edge, int nstep, int iterations, double w0,
+                         double s0, double& c0, TrialSchedule schedule,
+                         const ProgressHook* progress) {
+    constexpr double delta = kPerturbation;
     for (int k = 0; k < iterations; ++k) {
         Trials t{{s0, s0, s0}, {c0 - delta, c0, add(c0, delta)}, moment_edge, {}};
-        evaluate(s, nstep, neq, w0, t, schedule);
+        evaluate(s, nstep, w0, t, schedule);
         c0 = newton_update(c0, delta, t.end[0], t.end[1], t.end[2]);
         start_at(s, s.R1, w0, s0, c0);
-        report_progress(progress, 3 * (k + 1));
+        report_progress(progress, kTrialsPerIteration * (k + 1));
     }
 }
 
 // Case 1: zero radial moment at R1 ties the curvature to the slope,
 // phi' = -phi nu / r. The perturbation moves only the slope; all three
 // trials of an iteration share the curvature of the unperturbed slope.
-void solve_for_slope(SolverState& s, int nstep, int neq, double delta, int iterations, double w0,
-                     double& s0, TrialSchedule schedule, const ProgressHook* progress) {
+void solve_for_slope(SolverState& s, int nstep, int iterations, double w0, double& s0,
+                     TrialSchedule schedule, const ProgressHook* progress) {
+    constexpr double delta = kPerturbation;
     for (int k = 0; k < iterations; ++k) {
         const double tied = mul(-s0, s.NU) / s.R1;  // phi' = -phi nu / r
         Trials t{{s0 - delta, s0, add(s0, delta)}, {tied, tied, tied}, false, {}};
-        evaluate(s, nstep, neq, w0, t, schedule);
+        evaluate(s, nstep, w0, t, schedule);
         s0 = newton_update(s0, delta, t.end[0], t.end[1], t.end[2]);
         s.X = s.R1;
         s.Y[0] = w0;
         s.Y[1] = s0;
         s.Y[2] = mul(-s.Y[1], s.NU) / s.R1;
-        report_progress(progress, 3 * (k + 1));
+        report_progress(progress, kTrialsPerIteration * (k + 1));
     }
 }
 
@@ -167,24 +175,28 @@ double edge_moment(SolverState& s, int nstep, int neq, double r0, double w0, dou
     return moment_bracket(s);
 }
 
-void solve_edges(SolverState& s, int edge_kind, int nstep, int neq, double delta, int iterations,
-                 double w0, double& s0, double& c0, const ProgressHook* progress,
-                 TrialSchedule schedule) {
+int solve_edges_scheduled(SolverState& s, int edge_kind, int nstep, int iterations, double w0,
+                          double& s0, double& c0, TrialSchedule schedule,
+                          const ProgressHook* progress) {
     switch (edge_kind) {
         case 0:
-            solve_for_curvature(s, false, nstep, neq, delta, iterations, w0, s0, c0, schedule,
-                                progress);
-            break;
+            solve_for_curvature(s, false, nstep, iterations, w0, s0, c0, schedule, progress);
+            return iterations;
         case 1:
-            solve_for_slope(s, nstep, neq, delta, iterations, w0, s0, schedule, progress);
-            break;
+            solve_for_slope(s, nstep, iterations, w0, s0, schedule, progress);
+            return iterations;
         case 2:
-            solve_for_curvature(s, true, nstep, neq, delta, iterations, w0, s0, c0, schedule,
-                                progress);
-            break;
+            solve_for_curvature(s, true, nstep, iterations, w0, s0, c0, schedule, progress);
+            return iterations;
         default:
-            break;
+            return 0;
     }
+}
+
+int solve_edges(SolverState& s, int edge_kind, int nstep, double w0, double& s0, double& c0,
+                const ProgressHook* progress) {
+    return solve_edges_scheduled(s, edge_kind, nstep, kNewtonIterations, w0, s0, c0,
+                                 TrialSchedule::together, progress);
 }
 
 }  // namespace platebend

@@ -13,7 +13,7 @@
 
 #include "input/number_text.h"
 #include "input/reader.h"
-#include "checks.h"
+#include "input/checks.h"
 
 using namespace platebend;
 
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     SolverState s{};
     convert_parameters(whole, s);
-    for (const auto& d : cli::check_parameters(whole)) {
+    for (const auto& d : check_parameters(whole)) {
         if (d.line < 2 || d.line > 10 || d.text.empty()) std::abort();
     }
     return 0;

@@ -83,10 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    // One record across runs, as in a host process.
-    static SolverState state{};
-    const RunStatus status = run_calculation(state, in.c_str(), out.c_str());
-    if (status == RunStatus::table_written) {
+    const platebend_status status = run_files(in.c_str(), out.c_str(), nullptr);
+    if (status == PLATEBEND_OK) {
         check_table(read_all(out), preview.NDIV);
         if (entries(dir) != 2) std::abort();
     } else if (entries(dir) != 1) {

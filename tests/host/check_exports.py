@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The shared library exports exactly main1, and (for a DLL) imports only
-Windows' own DLLs.
+"""The shared library exports exactly the functions the public header
+declares (main1 and the platebend_* API), by their plain names, and (for a
+DLL) imports only Windows' own DLLs.
 
-  check_exports.py LIBRARY [--objdump OBJDUMP]
+  check_exports.py LIBRARY --header include/platebend.h [--objdump OBJDUMP]
 """
 import argparse
 import re
@@ -10,6 +11,17 @@ import subprocess
 import sys
 
 WINDOWS_SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll"}
+
+
+def declared_functions(header):
+    """Names of the functions the header declares with PLATEBEND_API."""
+    text = open(header, encoding="utf-8").read()
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    text = re.sub(r"^\s*#.*$", "", text, flags=re.M)
+    names = set()
+    for declaration in re.findall(r"PLATEBEND_API\b([^;{]*?)\(", text):
+        names.add(re.findall(r"\w+", declaration)[-1])
+    return names
 
 
 def elf_exports(path):
@@ -35,6 +47,7 @@ def pe_tables(path, objdump):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("library")
+    ap.add_argument("--header", required=True)
     ap.add_argument("--objdump")
     args = ap.parse_args()
     failed = 0
@@ -46,8 +59,13 @@ def main():
             failed += 1
     else:
         exports = elf_exports(args.library)
-    if exports != {"main1"}:
-        print(f"FAIL: exports {sorted(exports)}, expected exactly ['main1']")
+    expected = declared_functions(args.header)
+    if "main1" not in expected or len(expected) < 2:
+        print(f"FAIL: the header declares {sorted(expected)}")
+        failed += 1
+    if exports != expected:
+        print(f"FAIL: exports differ from the header's functions: "
+              f"missing {sorted(expected - exports)}, extra {sorted(exports - expected)}")
         failed += 1
     print(f"{2 - failed} passed, {failed} failed")
     return 1 if failed else 0

@@ -90,7 +90,8 @@ def main():
             exe = os.path.join(build, "tests", "windows", "platebend_host.exe")
             is32 = "i686" in objdump
             r = subprocess.run([sys.executable, os.path.join(HERE, "..", "host", "check_exports.py"),
-                                dll, "--objdump", objdump], capture_output=True, text=True)
+                                dll, "--header", os.path.join(HERE, "..", "..", "include", "platebend.h"),
+                                "--objdump", objdump], capture_output=True, text=True)
             print(f"{build}: exports and imports: {r.stdout.strip().splitlines()[-1]}")
             if r.returncode != 0:
                 print(r.stdout)

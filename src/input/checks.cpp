@@ -1,15 +1,16 @@
-#include "checks.h"
+#include "input/checks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "input/number_text.h"
-#include "run/run.h"
+#include "model/method.h"
 
-namespace platebend::cli {
+namespace platebend {
 namespace {
 
 enum Parameter { kLoadKind, kEdgeKind, kE, kNu, kH, kLoad, kR1, kR2, kNdiv };
@@ -30,16 +31,10 @@ bool blank_after(const char* text) {
     return true;
 }
 
+// Shortest text that reads back as the same value, in any locale.
 std::string number_text(double v) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.17g", v);
-    // Shortest text that reads back as the same value.
-    for (int digits = 1; digits < 17; ++digits) {
-        char shorter[64];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, v);
-        if (std::strtod(shorter, nullptr) == v) return shorter;
-    }
-    return text;
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 struct Checker {
@@ -47,8 +42,7 @@ struct Checker {
     std::vector<Diagnostic> found;
 
     void report(int parameter, std::string text, bool error) {
-        found.push_back({parameter + kFirstParameterRow + 1, kFieldNames[parameter],
-                         std::move(text), error});
+        found.push_back({parameter + kFirstParameterRow + 1, parameter, std::move(text), error});
     }
     void error(int parameter, const std::string& problem) {
         report(parameter, quoted(cells.text[parameter]) + " " + problem, true);
@@ -169,4 +163,21 @@ std::vector<Diagnostic> check_parameters(const ParameterCells& cells) {
     return c.found;
 }
 
-}  // namespace platebend::cli
+ParameterCells cells_for(const platebend_plate& plate) {
+    ParameterCells cells{};
+    auto put = [&cells](int parameter, const std::string& text) {
+        text.copy(cells.text[parameter], kCellBytes - 1);
+    };
+    put(kLoadKind, std::to_string(plate.load_kind));
+    put(kEdgeKind, std::to_string(plate.edge_kind));
+    put(kE, number_text(plate.e));
+    put(kNu, number_text(plate.nu));
+    put(kH, number_text(plate.h));
+    put(kLoad, number_text(plate.load));
+    put(kR1, number_text(plate.r1));
+    put(kR2, number_text(plate.r2));
+    put(kNdiv, std::to_string(plate.ndiv));
+    return cells;
+}
+
+}  // namespace platebend

@@ -5,9 +5,9 @@
 
 namespace platebend {
 
-// Field order and types are part of the model: reals are binary64, integers
-// 32-bit signed. A zero-initialised record is the state of a freshly loaded
-// library; nothing clears it between calls.
+// Field order and types follow the method's record: reals are binary64,
+// integers 32-bit signed. Every call owns a fresh, zero-initialised record;
+// nothing is shared between calls or threads.
 struct SolverState {
     double Y[10];       // Y[0] deflection, Y[1] slope, Y[2] curvature; 3..9 unused
     double PI;          // 3.14159265358979, deliberately the 15-digit value
@@ -27,8 +27,5 @@ struct SolverState {
     std::int32_t NDIV;       // number of sampled rows; 10 steps each
     double PE;          // pitch error of the last sampled row
 };
-
-// The plate system has three unknowns: deflection, slope, curvature.
-constexpr int kEquationCount = 3;
 
 }  // namespace platebend

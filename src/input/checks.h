@@ -1,19 +1,21 @@
-// Strict checks of an input file for the command-line program.
+// Strict checks of the plate's values.
 //
-// The library reads every file leniently; the program refuses input that can
-// only give a meaningless table and says which line is wrong.
+// main1 reads every file leniently. The program, and any caller that wants
+// to, refuse input that can only give a meaningless table and say which
+// line is wrong; all of them get their findings from here.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "input/reader.h"
+#include "model/plate.h"
 
-namespace platebend::cli {
+namespace platebend {
 
 struct Diagnostic {
     int line;           // counted from 1, as in an editor
-    const char* field;  // the parameter in words
+    int field;          // the parameter, 0..8 in line order
     std::string text;   // what is wrong
     bool error;         // false: a warning, the run goes on
 };
@@ -21,10 +23,14 @@ struct Diagnostic {
 // Diagnostics for the nine value cells, in line order.
 std::vector<Diagnostic> check_parameters(const ParameterCells& cells);
 
+// The cells a file would hold for these values: each number as the shortest
+// text that reads back as it.
+ParameterCells cells_for(const platebend_plate& plate);
+
 // The field of parameter i (0..8) in words.
 const char* field_name(int parameter);
 
 // The cell text for a message: quoted, with control bytes escaped.
 std::string quoted(const char* cell);
 
-}  // namespace platebend::cli
+}  // namespace platebend

@@ -1,12 +1,9 @@
 // Optional report of how many of a call's integrations are done.
 #pragma once
 
-namespace platebend {
+#include "model/method.h"
 
-// A call integrates across the plate 3 times per Newton iteration and once
-// more for the table.
-constexpr int kNewtonIterations = 10;
-constexpr int kIntegrationsPerCall = 3 * kNewtonIterations + 1;
+namespace platebend {
 
 struct ProgressHook {
     void (*integrations_done)(void* context, int done, int total);

@@ -1,0 +1,28 @@
+// One line for a person for every status code of the public interface.
+#pragma once
+
+#include "platebend.h"
+
+namespace platebend {
+
+inline const char* status_text(int status) {
+    switch (status) {
+        case PLATEBEND_OK: return "success";
+        case PLATEBEND_INPUT_UNREADABLE: return "the input file cannot be opened or read";
+        case PLATEBEND_UNKNOWN_EDGE_KIND: return "the edge condition code is not 0, 1 or 2";
+        case PLATEBEND_STEP_COUNT_OVERFLOW:
+            return "the division count is too large: 10 steps per division overflow 32 bits";
+        case PLATEBEND_INVALID_ARGUMENT:
+            return "invalid argument: a required pointer is NULL or a size is wrong";
+        case PLATEBEND_ROW_COUNT_TOO_SMALL:
+            return "the row array is too small: it needs ndiv + 1 rows";
+        case PLATEBEND_OUTPUT_NOT_REGULAR:
+            return "the output path names something that is not a regular file; it was left alone";
+        case PLATEBEND_OUTPUT_FAILED: return "the table could not be written";
+        case PLATEBEND_OUT_OF_MEMORY: return "out of memory";
+        case PLATEBEND_INTERNAL_ERROR: return "internal error in the platebend library";
+        default: return "unknown status code";
+    }
+}
+
+}  // namespace platebend
