@@ -13,6 +13,7 @@
 
 #include "output/table_writer.h"
 #include "run/run.h"
+#include "run/summary.h"
 #include "test_support.h"
 
 namespace platebend {
@@ -35,6 +36,12 @@ struct ClosedForm {
     double particular_deflection(double r) const {
         if (p.load_kind == 1) return p.load * r * r * r * r / (64 * d);
         return p.load / (4 * M_PI * d) * (r * r * std::log(r) / 2 - r * r / 4);
+    }
+    double slope(double r) const { return a * r + b / r + particular_slope(r); }
+    double slope_rate(double r) const { return a - b / (r * r) + particular_slope_rate(r); }
+    // Mt = -D (phi / r + nu phi')
+    double tangential_moment(double r) const {
+        return -d * (slope(r) / r + p.nu * slope_rate(r));
     }
     double deflection(double r) const {
         return a * (r * r - p.r1 * p.r1) / 2 + b * std::log(r / p.r1) + particular_deflection(r) -
@@ -66,11 +73,11 @@ struct ClosedForm {
 };
 
 struct Row {
-    double x, w;
+    double x, w, moment_t;
 };
 
 void keep_row(void* context, const SolverState& s, bool) {
-    static_cast<std::vector<Row>*>(context)->push_back({s.X, s.Y[0]});
+    static_cast<std::vector<Row>*>(context)->push_back({s.X, s.Y[0], row_of(s).moment_t});
 }
 
 bool discard(void*, const char*, std::size_t) { return true; }
@@ -85,15 +92,24 @@ std::vector<Row> computed_rows(const Plate& p, std::int32_t ndiv) {
     return rows;
 }
 
-// Largest deviation from the closed form, relative to the largest deflection.
-double relative_error(const Plate& p, std::int32_t ndiv) {
+// Largest deviation of a quantity from the closed form, relative to its
+// largest magnitude.
+template <class Computed, class Exact>
+double relative_error(const Plate& p, std::int32_t ndiv, Computed computed, Exact exact_value) {
     const ClosedForm exact = ClosedForm::solve(p);
     double worst = 0, largest = 0;
     for (const Row& row : computed_rows(p, ndiv)) {
-        worst = std::max(worst, std::fabs(row.w - exact.deflection(row.x)));
-        largest = std::max(largest, std::fabs(exact.deflection(row.x)));
+        const double want = exact_value(exact, row.x);
+        worst = std::max(worst, std::fabs(computed(row) - want));
+        largest = std::max(largest, std::fabs(want));
     }
     return worst / largest;
+}
+
+double relative_error(const Plate& p, std::int32_t ndiv) {
+    return relative_error(
+        p, ndiv, [](const Row& row) { return row.w; },
+        [](const ClosedForm& c, double r) { return c.deflection(r); });
 }
 
 // The pressure and total-load cases for every edge condition. Edge code 1
@@ -114,6 +130,15 @@ TEST(Physics, TableFollowsTheClosedFormSolution) {
     for (const Plate& p : kPlates) {
         EXPECT_LT(relative_error(p, 50), 1e-6)
             << "load kind " << p.load_kind << ", edge " << p.edge_kind;
+    }
+}
+
+TEST(Physics, TangentialMomentFollowsTheClosedForm) {
+    for (const Plate& p : kPlates) {
+        const double error = relative_error(
+            p, 50, [](const Row& row) { return row.moment_t; },
+            [](const ClosedForm& c, double r) { return c.tangential_moment(r); });
+        EXPECT_LT(error, 1e-6) << "load kind " << p.load_kind << ", edge " << p.edge_kind;
     }
 }
 

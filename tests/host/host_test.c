@@ -18,58 +18,7 @@
 #  include <xmmintrin.h>
 #endif
 
-static int failures = 0;
-
-#define CHECK(condition)                                                          \
-    do {                                                                          \
-        if (!(condition)) {                                                       \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                           \
-        }                                                                         \
-    } while (0)
-
-static const char typical[] =
-    "steel plate\tnote\tvalue\n"
-    "load kind\t1 = pressure\t1\n"
-    "edge\t0\t0\n"
-    "E\tN/mm2\t206000\n"
-    "nu\t-\t0.3\n"
-    "h\tmm\t10\n"
-    "q\tN/mm2\t0.1\n"
-    "r1\tmm\t10\n"
-    "r2\tmm\t100\n"
-    "ndiv\t-\t50\n";
-
-static const unsigned char header[50] = {
-    0x94, 0xBC, 0x8C, 0x61, 0x09, 0x95, 0xCF, 0x88, 0xCA, 0x09, 0x8C, 0x58, 0x8E,
-    0xCE, 0x09, 0x8B, 0xC8, 0x97, 0xA6, 0x09, 0xD3, 0xB0, 0xD2, 0xDD, 0xC4, 0x4D,
-    0x72, 0x09, 0x89, 0x9E, 0x97, 0xCD, 0x83, 0xD0, 0x72, 0x09, 0x83, 0x73, 0x83,
-    0x62, 0x83, 0x60, 0x8C, 0xEB, 0x8D, 0xB7, 0x50, 0x65, 0x0D, 0x0A};
-
-static void write_text(const char* path, const char* text) {
-    FILE* f = fopen(path, "wb");
-    if (f == NULL) {
-        perror(path);
-        exit(2);
-    }
-    fputs(text, f);
-    fclose(f);
-}
-
-/* Reads a whole file into a malloc'd buffer; NULL if it does not exist. */
-static char* read_all(const char* path, long* size) {
-    FILE* f = fopen(path, "rb");
-    char* bytes;
-    if (f == NULL) return NULL;
-    fseek(f, 0, SEEK_END);
-    *size = ftell(f);
-    fseek(f, 0, SEEK_SET);
-    bytes = malloc((size_t)*size + 1);
-    if (fread(bytes, 1, (size_t)*size, f) != (size_t)*size) *size = -1;
-    bytes[*size < 0 ? 0 : *size] = 0;
-    fclose(f);
-    return bytes;
-}
+#include "c_support.h"
 
 static long count_crlf(const char* bytes, long size) {
     long i, n = 0;
@@ -102,14 +51,14 @@ int main(int argc, char** argv) {
     remove("OUT_M.xls");
 
     /* The typical plate: header, 50 sampled rows, closing row. */
-    write_text("IN_FM.txt", typical);
+    write_text("IN_FM.txt", typical_plate_text);
     entry();
     first = read_all("OUT_M.xls", &first_size);
     CHECK(first != NULL);
     if (first == NULL) return 1;
-    CHECK(first_size > 50 && memcmp(first, header, sizeof header) == 0);
+    CHECK(first_size > 50 && memcmp(first, table_header, sizeof table_header) == 0);
     CHECK(count_crlf(first, first_size) == 52);
-    line = first + sizeof header;
+    line = first + sizeof table_header;
     CHECK(strncmp(line, "10.000000\t0.000000\t0.000000\t", 28) == 0);
     CHECK(strstr(first, "\r\n100.000000\t") != NULL);
 

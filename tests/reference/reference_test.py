@@ -92,11 +92,25 @@ def run_host(host, library, root, inputs):
     return tables
 
 
+def solve_table(program, d):
+    """The table rebuilt from platebend_solve's rows, or None if refused."""
+    out = os.path.join(d, "solved.xls")
+    r = subprocess.run([program, os.path.join(d, "IN_FM.txt"), out], capture_output=True, text=True)
+    if r.returncode == 3:
+        return None
+    if r.returncode != 0:
+        raise RuntimeError(f"{program} failed in {d}: {r.stderr}")
+    with open(out, "rb") as f:
+        return f.read()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--host", required=True)
     ap.add_argument("--library", required=True)
     ap.add_argument("--random", type=int, default=60)
+    ap.add_argument("--solve-table", help="also rebuild each table from platebend_solve's rows "
+                    "with this program and compare it with main1's")
     args = ap.parse_args()
     rng = random.Random(20261214)
     cases = dict(CASES)
@@ -105,7 +119,15 @@ def main():
     passed = failed = 0
     with tempfile.TemporaryDirectory() as directory:
         results = run_host(args.host, os.path.abspath(args.library), directory, cases.values())
-        for (name, data), got in zip(cases.items(), results):
+        for index, ((name, data), got) in enumerate(zip(cases.items(), results)):
+            if args.solve_table:
+                solved = solve_table(args.solve_table, os.path.join(directory, f"call{index:03d}"))
+                if solved != got:
+                    failed += 1
+                    print(f"FAIL {name}: the table from platebend_solve's rows differs from main1's "
+                          f"({'none' if solved is None else len(solved)} bytes against "
+                          f"{'none' if got is None else len(got)})")
+                    continue
             want = platebend_ref.table(data)
             if got == want:
                 passed += 1

@@ -1,0 +1,316 @@
+/*
+ * The C interface as a C program uses it, linked against the shared
+ * library: reading, solving in memory, the summary, the strict checks, the
+ * file run, and every refusal with its status.
+ *
+ *   platebend_api_test SCRATCH_DIR
+ */
+#include <fenv.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "c_support.h"
+#include "platebend.h"
+
+#ifndef PLATEBEND_EXPECTED_VERSION
+#  error "the build passes the project version"
+#endif
+
+static const platebend_plate typical = {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 50};
+
+/* A plate's input file in the documented layout. */
+static void write_plate(const char* path, const platebend_plate* p) {
+    char text[1024];
+    snprintf(text, sizeof text,
+             "plate\n\t\t%d\n\t\t%d\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n"
+             "\t\t%.17g\n\t\t%d\n",
+             (int)p->load_kind, (int)p->edge_kind, p->e, p->nu, p->h, p->load, p->r1, p->r2,
+             (int)p->ndiv);
+    write_text(path, text);
+}
+
+static int same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+static void test_version_and_status_texts(void) {
+    int s, t;
+    CHECK(strcmp(platebend_version(), PLATEBEND_EXPECTED_VERSION) == 0);
+    for (s = PLATEBEND_OK; s <= PLATEBEND_INTERNAL_ERROR; ++s) {
+        const char* text = platebend_status_text(s);
+        CHECK(text != NULL && strlen(text) > 5 && strchr(text, '\n') == NULL);
+        for (t = PLATEBEND_OK; t < s; ++t) CHECK(strcmp(text, platebend_status_text(t)) != 0);
+    }
+    CHECK(strstr(platebend_status_text(-1), "unknown") != NULL);
+    CHECK(strstr(platebend_status_text(1000), "unknown") != NULL);
+}
+
+static void test_read_file(void) {
+    platebend_plate p;
+    const platebend_plate untouched = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+    write_text("IN_FM.txt", typical_plate_text);
+    CHECK(platebend_read_file("IN_FM.txt", &p) == PLATEBEND_OK);
+    CHECK(p.load_kind == 1 && p.edge_kind == 0 && p.e == 206000 && p.nu == 0.3 && p.h == 10 &&
+          p.load == 0.1 && p.r1 == 10 && p.r2 == 100 && p.ndiv == 50);
+
+    /* main1's lenient rules: trailing text ignored, an empty cell is 0. */
+    write_text("lenient.txt", "t\n\t\t1 kind\n\t\t2\n\t\t2e5 MPa\n\t\t0,3\n\t\t\n\t\t1\n\t\t1\n\t\t9\n\t\t5.9\n");
+    CHECK(platebend_read_file("lenient.txt", &p) == PLATEBEND_OK);
+    CHECK(p.load_kind == 1 && p.edge_kind == 2 && p.e == 2e5 && p.nu == 0 && p.h == 0 &&
+          p.ndiv == 5);
+
+    p = untouched;
+    CHECK(platebend_read_file("no-such-file.txt", &p) == PLATEBEND_INPUT_UNREADABLE);
+    CHECK(memcmp(&p, &untouched, sizeof p) == 0);
+    mkdir("a-directory", 0755);
+    CHECK(platebend_read_file("a-directory", &p) == PLATEBEND_INPUT_UNREADABLE);
+}
+
+/* Rows, in memory, against the table main1 writes for the same plate. */
+static void test_solve_matches_the_table(void) {
+    int edge;
+    for (edge = 0; edge <= 2; ++edge) {
+        platebend_plate p = typical;
+        platebend_row rows[51];
+        char line[512], *table, *cursor;
+        long size = 0;
+        size_t i;
+        p.edge_kind = edge;
+        write_plate("IN_FM.txt", &p);
+        main1();
+        table = read_all("OUT_M.xls", &size);
+        CHECK(table != NULL);
+        if (table == NULL) return;
+        CHECK(platebend_row_count(&p) == 51);
+        CHECK(platebend_solve(&p, NULL, rows, 51, NULL) == PLATEBEND_OK);
+        cursor = table + sizeof table_header;
+        for (i = 0; i < 51; ++i) {
+            const platebend_row* r = &rows[i];
+            if (i < 50) {
+                snprintf(line, sizeof line, "%f\t%f\t%f\t%f\t%f\t%f\t%f\r\n", r->r, r->w, r->slope,
+                         r->curvature, r->moment_r, r->stress_r, r->pitch_error);
+            } else {
+                snprintf(line, sizeof line, "%f\t%f\t%f\t%f\t%f\t%f\r\n", r->r, r->w, r->slope,
+                         r->curvature, r->moment_r, r->stress_r);
+            }
+            CHECK(strncmp(cursor, line, strlen(line)) == 0);
+            cursor += strlen(line);
+            /* The tangential and equivalent stresses follow from the row. */
+            CHECK(fabs(r->stress_t - 6 * r->moment_t / 100) <= 1e-12 * fabs(r->stress_t));
+            CHECK(fabs(r->stress_eq - sqrt(r->stress_r * r->stress_r - r->stress_r * r->stress_t +
+                                           r->stress_t * r->stress_t)) <=
+                  1e-12 * r->stress_eq);
+            /* The closing row has a pitch error too, by the same formula. */
+            CHECK(same_bits(r->pitch_error, r->slope * 10 / 2));
+        }
+        CHECK(*cursor == '\0');
+        free(table);
+    }
+}
+
+static void test_summary(void) {
+    platebend_row rows[51];
+    platebend_summary with_rows, alone;
+    size_t i;
+    double w = 0, sr = 0, st = 0, eq = 0, slope = 0;
+    CHECK(platebend_solve(&typical, NULL, rows, 51, &with_rows) == PLATEBEND_OK);
+    CHECK(platebend_solve(&typical, NULL, NULL, 0, &alone) == PLATEBEND_OK);
+    CHECK(memcmp(&with_rows, &alone, sizeof alone) == 0);
+    for (i = 0; i < 51; ++i) {
+        if (fabs(rows[i].w) > w) w = fabs(rows[i].w);
+        if (fabs(rows[i].stress_r) > sr) sr = fabs(rows[i].stress_r);
+        if (fabs(rows[i].stress_t) > st) st = fabs(rows[i].stress_t);
+        if (rows[i].stress_eq > eq) eq = rows[i].stress_eq;
+        if (fabs(rows[i].slope) > slope) slope = fabs(rows[i].slope);
+    }
+    CHECK(alone.w.value == w && alone.w.r == rows[50].r);  /* largest at the rim */
+    CHECK(alone.stress_r.value == sr && alone.stress_r.r == 10); /* at the hub */
+    CHECK(alone.stress_t.value == st && alone.stress_eq.value == eq);
+    CHECK(alone.max_abs_slope == slope);
+    CHECK(alone.end_slope == rows[50].slope && alone.end_moment_r == rows[50].moment_r);
+    CHECK(alone.edge_residual == fabs(rows[50].slope) / slope && alone.edge_residual < 1e-9);
+    CHECK(alone.iterations == 10 && alone.row_count == 51);
+}
+
+static int reports = 0, last_done = 0, last_total = 0;
+static void PLATEBEND_CALL count_progress(void* context, int done, int total) {
+    CHECK(context == &reports);
+    CHECK(done > last_done);
+    ++reports;
+    last_done = done;
+    last_total = total;
+}
+
+static void test_options_and_row_counts(void) {
+    platebend_options options;
+    platebend_plate p = typical;
+    platebend_row one;
+    platebend_summary summary;
+    memset(&options, 0xFF, sizeof options);
+    platebend_options_init(&options);
+    CHECK(options.size == sizeof options && options.progress == NULL);
+    options.progress = count_progress;
+    options.progress_context = &reports;
+    CHECK(platebend_solve(&typical, &options, NULL, 0, &summary) == PLATEBEND_OK);
+    CHECK(reports == 11 && last_done == 31 && last_total == 31);
+
+    /* ndiv <= 0: the closing row alone, at the inner radius. */
+    p.ndiv = 0;
+    CHECK(platebend_row_count(&p) == 1);
+    CHECK(platebend_solve(&p, NULL, &one, 1, &summary) == PLATEBEND_OK);
+    CHECK(one.r == 10 && summary.row_count == 1);
+    p.ndiv = -7;
+    CHECK(platebend_row_count(&p) == 1);
+    CHECK(platebend_solve(&p, NULL, &one, 1, NULL) == PLATEBEND_OK);
+    CHECK(platebend_row_count(NULL) == 0);
+}
+
+static void test_bad_arguments(void) {
+    platebend_plate p = typical;
+    platebend_row rows[51];
+    platebend_options options;
+    platebend_diagnostic d[2];
+    size_t count = 99;
+    static const struct {
+        const char* what;
+        int32_t edge_kind, ndiv;
+        int status;
+    } refusals[] = {
+        {"edge 3", 3, 50, PLATEBEND_UNKNOWN_EDGE_KIND},
+        {"edge -1", -1, 50, PLATEBEND_UNKNOWN_EDGE_KIND},
+        {"10 x ndiv overflows", 0, 214748365, PLATEBEND_STEP_COUNT_OVERFLOW},
+        {"10 x ndiv underflows", 0, -214748365, PLATEBEND_STEP_COUNT_OVERFLOW},
+    };
+    size_t i;
+    for (i = 0; i < sizeof refusals / sizeof refusals[0]; ++i) {
+        p = typical;
+        p.edge_kind = refusals[i].edge_kind;
+        p.ndiv = refusals[i].ndiv;
+        if (platebend_solve(&p, NULL, NULL, 0, NULL) != refusals[i].status) {
+            fprintf(stderr, "refusal: %s\n", refusals[i].what);
+            ++failures;
+        }
+    }
+    CHECK(platebend_solve(NULL, NULL, rows, 51, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_solve(&typical, NULL, rows, 50, NULL) == PLATEBEND_ROW_COUNT_TOO_SMALL);
+    platebend_options_init(&options);
+    options.size = 0;
+    CHECK(platebend_solve(&typical, &options, NULL, 0, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    options.size = sizeof options + 8;
+    CHECK(platebend_solve(&typical, &options, NULL, 0, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    platebend_options_init(NULL); /* harmless */
+
+    CHECK(platebend_read_file(NULL, &p) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_read_file("IN_FM.txt", NULL) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_run_files(NULL, "x") == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_run_files("IN_FM.txt", NULL) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_check_file("IN_FM.txt", d, 2, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_check_file("IN_FM.txt", NULL, 2, &count) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_check_file(NULL, d, 2, &count) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_check_plate(NULL, d, 2, &count) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_check_file("no-such-file.txt", d, 2, &count) == PLATEBEND_INPUT_UNREADABLE);
+    CHECK(platebend_field_name(-1) == NULL && platebend_field_name(9) == NULL);
+    CHECK(strcmp(platebend_field_name(1), "edge condition") == 0);
+}
+
+static void test_strict_checks(void) {
+    platebend_diagnostic d[PLATEBEND_MAX_DIAGNOSTICS];
+    size_t count = 0;
+    platebend_plate p = typical;
+
+    CHECK(platebend_check_plate(&typical, d, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
+    CHECK(count == 0);
+
+    p.edge_kind = 5;
+    p.nu = 0.7;
+    p.r2 = 5;
+    CHECK(platebend_check_plate(&p, d, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
+    CHECK(count == 3);
+    CHECK(d[0].line == 3 && d[0].field == 1 && d[0].is_error == 1 &&
+          strcmp(d[0].text, "\"5\" is not 0, 1 or 2") == 0);
+    CHECK(d[1].line == 5 && d[1].is_error == 0 &&
+          strcmp(d[1].text, "warning: \"0.7\" is outside the usual range 0 to 0.5") == 0);
+    CHECK(d[2].line == 9 && d[2].is_error == 0 && strstr(d[2].text, "runs inwards") != NULL);
+
+    /* Values that only a file can hold wrong: a decimal comma, no number. */
+    write_text("strict.txt", "t\n\t\t1\n\t\t0\n\t\t206000\n\t\t0,3\n\t\tten\n\t\t0.1\n\t\t10\n\t\t100\n\t\t50\n");
+    CHECK(platebend_check_file("strict.txt", d, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
+    CHECK(count == 2);
+    CHECK(d[0].line == 5 && d[0].is_error == 0 && strstr(d[0].text, "read as 0") != NULL);
+    CHECK(d[1].line == 6 && d[1].is_error == 1 &&
+          strcmp(d[1].text, "\"ten\" is not a number") == 0);
+
+    /* Fewer places than findings: the count still says how many. */
+    CHECK(platebend_check_file("strict.txt", d, 1, &count) == PLATEBEND_OK && count == 2);
+    CHECK(platebend_check_file("strict.txt", NULL, 0, &count) == PLATEBEND_OK && count == 2);
+
+    /* Non-finite values in memory are errors, as in a file. */
+    p = typical;
+    p.load = INFINITY;
+    p.h = NAN;
+    CHECK(platebend_check_plate(&p, d, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
+    CHECK(count == 2 && d[0].is_error && d[1].is_error &&
+          strstr(d[0].text, "not a finite number") != NULL);
+}
+
+static void test_run_files(void) {
+    char *by_main1, *by_paths;
+    long main1_size = 0, paths_size = 0;
+    write_text("IN_FM.txt", typical_plate_text);
+    main1();
+    by_main1 = read_all("OUT_M.xls", &main1_size);
+    mkdir("jobs", 0755);
+    write_text("jobs/plate 1.txt", typical_plate_text);
+    CHECK(platebend_run_files("jobs/plate 1.txt", "jobs/result 1.xls") == PLATEBEND_OK);
+    by_paths = read_all("jobs/result 1.xls", &paths_size);
+    CHECK(by_main1 != NULL && by_paths != NULL && main1_size == paths_size &&
+          memcmp(by_main1, by_paths, (size_t)paths_size) == 0);
+    free(by_main1);
+    free(by_paths);
+
+    /* Refusals leave no table, and remove an earlier one. */
+    write_text("jobs/edge 9.txt", "t\n\t\t1\n\t\t9\n\t\t1\n\t\t0.3\n\t\t1\n\t\t1\n\t\t1\n\t\t2\n\t\t5\n");
+    CHECK(platebend_run_files("jobs/edge 9.txt", "jobs/result 1.xls") ==
+          PLATEBEND_UNKNOWN_EDGE_KIND);
+    CHECK(access("jobs/result 1.xls", F_OK) != 0);
+    CHECK(platebend_run_files("jobs/missing.txt", "jobs/result 1.xls") ==
+          PLATEBEND_INPUT_UNREADABLE);
+    /* A directory in the table's place is left alone. */
+    mkdir("jobs/taken.xls", 0755);
+    CHECK(platebend_run_files("jobs/plate 1.txt", "jobs/taken.xls") ==
+          PLATEBEND_OUTPUT_NOT_REGULAR);
+    CHECK(rmdir("jobs/taken.xls") == 0);
+    CHECK(platebend_run_files("jobs/plate 1.txt", "no-such-dir/OUT_M.xls") ==
+          PLATEBEND_OUTPUT_FAILED);
+}
+
+/* Each call runs round-to-nearest and gives the caller its mode back. */
+static void test_floating_point_environment(void) {
+    platebend_summary nearest, upward;
+    CHECK(platebend_solve(&typical, NULL, NULL, 0, &nearest) == PLATEBEND_OK);
+    fesetround(FE_UPWARD);
+    CHECK(platebend_solve(&typical, NULL, NULL, 0, &upward) == PLATEBEND_OK);
+    CHECK(fegetround() == FE_UPWARD);
+    fesetround(FE_TONEAREST);
+    CHECK(same_bits(nearest.w.value, upward.w.value) &&
+          same_bits(nearest.stress_eq.value, upward.stress_eq.value));
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    mkdir(argv[1], 0755);
+    if (chdir(argv[1]) != 0) return 2;
+    test_version_and_status_texts();
+    test_read_file();
+    test_solve_matches_the_table();
+    test_summary();
+    test_options_and_row_counts();
+    test_bad_arguments();
+    test_strict_checks();
+    test_run_files();
+    test_floating_point_environment();
+    printf("C API test: %s (%d failed checks)\n", failures == 0 ? "passed" : "FAILED", failures);
+    return failures == 0 ? 0 : 1;
+}
