@@ -101,7 +101,9 @@ typedef struct platebend_diagnostic {
     int32_t line;      /* line of IN_FM.txt, counted from 1 (2 to 10) */
     int32_t field;     /* 0 load kind ... 8 division count, in line order */
     int32_t is_error;  /* 1 error, 0 warning */
-    char text[1024];   /* e.g. "\"5\" is not 0, 1 or 2"; warnings begin "warning: " */
+    char text[1536];   /* e.g. "\"5\" is not 0, 1 or 2"; warnings begin "warning: ".
+                          Holds the longest message (a 199-byte cell quoted
+                          with every byte escaped, and more) whole. */
 } platebend_diagnostic;
 
 /* At most this many findings come from one check. */

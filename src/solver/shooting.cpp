@@ -34,16 +34,16 @@ void integrate(SolverState& s, int nstep, int neq) {
 // for starting slopes and curvatures given per trial. End quantity: the
 // slope, or the moment bracket for a moment edge.
 struct Trials {
-    double slope[3];
-    double curv[3];
+    double slope[kTrialsPerIteration];
+    double curv[kTrialsPerIteration];
     bool moment_edge;
-    double end[3];
+    double end[kTrialsPerIteration];
 };
 
 // The meaning of an evaluation: edge_slope / edge_moment, one after another.
 void evaluate_by_reference(SolverState& s, int nstep, double w0, Trials& t) {
     auto end_value = t.moment_edge ? edge_moment : edge_slope;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kTrialsPerIteration; ++k) {
         t.end[k] = end_value(s, nstep, kEquationCount, s.R1, w0, t.slope[k], t.curv[k]);
     }
 }
@@ -121,10 +121,10 @@ void evaluate(SolverState& s, int nstep, double w0, Trials& t, TrialSchedule sch
     if (schedule == TrialSchedule::reference) {
         evaluate_by_reference(s, nstep, w0, t);
     } else if (schedule == TrialSchedule::one_lane_in_turn) {
-        for (int k = 0; k < 3; ++k) evaluate_with<double>(s, nstep, w0, t, k, 1);
-    } else if (!evaluate_with<Lanes4>(s, nstep, w0, t, 0, 3,
+        for (int k = 0; k < kTrialsPerIteration; ++k) evaluate_with<double>(s, nstep, w0, t, k, 1);
+    } else if (!evaluate_with<Lanes4>(s, nstep, w0, t, 0, kTrialsPerIteration,
                                       schedule == TrialSchedule::together)) {
-        for (int k = 0; k < 3; ++k) evaluate_with<double>(s, nstep, w0, t, k, 1);
+        for (int k = 0; k < kTrialsPerIteration; ++k) evaluate_with<double>(s, nstep, w0, t, k, 1);
     }
 }
 

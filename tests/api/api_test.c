@@ -246,6 +246,20 @@ static void test_strict_checks(void) {
     CHECK(platebend_check_file("strict.txt", d, 1, &count) == PLATEBEND_OK && count == 2);
     CHECK(platebend_check_file("strict.txt", NULL, 0, &count) == PLATEBEND_OK && count == 2);
 
+    /* The longest message, a full cell of control bytes after a number,
+     * comes whole. */
+    {
+        char text[400];
+        strcpy(text, "t\n\t\t1\n\t\t0\n\t\t2");
+        memset(text + strlen(text), 1, 198);
+        strcpy(text + strlen("t\n\t\t1\n\t\t0\n\t\t2") + 198, "\n\t\t0.3\n\t\t10\n\t\t0.1\n\t\t10\n\t\t100\n\t\t50\n");
+        write_text("long.txt", text);
+        CHECK(platebend_check_file("long.txt", d, PLATEBEND_MAX_DIAGNOSTICS, &count) ==
+              PLATEBEND_OK);
+        CHECK(count == 1 && d[0].line == 4 && strlen(d[0].text) > 198 * 4);
+        CHECK(strcmp(d[0].text + strlen(d[0].text) - 9, "read as 2") == 0);
+    }
+
     /* Non-finite values in memory are errors, as in a file. */
     p = typical;
     p.load = INFINITY;
