@@ -5,6 +5,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#if defined(_WIN32)
+#  include <direct.h>
+#  include <io.h>
+#  define mkdir(path, mode) _mkdir(path)
+#endif
+
 #if defined(__GNUC__)
 #  define C_SUPPORT_UNUSED __attribute__((unused))
 #else

@@ -4,6 +4,11 @@ declares (main1 and the platebend_* API), by their plain names, and (for a
 DLL) imports only Windows' own DLLs.
 
   check_exports.py LIBRARY --header include/platebend.h [--objdump OBJDUMP]
+                   [--stdcall-import-library LIB.dll.a --nm NM]
+
+With --stdcall-import-library (32-bit Windows), every platebend_* function
+must be __stdcall: its import symbol carries the callee-cleans-up
+decoration _name@N, while the exported name stays plain.
 """
 import argparse
 import re
@@ -49,6 +54,8 @@ def main():
     ap.add_argument("library")
     ap.add_argument("--header", required=True)
     ap.add_argument("--objdump")
+    ap.add_argument("--stdcall-import-library")
+    ap.add_argument("--nm", default="nm")
     args = ap.parse_args()
     failed = 0
     if args.objdump:
@@ -67,7 +74,17 @@ def main():
         print(f"FAIL: exports differ from the header's functions: "
               f"missing {sorted(expected - exports)}, extra {sorted(exports - expected)}")
         failed += 1
-    print(f"{2 - failed} passed, {failed} failed")
+    checks = 2
+    if args.stdcall_import_library:
+        checks += 1
+        out = subprocess.run([args.nm, args.stdcall_import_library], check=True,
+                             capture_output=True, text=True).stdout
+        decorated = set(re.findall(r"\b_(platebend_\w+)@\d+\b", out))
+        api = {name for name in expected if name.startswith("platebend_")}
+        if decorated != api:
+            print(f"FAIL: not stdcall: {sorted(api - decorated)}")
+            failed += 1
+    print(f"{checks - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 

@@ -4,8 +4,10 @@
 For a table of inputs, a Windows host (LoadLibrary, GetProcAddress("main1"))
 calls main1 in one directory per input, all in one process; the Linux host
 does the same with libplatebend.so. Every OUT_M.xls must be identical, and
-"no table" must agree. The DLL must export only main1 and import only
-Windows' own DLLs.
+"no table" must agree. The DLL must export exactly the header's functions
+(main1 and platebend_*) by their plain names, stdcall on 32-bit, and import
+only Windows' own DLLs; the C API's test program, linked against the DLL,
+must pass under wine (and, built for 32-bit Linux, under qemu-i386).
 
 A machine whose kernel runs no 32-bit programs cannot host 32-bit wine. The
 32-bit code generation is then checked two other ways: the library built for
@@ -89,10 +91,12 @@ def main():
             dll = os.path.join(build, "platebend.dll")
             exe = os.path.join(build, "tests", "windows", "platebend_host.exe")
             is32 = "i686" in objdump
+            stdcall = ["--stdcall-import-library", os.path.join(build, "platebend.dll.a"),
+                       "--nm", objdump.replace("objdump", "nm")] if is32 else []
             r = subprocess.run([sys.executable, os.path.join(HERE, "..", "host", "check_exports.py"),
                                 dll, "--header", os.path.join(HERE, "..", "..", "include", "platebend.h"),
-                                "--objdump", objdump], capture_output=True, text=True)
-            print(f"{build}: exports and imports: {r.stdout.strip().splitlines()[-1]}")
+                                "--objdump", objdump, *stdcall], capture_output=True, text=True)
+            print(f"{build}: exports and imports: {(r.stdout.strip() or r.stderr).splitlines()[-1]}")
             if r.returncode != 0:
                 print(r.stdout)
                 failed += 1
@@ -100,6 +104,27 @@ def main():
                 passed += 1
 
             wine = args.wine32 if is32 else args.wine64
+            # The C API's own test program, linked against the DLL.
+            # It runs beside a copy of the DLL, where Windows looks first.
+            work = os.path.join(root, f"{os.path.basename(build)}-api")
+            os.mkdir(work)
+            shutil.copy(dll, work)
+            api_exe = shutil.copy(os.path.join(build, "tests", "windows", "platebend_api_test.exe"), work)
+            try:
+                r = subprocess.run([wine, api_exe, windows_path(os.path.join(work, "scratch"))],
+                                   env=env, cwd=work, capture_output=True, text=True)
+                reason = r.stderr if "Exec format error" in r.stderr else ""
+            except OSError as e:
+                reason = str(e)
+            if reason:
+                print(f"SKIP {build} C API test: this machine cannot run 32-bit wine")
+                skipped += 1
+            elif r.returncode != 0:
+                print(f"FAIL {build} C API test: {r.stdout[-1000:]}{r.stderr[-2000:]}")
+                failed += 1
+            else:
+                print(f"ok   {build} C API test: {r.stdout.strip()}")
+                passed += 1
             modes = [("cdecl", {}), ("stdcall", {"PLATEBEND_HOST_STDCALL": "1"}),
                      ("reload", {"PLATEBEND_HOST_RELOAD": "1"})] if is32 else [
                      ("cdecl", {}), ("reload", {"PLATEBEND_HOST_RELOAD": "1"})]
@@ -141,6 +166,18 @@ def main():
                             os.path.join(build, "tests", "platebend_host"),
                             os.path.join(build, "libplatebend.so"), *dirs],
                            check=True, stderr=subprocess.DEVNULL)
+            if cpu == "max":
+                scratch = os.path.join(root, "qemu-api-" + os.path.basename(build))
+                r = subprocess.run(["qemu-i386", "-L", "/usr/i686-linux-gnu",
+                                    os.path.join(build, "tests", "platebend_api_test"), scratch],
+                                   env=dict(os.environ, LD_LIBRARY_PATH=os.path.abspath(build)),
+                                   capture_output=True, text=True)
+                if r.returncode != 0:
+                    print(f"FAIL {build} C API test under qemu-i386: {r.stdout}{r.stderr[-2000:]}")
+                    failed += 1
+                else:
+                    print(f"ok   {build} C API test under qemu-i386: {r.stdout.strip()}")
+                    passed += 1
             # QEMU's SSE emulation does not follow the hardware's rule for
             # the sign of a NaN made from two NaNs, so NaN signs are left out
             # here; every other byte must match.
