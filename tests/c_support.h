@@ -1,9 +1,11 @@
-/* Helpers the C tests share: a failure counter and whole-file I/O. */
+/* Helpers the C tests share: a failure counter, whole-file I/O, plates. */
 #ifndef PLATEBEND_TESTS_C_SUPPORT_H
 #define PLATEBEND_TESTS_C_SUPPORT_H
 
 #include <stdio.h>
 #include <stdlib.h>
+
+#include "platebend.h"
 
 #if defined(_WIN32)
 #  include <direct.h>
@@ -52,6 +54,17 @@ static C_SUPPORT_UNUSED char* read_all(const char* path, long* size) {
     bytes[*size < 0 ? 0 : *size] = 0;
     fclose(f);
     return bytes;
+}
+
+/* A plate's input file in the documented layout. */
+static C_SUPPORT_UNUSED void write_plate(const char* path, const platebend_plate* p) {
+    char text[1024];
+    snprintf(text, sizeof text,
+             "plate\n\t\t%d\n\t\t%d\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n"
+             "\t\t%.17g\n\t\t%d\n",
+             (int)p->load_kind, (int)p->edge_kind, p->e, p->nu, p->h, p->load, p->r1, p->r2,
+             (int)p->ndiv);
+    write_text(path, text);
 }
 
 /* The typical steel plate: pressure, edge 0, radii 10 and 100, 50 rows. */

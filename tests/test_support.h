@@ -53,19 +53,15 @@ inline std::string input_file(const char* load_kind, const char* edge_kind, cons
     return text;
 }
 
-// The Overview's typical plate: pressure, edge 0, radii 10 and 100, 50 rows.
+// The typical plate: pressure, edge 0, radii 10 and 100, 50 rows.
 inline std::string typical_plate(const char* edge_kind = "0", const char* ndiv = "50") {
     return input_file("1", edge_kind, "206000", "0.3", "10", "0.1", "10", "100", ndiv);
 }
 
 // Plate data as the nine lines of an input file give them.
-struct PlateInput {
-    std::int32_t load_kind, edge_kind;
-    double e, nu, h, load, r1, r2;
-    std::int32_t ndiv;
-};
+using PlateInput = platebend_plate;
 
-// The Overview's typical plate.
+// The typical plate.
 constexpr PlateInput kTypicalPlate{1, 0, 206000, 0.3, 10, 0.1, 10, 100, 50};
 
 inline PlateInput with_divisions(PlateInput p, std::int32_t ndiv) {
@@ -76,16 +72,7 @@ inline PlateInput with_divisions(PlateInput p, std::int32_t ndiv) {
 // The state once the plate is read and the constants derived, as the run
 // sequence has it before the shooting. nstep is 0 if 10 x NDIV overflows.
 inline SolverState prepared_state(const PlateInput& p, std::int32_t& nstep) {
-    SolverState s{};
-    s.LOAD_KIND = p.load_kind;
-    s.EDGE_KIND = p.edge_kind;
-    s.E = p.e;
-    s.NU = p.nu;
-    s.H = p.h;
-    s.LOAD = p.load;
-    s.R1 = p.r1;
-    s.R2 = p.r2;
-    s.NDIV = p.ndiv;
+    SolverState s = state_for(p);
     nstep = 0;
     step_count_for(p.ndiv, nstep);
     derive_constants(s, nstep);

@@ -22,17 +22,6 @@
 
 static const platebend_plate typical = {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 50};
 
-/* A plate's input file in the documented layout. */
-static void write_plate(const char* path, const platebend_plate* p) {
-    char text[1024];
-    snprintf(text, sizeof text,
-             "plate\n\t\t%d\n\t\t%d\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n"
-             "\t\t%.17g\n\t\t%d\n",
-             (int)p->load_kind, (int)p->edge_kind, p->e, p->nu, p->h, p->load, p->r1, p->r2,
-             (int)p->ndiv);
-    write_text(path, text);
-}
-
 static int same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 static void test_version_and_status_texts(void) {

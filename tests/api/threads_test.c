@@ -46,16 +46,6 @@ static platebend_plate plate_number(int k) {
     return p;
 }
 
-static void write_plate(const char* path, const platebend_plate* p) {
-    char text[1024];
-    snprintf(text, sizeof text,
-             "plate\n\t\t%d\n\t\t%d\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n\t\t%.17g\n"
-             "\t\t%.17g\n\t\t%d\n",
-             (int)p->load_kind, (int)p->edge_kind, p->e, p->nu, p->h, p->load, p->r1, p->r2,
-             (int)p->ndiv);
-    write_text(path, text);
-}
-
 static int same_file(const char* path, const char* bytes, long size) {
     long got_size = 0;
     char* got = read_all(path, &got_size);

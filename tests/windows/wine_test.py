@@ -62,6 +62,17 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def run_wine(command, **options):
+    """Runs a Windows program under wine. Returns the result and, when this
+    machine cannot run it at all (32-bit wine without a kernel for 32-bit
+    programs), the reason instead of a result."""
+    try:
+        r = subprocess.run(command, capture_output=True, text=True, **options)
+    except OSError as e:
+        return None, str(e)
+    return r, (r.stderr if "Exec format error" in r.stderr else "")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--linux-host", required=True)
@@ -110,12 +121,8 @@ def main():
             os.mkdir(work)
             shutil.copy(dll, work)
             api_exe = shutil.copy(os.path.join(build, "tests", "windows", "platebend_api_test.exe"), work)
-            try:
-                r = subprocess.run([wine, api_exe, windows_path(os.path.join(work, "scratch"))],
-                                   env=env, cwd=work, capture_output=True, text=True)
-                reason = r.stderr if "Exec format error" in r.stderr else ""
-            except OSError as e:
-                reason = str(e)
+            r, reason = run_wine([wine, api_exe, windows_path(os.path.join(work, "scratch"))],
+                                 env=env, cwd=work)
             if reason:
                 print(f"SKIP {build} C API test: this machine cannot run 32-bit wine")
                 skipped += 1
@@ -132,12 +139,8 @@ def main():
                 work = os.path.join(root, f"{os.path.basename(build)}-{mode}")
                 os.mkdir(work)
                 dirs = populate(work, cases)
-                try:
-                    r = subprocess.run([wine, exe, windows_path(dll), *map(windows_path, dirs)],
-                                       env=dict(env, **extra), capture_output=True, text=True)
-                    reason = r.stderr if "Exec format error" in r.stderr else ""
-                except OSError as e:
-                    reason = str(e)
+                r, reason = run_wine([wine, exe, windows_path(dll), *map(windows_path, dirs)],
+                                     env=dict(env, **extra))
                 if reason:
                     # Needs a kernel that runs 32-bit x86 programs; machines
                     # without ia32 emulation cannot host 32-bit wine.
