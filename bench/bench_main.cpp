@@ -91,7 +91,7 @@ void BM_SolveSummary(benchmark::State& state) {
         RowCollector collector = start_collecting(s.EDGE_KIND, nullptr, 0);
         const RowObserver observer = collect_into(collector);
         const SolveOutcome outcome = solve_and_write(s, nstep, nullptr, &observer, nullptr);
-        finish_summary(collector, outcome.iterations);
+        finish_summary(collector, outcome.iterations, outcome.converged);
         benchmark::DoNotOptimize(collector.summary);
     }
 }

@@ -4,9 +4,10 @@
 //   platebend -i FILE [-o FILE]   explicit files; -o - writes to stdout
 //
 // Exit status: 0 table written; 1 input unusable or output not written
-// (nothing written, reason on stderr); 2 wrong usage.
+// (no new table, reason on stderr); 2 wrong usage.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,19 +17,16 @@
 
 #include "input/checks.h"
 #include "input/reader.h"
-#include "output/table_file.h"
+#include "model/method.h"
+#include "model/solver_state.h"
+#include "model/status.h"
+#include "output/csv_writer.h"
 #include "progress.h"
 #include "report.h"
 #include "run/float_environment.h"
-#include "model/status.h"
 #include "run/run.h"
 #include "run/summary.h"
-#include "model/solver_state.h"
-
-#if defined(_WIN32)
-#  include <fcntl.h>
-#  include <io.h>
-#endif
+#include "targets.h"
 
 namespace platebend::cli {
 namespace {
@@ -37,12 +35,23 @@ constexpr int kExitTableWritten = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// Outer-edge residuals above this are reported.
+constexpr double kResidualWarning = 1e-6;
+
 struct Options {
     std::string dir = ".";
     std::string input;
     std::string output;
     std::string plot;
+    std::string csv;
+    bool no_table = false;
     bool quiet = false;
+    bool converge = false;
+    double tolerance = kConvergeTolerance;
+    int max_iterations = kConvergeMaxIterations;
+    double allowable = 0;       // 0: no stress check
+    double max_deflection = 0;  // 0: no deflection check
+    bool estimate_error = false;
 };
 
 void say(const std::string& message) { std::fprintf(stderr, "platebend: %s\n", message.c_str()); }
@@ -57,109 +66,113 @@ std::string joined(const std::string& dir, const char* name) {
     return dir + "/" + name;
 }
 
-// Where the table goes, and how: all or nothing for a regular file (or a
-// new one); straight into anything else (a pipe, a device, stdout).
-struct TableTarget {
-    enum Kind { staged, direct, standard_output } kind;
-    std::string path;
-    StagedTable staged_table;
-    std::FILE* stream;
-    int error;
-};
-
-bool write_direct(void* context, const char* bytes, std::size_t count) {
-    auto& t = *static_cast<TableTarget*>(context);
-    if (t.error != 0) return false;
-    if (std::fwrite(bytes, 1, count, t.stream) != count) t.error = errno != 0 ? errno : EIO;
-    return t.error == 0;
-}
-
-bool open_target(TableTarget& t) {
-    if (t.path == "-") {
-        t.kind = TableTarget::standard_output;
-#if defined(_WIN32)
-        _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        t.stream = stdout;
-        return true;
-    }
-    const PathKind kind = probe_path(t.path.c_str());
-    if (kind == PathKind::absent || kind == PathKind::regular) {
-        t.kind = TableTarget::staged;
-        if (stage_open(t.staged_table, t.path.c_str())) return true;
-        t.error = t.staged_table.error;
-        return false;
-    }
-    t.kind = TableTarget::direct;
-    t.stream = std::fopen(t.path.c_str(), "wb");
-    if (t.stream == nullptr) t.error = errno;
-    return t.stream != nullptr;
-}
-
-TableSink sink_for(TableTarget& t) {
-    if (t.kind == TableTarget::staged) return stage_sink(t.staged_table);
-    return TableSink{write_direct, &t};
-}
-
-// Completes the table; false with t.error set when it did not reach its
-// destination whole.
-bool close_target(TableTarget& t, bool written) {
-    switch (t.kind) {
-        case TableTarget::staged:
-            if (stage_finish(t.staged_table, t.path.c_str(), written)) return true;
-            t.error = t.staged_table.error;
-            return false;
-        case TableTarget::direct:
-        case TableTarget::standard_output: {
-            bool ok = written && std::fflush(t.stream) == 0;
-            if (!ok && t.error == 0) t.error = errno != 0 ? errno : EIO;
-            if (t.kind == TableTarget::direct && std::fclose(t.stream) != 0 && ok) {
-                ok = false;
-                t.error = errno;
-            }
-            return ok;
-        }
-    }
-    return false;
+// The shortest text that reads back as the same double.
+std::string shortest(double v) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 const char* load_words(std::int32_t load_kind) {
     return load_kind == 1 ? "uniform pressure q" : "total load P";
 }
 
+// The edge codes as the model defines them. In all three the deflection is
+// measured from the inner edge, and the load crosses the plate to the rim
+// (a pressure's share on the hole, q r / 2 per length, is carried at the
+// inner edge).
 const char* edge_words(std::int32_t edge_kind) {
     switch (edge_kind) {
-        case 0: return "0: slope 0 at both edges (inner and outer edge clamped)";
-        case 1: return "1: inner edge free of moment, outer edge clamped (slope 0)";
-        default: return "2: inner edge clamped, outer edge simply supported (moment 0)";
+        case 0:
+            return "0: inner edge on a rigid hub (slope 0), outer edge clamped (slope 0); the load "
+                   "crosses the plate from hub to rim";
+        case 1:
+            return "1: inner edge free of moment but carrying the load that crosses it, outer "
+                   "edge clamped (slope 0)";
+        default:
+            return "2: inner edge on a rigid hub (slope 0), outer edge free of moment";
     }
 }
 
-std::string plate_title(const SolverState& s) {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "%s = %g, edge condition %d, E = %g, nu = %g, h = %g, r = %g to %g, %d divisions",
-                  s.LOAD_KIND == 1 ? "pressure q" : "total load P", s.LOAD,
-                  static_cast<int>(s.EDGE_KIND), s.E, s.NU, s.H, s.R1, s.R2,
-                  static_cast<int>(s.NDIV));
-    return text;
+// The plate's description: the first cell of the input's free first line,
+// without a UTF-8 byte-order mark.
+std::string description(const FileFacts& facts) {
+    std::string title = facts.title;
+    if (facts.utf8_bom && title.compare(0, 3, "\xEF\xBB\xBF") == 0) title.erase(0, 3);
+    return title.substr(0, title.find('\t'));
 }
 
-void print_summary(const SolverState& s, const platebend_summary& m, const std::string& where) {
-    std::printf("plate:       %s = %g, edge condition %s\n", load_words(s.LOAD_KIND), s.LOAD,
-                edge_words(s.EDGE_KIND));
-    std::printf("             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
-                s.E, s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV), kStepsPerRow);
-    std::printf("deflection:  largest |w| = %g at r = %g\n", m.w.value, m.w.r);
-    std::printf("stress:      largest |sigma_r| = %g at r = %g\n", m.stress_r.value, m.stress_r.r);
-    std::printf("             largest |sigma_t| = %g at r = %g (tangential)\n", m.stress_t.value,
-                m.stress_t.r);
-    std::printf("             largest sigma_eq = %g at r = %g (von Mises)\n", m.stress_eq.value,
-                m.stress_eq.r);
-    std::printf("outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
-                s.EDGE_KIND == 2 ? "moment" : "slope", m.edge_residual,
-                s.EDGE_KIND == 2 ? "moment" : "slope");
-    std::printf("table:       %s (%lld rows)\n", where.c_str(), static_cast<long long>(m.row_count));
+std::string plot_title(const SolverState& s, const std::string& description) {
+    std::string title = description.empty() ? std::string() : description + " \xE2\x80\x94 ";
+    return title + load_words(s.LOAD_KIND) + " = " + shortest(s.LOAD) + ", edge condition " +
+           edge_words(s.EDGE_KIND);
+}
+
+void print_summary(std::FILE* out, const SolverState& s, const platebend_summary& m,
+                   const SolveMethod& method, const std::string& description,
+                   const std::string& where) {
+    if (!description.empty()) std::fprintf(out, "plate:       %s\n", description.c_str());
+    std::fprintf(out, "%s%s = %g, edge condition %s\n", description.empty() ? "plate:       " : "             ",
+                 load_words(s.LOAD_KIND), s.LOAD, edge_words(s.EDGE_KIND));
+    std::fprintf(out, "             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
+                 s.E, s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV), kStepsPerRow);
+    std::fprintf(out, "deflection:  largest |w| = %g at r = %g (measured from the inner edge)\n",
+                 m.w.value, m.w.r);
+    std::fprintf(out, "stress:      largest |sigma_r| = %g at r = %g (radial)\n", m.stress_r.value,
+                 m.stress_r.r);
+    std::fprintf(out, "             largest |sigma_t| = %g at r = %g (tangential)\n",
+                 m.stress_t.value, m.stress_t.r);
+    std::fprintf(out, "             largest sigma_eq = %g at r = %g (von Mises)\n",
+                 m.stress_eq.value, m.stress_eq.r);
+    const bool tangential = m.stress_t.value > m.stress_r.value;
+    std::fprintf(out, "             governing: the %s stress (|sigma_%s| = %g against |sigma_%s| = %g)\n",
+                 tangential ? "tangential" : "radial", tangential ? "t" : "r",
+                 tangential ? m.stress_t.value : m.stress_r.value, tangential ? "r" : "t",
+                 tangential ? m.stress_r.value : m.stress_t.value);
+    const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
+    std::fprintf(out, "outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
+                 quantity, m.edge_residual, quantity);
+    if (method.converge) {
+        std::fprintf(out, "method:      converged solution, %d Newton iteration%s (tolerance %g)\n",
+                     static_cast<int>(m.iterations), m.iterations == 1 ? "" : "s",
+                     method.tolerance);
+    } else {
+        std::fprintf(out, "method:      the ten fixed Newton iterations of main1\n");
+    }
+    if (!where.empty()) {
+        std::fprintf(out, "table:       %s (%lld rows)\n", where.c_str(),
+                     static_cast<long long>(m.row_count));
+    }
+}
+
+// The design checks scale exactly: the moments of this linear model do not
+// depend on h, so the stresses go with 1/h^2 and the deflection with 1/h^3.
+void print_design_check(std::FILE* out, const SolverState& s, const platebend_summary& m,
+                        const Options& o) {
+    if (o.allowable > 0) {
+        std::fprintf(out, "design:      safety factor %s (allowable %s / largest sigma_eq %s)\n",
+                     shortest(o.allowable / m.stress_eq.value).c_str(),
+                     shortest(o.allowable).c_str(), shortest(m.stress_eq.value).c_str());
+        std::fprintf(out, "             minimum thickness (stress) %s\n",
+                     shortest(s.H * std::sqrt(m.stress_eq.value / o.allowable)).c_str());
+    }
+    if (o.max_deflection > 0) {
+        std::fprintf(out, "             minimum thickness (deflection) %s (largest |w| %s, allowed %s)\n",
+                     shortest(s.H * std::cbrt(m.w.value / o.max_deflection)).c_str(),
+                     shortest(m.w.value).c_str(), shortest(o.max_deflection).c_str());
+    }
+}
+
+void print_error_estimate(std::FILE* out, const SolverState& s, const platebend_summary& m,
+                          const SolveMethod& method) {
+    ErrorEstimate e{};
+    if (!estimate_error(s, method, m, e)) {
+        std::fprintf(out, "error:       no estimate: twice the division count is too large\n");
+        return;
+    }
+    std::fprintf(out,
+                 "error:       estimated discretisation error (step halving): largest |w| %.2g, "
+                 "largest sigma_eq %.2g\n",
+                 e.w, e.stress_eq);
 }
 
 int run(const Options& o) {
@@ -171,14 +184,18 @@ int run(const Options& o) {
     }
 
     ParameterCells cells;
+    FileFacts facts;
     int read_error = 0;
-    if (read_parameter_cells(input.c_str(), cells, &read_error) != ReadStatus::ok) {
+    if (read_parameter_cells(input.c_str(), cells, &read_error, &facts) != ReadStatus::ok) {
         say(input + ": cannot read: " + std::strerror(read_error));
         return kExitFailed;
     }
     bool refused = false;
-    for (const Diagnostic& d : check_parameters(cells)) {
-        say(input + " line " + std::to_string(d.line) + " (" + field_name(d.field) + "): " + d.text);
+    for (const Diagnostic& d : check_parameters(cells, facts)) {
+        const std::string where =
+            d.field == kWholeFile ? input : input + " line " + std::to_string(d.line) + " (" +
+                                                field_name(d.field) + ")";
+        say(where + ": " + d.text);
         refused = refused || d.error;
     }
     if (refused) return kExitFailed;
@@ -195,41 +212,94 @@ int run(const Options& o) {
         return kExitFailed;
     }
 
-    TableTarget target{TableTarget::staged, output, {}, nullptr, 0};
-    if (!open_target(target)) {
-        say(output + ": cannot write: " + std::strerror(target.error));
-        return kExitFailed;
+    // Every output is opened before the calculation, and a staged one is put
+    // in place only when all were written, the table last.
+    OutputTarget plot, csv, table;
+    const struct {
+        OutputTarget* target;
+        const std::string* path;
+    } outputs[] = {{&plot, &o.plot}, {&csv, &o.csv}, {&table, &output}};
+    for (const auto& out : outputs) {
+        if (out.path->empty() || (out.target == &table && o.no_table)) continue;
+        if (!open_target(*out.target, *out.path)) {
+            say(*out.path + ": cannot write: " + std::strerror(out.target->error));
+            return kExitFailed;
+        }
     }
+    auto wanted = [&](const OutputTarget& t) { return !t.path.empty(); };
+
     auto report = std::make_unique<TableReport>();
     start_report(*report, s.EDGE_KIND, static_cast<std::int64_t>(s.NDIV) + 1);
+    auto csv_writer = std::make_unique<CsvWriter>();
+    bool csv_ok = true;
+    if (wanted(csv)) {
+        report->csv = csv_writer.get();
+        csv_ok = csv_begin(*csv_writer, sink_for(csv));
+    }
     const RowObserver observer = observe_into(*report);
     TerminalProgress progress = start_progress(o.quiet);
     const ProgressHook hook = progress_hook(progress);
-    const TableSink sink = sink_for(target);
-    const SolveOutcome outcome = solve_and_write(s, nstep, &sink, &observer, &hook);
+    const SolveMethod method{o.converge, o.tolerance, o.max_iterations};
+    const TableSink table_sink = wanted(table) ? sink_for(table) : TableSink{};
+    const SolveOutcome outcome = solve_and_write(s, nstep, wanted(table) ? &table_sink : nullptr,
+                                                 &observer, &hook, method);
     clear_progress(progress);
-    finish_summary(report->summary, outcome.iterations);
-    if (!close_target(target, outcome.written)) {
-        say(output + ": cannot write: " + std::strerror(target.error != 0 ? target.error : EIO));
-        return kExitFailed;
+    finish_summary(report->summary, outcome.iterations, outcome.converged);
+    const platebend_summary& summary = report->summary.summary;
+
+    bool plot_ok = true;
+    if (wanted(plot)) {
+        const std::string svg = plot_svg(*report, plot_title(s, description(facts)));
+        const TableSink sink = sink_for(plot);
+        plot_ok = sink.write(sink.context, svg.data(), svg.size());
+    }
+    if (wanted(csv)) csv_ok = csv_ok && csv_finish(*csv_writer);
+    const bool written[] = {plot_ok, csv_ok, outcome.written};
+    int index = 0;
+    for (const auto& out : outputs) {
+        const bool ok = written[index++];
+        if (!wanted(*out.target)) continue;
+        if (!finish_target(*out.target, ok)) {
+            say(*out.path + ": cannot write: " + std::strerror(out.target->error));
+            return kExitFailed;  // the others are discarded with their targets
+        }
+    }
+    for (const auto& out : outputs) {
+        if (wanted(*out.target) && !put_in_place(*out.target)) {
+            say(*out.path + ": cannot write: " + std::strerror(out.target->error));
+            return kExitFailed;
+        }
     }
 
-    if (!o.plot.empty() && !write_plot(o.plot.c_str(), *report, plate_title(s))) {
-        say(o.plot + ": cannot write the plot: " + std::strerror(errno));
-        return kExitFailed;
-    }
-    const platebend_summary& summary = report->summary.summary;
-    const double residual = summary.edge_residual;
-    if (!(residual <= 1e-6)) {
-        const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
-        char text[256];
+    const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
+    if (o.converge && !outcome.converged) {
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "warning: --converge stopped after %d Newton iterations with the outer-edge "
+                      "residual %.2g, above the tolerance %g; the tables hold that solution",
+                      outcome.iterations, summary.edge_residual, o.tolerance);
+        say(text);
+    } else if (!o.converge && !(summary.edge_residual <= kResidualWarning)) {
+        char text[320];
         std::snprintf(text, sizeof text,
                       "warning: the outer-edge condition is not met: the end %s is %.2g of the "
-                      "largest %s in the table (the ten Newton iterations did not converge)",
-                      quantity, residual, quantity);
+                      "largest %s in the table (the ten Newton iterations did not converge; "
+                      "--converge gives the converged solution)",
+                      quantity, summary.edge_residual, quantity);
         say(text);
     }
-    if (!o.quiet && target.kind != TableTarget::standard_output) print_summary(s, summary, output);
+    // Reports go to stdout unless a file is written there.
+    const bool stdout_taken = table.kind == OutputTarget::standard_output ||
+                              csv.kind == OutputTarget::standard_output ||
+                              plot.kind == OutputTarget::standard_output;
+    std::FILE* out = stdout_taken ? stderr : stdout;
+    if (!o.quiet && !stdout_taken) {
+        print_summary(out, s, summary, method, description(facts), wanted(table) ? output : "");
+        if (wanted(csv)) std::fprintf(out, "csv:         %s\n", o.csv.c_str());
+        if (wanted(plot)) std::fprintf(out, "plot:        %s\n", o.plot.c_str());
+    }
+    print_design_check(out, s, summary, o);
+    if (o.estimate_error) print_error_estimate(out, s, summary, method);
     return kExitTableWritten;
 }
 
@@ -240,7 +310,16 @@ int main(int argc, char** argv) {
     using namespace platebend::cli;
     CLI::App app{
         "Bending of a thin circular or annular plate under an axisymmetric load.\n"
-        "Reads the plate data from IN_FM.txt and writes the table OUT_M.xls."};
+        "Reads the plate data from IN_FM.txt and writes the table OUT_M.xls.\n"
+        "\n"
+        "The deflection is measured from the inner edge, and the load crosses the plate\n"
+        "to the rim (Q = q r / 2 for a pressure q: its share on the hole is carried at\n"
+        "the inner edge). Edge conditions (line 3 of the input):\n"
+        "  0  inner edge on a rigid hub (slope 0), outer edge clamped (slope 0)\n"
+        "  1  inner edge free of moment but carrying the load, outer edge clamped\n"
+        "  2  inner edge on a rigid hub (slope 0), outer edge free of moment\n"
+        "Code 0 is not a plate fixed at both edges, and a tiny inner radius is not a\n"
+        "solid plate: those need the general solver."};
     app.set_version_flag("--version", std::string("platebend ") + PLATEBEND_VERSION);
     Options o;
     auto* dir = app.add_option("DIR", o.dir,
@@ -248,12 +327,35 @@ int main(int argc, char** argv) {
     auto* input = app.add_option("-i,--input", o.input, "input file (instead of DIR/IN_FM.txt)");
     app.add_option("-o,--output", o.output,
                    "table file (default: OUT_M.xls beside the input); - writes to standard output");
-    app.add_option("--plot", o.plot, "also draw deflection and radial stress over the radius (SVG)");
+    app.add_option("--csv", o.csv,
+                   "also write every row at full precision, comma-separated (- : standard output)");
+    app.add_flag("--no-table", o.no_table, "write no table (with --csv: the CSV instead)");
+    app.add_option("--plot", o.plot,
+                   "also draw deflection and radial and tangential stress over the radius (SVG)");
+    app.add_flag("--converge", o.converge,
+                 "solve to the converged solution (Newton with the exact derivative) instead of "
+                 "main1's ten fixed iterations");
+    app.add_option("--tolerance", o.tolerance,
+                   "with --converge: the outer-edge residual to reach (default 1e-12)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-iterations", o.max_iterations,
+                   "with --converge: the most Newton iterations (default 50)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--allowable", o.allowable,
+                   "print the safety factor against this allowable stress, and the thickness "
+                   "at which the largest von Mises stress equals it")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--max-deflection", o.max_deflection,
+                   "print the thickness at which the largest deflection equals this")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--estimate-error", o.estimate_error,
+                 "also solve with twice the divisions and print the estimated discretisation "
+                 "error of the largest deflection and von Mises stress");
     app.add_flag("-q,--quiet", o.quiet, "no summary and no progress");
     dir->excludes(input);
     app.footer(
-        "Exit status: 0 table written; 1 input unusable or output not written (nothing\n"
-        "written, reason on stderr); 2 wrong usage.\n");
+        "Exit status: 0 table written; 1 input unusable or output not written (no new\n"
+        "table; reason on stderr); 2 wrong usage.\n");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

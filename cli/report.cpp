@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace platebend::cli {
@@ -25,10 +26,12 @@ void add_point(Curve& curve, std::int64_t row, double x, double v) {
 
 void observe_row(void* context, const SolverState& s, bool closing) {
     auto& r = *static_cast<TableReport*>(context);
-    const std::int64_t row = r.summary.seen;
-    collect_row(r.summary, s, closing);
-    add_point(r.deflection, row, s.X, s.Y[0]);
-    add_point(r.stress, row, s.X, s.SR);
+    const std::int64_t index = r.summary.seen;
+    const platebend_row row = collect_row(r.summary, s, closing);
+    add_point(r.deflection, index, row.r, row.w);
+    add_point(r.stress, index, row.r, row.stress_r);
+    add_point(r.tangential, index, row.r, row.stress_t);
+    if (r.csv != nullptr) csv_row(*r.csv, row);
 }
 
 // Round tick spacing (1, 2 or 5 times a power of ten) for about `count`
@@ -47,26 +50,28 @@ struct Range {
     double lo, hi;
 };
 
-Range value_range(const Curve& c) {
+Range value_range(std::initializer_list<const Curve*> curves) {
     Range r{INFINITY, -INFINITY};
-    for (const auto& b : c.buckets) {
-        if (!b.used) continue;
-        r.lo = std::fmin(r.lo, b.low.v);
-        r.hi = std::fmax(r.hi, b.high.v);
+    for (const Curve* c : curves) {
+        for (const auto& b : c->buckets) {
+            if (!b.used) continue;
+            r.lo = std::fmin(r.lo, b.low.v);
+            r.hi = std::fmax(r.hi, b.high.v);
+        }
     }
     if (!(r.lo <= r.hi)) return Range{-1, 1};
     if (r.lo == r.hi) {
         const double pad = r.lo == 0 ? 1 : std::fabs(r.lo) * 0.1;
         return Range{r.lo - pad, r.hi + pad};
     }
-    // A margin keeps the curve off the frame.
-    const double margin = (r.hi - r.lo) * 0.05;
+    // A margin keeps the curve and its labels off the frame.
+    const double margin = (r.hi - r.lo) * 0.08;
     return Range{r.lo - margin, r.hi + margin};
 }
 
 Range radius_range(const TableReport& report) {
     Range r{INFINITY, -INFINITY};
-    for (const Curve* c : {&report.deflection, &report.stress}) {
+    for (const Curve* c : {&report.deflection, &report.stress, &report.tangential}) {
         for (const auto& b : c->buckets) {
             if (!b.used) continue;
             for (const auto* p : {&b.low, &b.high}) {
@@ -92,16 +97,50 @@ std::string coord(double v) {
     return text;
 }
 
+// Length of the valid UTF-8 sequence at p (of n bytes), or 0.
+std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
+    if (p[0] < 0x80) return 1;
+    std::size_t length = p[0] >= 0xF0 && p[0] <= 0xF4 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 0;
+    if (length == 0 || p[0] > 0xF4 || length > n) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    }
+    // No overlong three- or four-byte forms, no surrogates, nothing past U+10FFFF.
+    if (p[0] == 0xE0 && p[1] < 0xA0) return 0;
+    if (p[0] == 0xED && p[1] >= 0xA0) return 0;
+    if (p[0] == 0xF0 && p[1] < 0x90) return 0;
+    if (p[0] == 0xF4 && p[1] >= 0x90) return 0;
+    return length;
+}
+
+// Text for an SVG document: XML's special characters escaped, control
+// characters dropped and bytes that are not UTF-8 (a CP932 or Latin-1 title)
+// shown as U+FFFD, so that the document stays well-formed.
 std::string escape_xml(const std::string& s) {
     std::string out;
-    for (char ch : s) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t length = utf8_sequence(bytes + i, s.size() - i);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
         }
+        const char ch = s[i];
+        if (length == 1) {
+            switch (ch) {
+                case '&': out += "&amp;"; break;
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                case '"': out += "&quot;"; break;
+                default:
+                    if (bytes[i] >= 0x20 && bytes[i] != 0x7F) out += ch;
+                    break;
+            }
+        } else {
+            out.append(s, i, length);
+        }
+        i += length;
     }
     return out;
 }
@@ -113,8 +152,53 @@ struct Panel {
     double py(double v) const { return top + height - (v - y.lo) / (y.hi - y.lo) * height; }
 };
 
-void draw_panel(std::string& svg, const Panel& p, const Curve& curve, const char* label,
-                const char* colour, bool x_labels) {
+// One curve of a panel.
+struct Series {
+    const Curve* curve;
+    const char* name;
+    const char* colour;
+};
+
+std::string polyline(const Panel& p, const Curve& curve) {
+    // In row order; the bucket's low and high in the order met.
+    std::string points;
+    for (const auto& b : curve.buckets) {
+        if (!b.used) continue;
+        const Curve::Point* first = b.low.row <= b.high.row ? &b.low : &b.high;
+        const Curve::Point* second = first == &b.low ? &b.high : &b.low;
+        for (const auto* q : {first, second}) {
+            if (q == second && q->row == first->row) break;
+            points += coord(p.px(q->x)) + "," + coord(p.py(q->v)) + " ";
+        }
+    }
+    return points;
+}
+
+// The curve's smallest and largest value as a dot with its value beside it.
+void mark_extremes(std::string& svg, const Panel& p, const Series& series) {
+    const Curve::Point* low = nullptr;
+    const Curve::Point* high = nullptr;
+    for (const auto& b : series.curve->buckets) {
+        if (!b.used) continue;
+        if (low == nullptr || b.low.v < low->v) low = &b.low;
+        if (high == nullptr || b.high.v > high->v) high = &b.high;
+    }
+    if (low == nullptr) return;
+    for (const Curve::Point* q : {high, low}) {
+        if (q == low && low->v == high->v) break;
+        const bool above = q == high;
+        const double x = p.px(q->x), y = p.py(q->v);
+        const char* anchor = x > p.left + p.width * 0.8 ? "end" : x < p.left + p.width * 0.2 ? "start" : "middle";
+        svg += "<circle class=\"extreme\" cx=\"" + coord(x) + "\" cy=\"" + coord(y) +
+               "\" r=\"3\" fill=\"" + series.colour + "\"/>\n";
+        svg += "<text class=\"value\" x=\"" + coord(x) + "\" y=\"" + coord(above ? y - 7 : y + 15) +
+               "\" text-anchor=\"" + anchor + "\" fill=\"" + series.colour + "\">" + fmt(q->v) +
+               "</text>\n";
+    }
+}
+
+void draw_panel(std::string& svg, const Panel& p, std::initializer_list<Series> series,
+                const char* label, bool x_labels) {
     svg += "<g class=\"panel\">\n";
     svg += "<rect x=\"" + coord(p.left) + "\" y=\"" + coord(p.top) + "\" width=\"" +
            coord(p.width) + "\" height=\"" + coord(p.height) +
@@ -140,22 +224,30 @@ void draw_panel(std::string& svg, const Panel& p, const Curve& curve, const char
                    "\" text-anchor=\"middle\" class=\"tick\">" + fmt(v) + "</text>\n";
         }
     }
-    // The curve, in row order; the bucket's low and high in the order met.
-    std::string points;
-    int count = 0;
-    for (const auto& b : curve.buckets) {
-        if (!b.used) continue;
-        const Curve::Point* first = b.low.row <= b.high.row ? &b.low : &b.high;
-        const Curve::Point* second = first == &b.low ? &b.high : &b.low;
-        for (const auto* q : {first, second}) {
-            if (q == second && q->row == first->row) break;
-            points += coord(p.px(q->x)) + "," + coord(p.py(q->v)) + " ";
-            ++count;
-        }
+    // The zero line, where zero is in range.
+    if (p.y.lo < 0 && p.y.hi > 0) {
+        const std::string y = coord(p.py(0));
+        svg += "<line class=\"zero\" x1=\"" + coord(p.left) + "\" y1=\"" + y + "\" x2=\"" +
+               coord(p.left + p.width) + "\" y2=\"" + y + "\" stroke=\"#888\"/>\n";
     }
-    if (count > 0) {
-        svg += "<polyline class=\"curve\" fill=\"none\" stroke=\"" + std::string(colour) +
-               "\" stroke-width=\"1.5\" points=\"" + points + "\"/>\n";
+    int index = 0;
+    for (const Series& one : series) {
+        const std::string points = polyline(p, *one.curve);
+        if (!points.empty()) {
+            svg += "<polyline class=\"curve\" fill=\"none\" stroke=\"" + std::string(one.colour) +
+                   "\" stroke-width=\"1.5\" points=\"" + points + "\"/>\n";
+        }
+        mark_extremes(svg, p, one);
+        if (series.size() > 1) {
+            // Legend, top right inside the frame.
+            const double y = p.top + 16 + 16 * index;
+            const double x = p.left + p.width - 150;
+            svg += "<g class=\"legend\"><line x1=\"" + coord(x) + "\" y1=\"" + coord(y - 4) +
+                   "\" x2=\"" + coord(x + 24) + "\" y2=\"" + coord(y - 4) + "\" stroke=\"" +
+                   one.colour + "\" stroke-width=\"2\"/><text x=\"" + coord(x + 30) + "\" y=\"" +
+                   coord(y) + "\">" + one.name + "</text></g>\n";
+        }
+        ++index;
     }
     svg += "<text x=\"" + coord(p.left - 62) + "\" y=\"" + coord(p.top + p.height / 2) +
            "\" text-anchor=\"middle\" class=\"label\" transform=\"rotate(-90 " +
@@ -167,43 +259,43 @@ void draw_panel(std::string& svg, const Panel& p, const Curve& curve, const char
 }  // namespace
 
 void start_report(TableReport& report, int edge_kind, std::int64_t rows) {
-    report = TableReport{};
     report.summary = start_collecting(edge_kind, nullptr, 0);
-    report.deflection.rows = rows;
-    report.stress.rows = rows;
+    for (Curve* c : {&report.deflection, &report.stress, &report.tangential}) {
+        for (auto& b : c->buckets) b.used = false;
+        c->rows = rows;
+    }
+    report.csv = nullptr;
 }
 
 RowObserver observe_into(TableReport& report) { return RowObserver{observe_row, &report}; }
 
-bool write_plot(const char* path, const TableReport& report, const std::string& title) {
-    const double width = 860, height = 640;
+std::string plot_svg(const TableReport& report, const std::string& title) {
+    const double width = 860, height = 660;
     const Range x = radius_range(report);
-    const Panel top{90, 50, 740, 240, x, value_range(report.deflection)};
-    const Panel bottom{90, 330, 740, 240, x, value_range(report.stress)};
+    const Panel top{90, 60, 740, 240, x, value_range({&report.deflection})};
+    const Panel bottom{90, 340, 740, 240, x, value_range({&report.stress, &report.tangential})};
 
     std::string svg;
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coord(width) + "\" height=\"" +
            coord(height) + "\" viewBox=\"0 0 " + coord(width) + " " + coord(height) + "\">\n";
     svg += "<style>text{font-family:sans-serif;font-size:12px;fill:#222}"
-           ".title{font-size:14px;font-weight:bold}.label{font-size:13px}</style>\n";
+           ".title{font-size:14px;font-weight:bold}.label{font-size:13px}"
+           ".value{font-size:11px}</style>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fafafa\"/>\n";
     svg += "<text x=\"" + coord(width / 2) + "\" y=\"28\" text-anchor=\"middle\" class=\"title\">" +
            escape_xml(title) + "</text>\n";
-    draw_panel(svg, top, report.deflection, "deflection w", "#1f5fbf", false);
-    draw_panel(svg, bottom, report.stress, "radial stress \xCF\x83r", "#c0392b", true);
+    draw_panel(svg, top, {{&report.deflection, "w", "#1f5fbf"}},
+               "deflection w (input units)", false);
+    draw_panel(svg, bottom,
+               {{&report.stress, "radial \xCF\x83r", "#c0392b"},
+                {&report.tangential, "tangential \xCF\x83t", "#7d3c98"}},
+               "stress (input units)", true);
     svg += "<text x=\"" + coord(bottom.left + bottom.width / 2) + "\" y=\"" +
            coord(bottom.top + bottom.height + 40) +
-           "\" text-anchor=\"middle\" class=\"label\">radius r</text>\n";
+           "\" text-anchor=\"middle\" class=\"label\">radius r (input units)</text>\n";
     svg += "</svg>\n";
-
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(svg.data(), 1, svg.size(), f) == svg.size();
-    const int write_error = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written) errno = write_error;
-    return written && closed;
+    return svg;
 }
 
 }  // namespace platebend::cli

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "output/csv_writer.h"
 #include "output/table_writer.h"
 #include "run/summary.h"
 
@@ -27,10 +28,11 @@ struct Curve {
 };
 
 // The library's summary of the rows, and the curves for the plot, gathered
-// as the rows are written.
+// as the rows are written; the rows also go to the CSV writer, if any.
 struct TableReport {
     RowCollector summary;
-    Curve deflection, stress;
+    Curve deflection, stress, tangential;
+    CsvWriter* csv;
 };
 
 // Prepares a report for a table of `rows` rows (sampled rows plus closing).
@@ -39,9 +41,10 @@ void start_report(TableReport& report, int edge_kind, std::int64_t rows);
 // A RowObserver feeding the report.
 RowObserver observe_into(TableReport& report);
 
-// Writes the two-panel SVG (deflection above, radial stress below, sharing
-// the radius axis). Returns false with errno set if the file cannot be
-// written.
-bool write_plot(const char* path, const TableReport& report, const std::string& title);
+// The two-panel SVG: deflection above; radial and tangential stress below,
+// with a legend; sharing the radius axis. Each curve's extremes are marked
+// with their values, and a zero line is drawn where zero is in range.
+// `title` may hold any bytes: invalid UTF-8 is replaced, XML escaped.
+std::string plot_svg(const TableReport& report, const std::string& title);
 
 }  // namespace platebend::cli

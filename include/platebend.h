@@ -99,21 +99,23 @@ PLATEBEND_API int PLATEBEND_CALL platebend_read_file(const char* path, platebend
  * meaningless table) or a warning (the run goes on, but look). */
 typedef struct platebend_diagnostic {
     int32_t line;      /* line of IN_FM.txt, counted from 1 (2 to 10) */
-    int32_t field;     /* 0 load kind ... 8 division count, in line order */
+    int32_t field;     /* 0 load kind ... 8 division count, in line order;
+                          -1 for the file as a whole (encoding, line ends) */
     int32_t is_error;  /* 1 error, 0 warning */
-    char text[1536];   /* e.g. "\"5\" is not 0, 1 or 2"; warnings begin "warning: ".
+    char text[2048];   /* e.g. "\"5\" is not 0, 1 or 2"; warnings begin "warning: ".
                           Holds the longest message (a 199-byte cell quoted
-                          with every byte escaped, and more) whole. */
+                          with every byte escaped, twice) whole. */
 } platebend_diagnostic;
 
 /* At most this many findings come from one check. */
-#define PLATEBEND_MAX_DIAGNOSTICS 18
+#define PLATEBEND_MAX_DIAGNOSTICS 24
 
 /* The field's name in words ("edge condition"); NULL outside 0..8. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_field_name(int field);
 
-/* Checks the value cells of an input file as written: cells without a
- * number, text after a number, a decimal comma, values out of range. Stores
+/* Checks an input file as written: its encoding and line ends, lines
+ * without tabs, cells without a number, text after a number, a decimal
+ * comma, values out of range. Stores
  * up to `capacity` findings in line order and the number found in *count.
  * Returns PLATEBEND_OK when the file was checked (findings or not). */
 PLATEBEND_API int PLATEBEND_CALL platebend_check_file(const char* path,
@@ -158,6 +160,7 @@ typedef struct platebend_summary {
     double edge_residual;
     int64_t row_count;           /* rows of the solution: max(ndiv, 0) + 1 */
     int32_t iterations;          /* Newton iterations computed */
+    int32_t converged;           /* converge option: 1 if the tolerance was met */
 } platebend_summary;
 
 /* Reports `done` of `total` integrations across the plate. */
@@ -167,6 +170,14 @@ typedef struct platebend_options {
     size_t size;                    /* sizeof(platebend_options); set by init */
     platebend_progress_fn progress; /* NULL: no reports */
     void* progress_context;
+    /* 0 (default): main1's method, ten Newton iterations whose derivative
+     * for edge kind 1 holds the curvature fixed; the rows are main1's.
+     * 1: the converged solution: Newton with the exact derivative until the
+     * outer-edge residual is at most `tolerance` or `max_iterations` updates
+     * were made (summary.converged says which). */
+    int32_t converge;
+    int32_t max_iterations;         /* default 50 */
+    double tolerance;               /* default 1e-12, relative like edge_residual */
 } platebend_options;
 
 /* Sets size and the defaults (main1's method, no progress reports). */
@@ -176,9 +187,11 @@ PLATEBEND_API void PLATEBEND_CALL platebend_options_init(platebend_options* opti
  * sampled rows and the closing row at the outer edge. 0 for NULL. */
 PLATEBEND_API size_t PLATEBEND_CALL platebend_row_count(const platebend_plate* plate);
 
-/* Solves the plate as main1 does and gives its rows and/or a summary.
+/* Solves the plate as main1 does (or, with options.converge, to the
+ * converged solution) and gives its rows and/or a summary.
  *
- * options may be NULL (main1's method). rows may be NULL: then only the
+ * options may be NULL (main1's method); a negative or NaN tolerance or a
+ * negative max_iterations is an invalid argument. rows may be NULL: then only the
  * summary is filled, in memory that does not grow with ndiv. Otherwise
  * row_count must be at least platebend_row_count(plate). summary may be
  * NULL. Refuses (PLATEBEND_UNKNOWN_EDGE_KIND, PLATEBEND_STEP_COUNT_OVERFLOW)

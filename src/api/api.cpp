@@ -8,6 +8,7 @@
 
 #include "input/checks.h"
 #include "input/reader.h"
+#include "model/method.h"
 #include "model/plate.h"
 #include "model/status.h"
 #include "platebend.h"
@@ -99,8 +100,11 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_file(const char* path,
     }
     return guarded([&] {
         ParameterCells cells;
-        if (read_parameter_cells(path, cells) != ReadStatus::ok) return PLATEBEND_INPUT_UNREADABLE;
-        copy_diagnostics(check_parameters(cells), diagnostics, capacity, count);
+        FileFacts facts;
+        if (read_parameter_cells(path, cells, nullptr, &facts) != ReadStatus::ok) {
+            return PLATEBEND_INPUT_UNREADABLE;
+        }
+        copy_diagnostics(check_parameters(cells, facts), diagnostics, capacity, count);
         return PLATEBEND_OK;
     });
 }
@@ -121,6 +125,8 @@ PLATEBEND_API void PLATEBEND_CALL platebend_options_init(platebend_options* opti
     if (options == nullptr) return;
     *options = platebend_options{};
     options->size = sizeof(platebend_options);
+    options->max_iterations = kConvergeMaxIterations;
+    options->tolerance = kConvergeTolerance;
 }
 
 PLATEBEND_API size_t PLATEBEND_CALL platebend_row_count(const platebend_plate* plate) {
@@ -133,7 +139,8 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
                                                  platebend_row* rows, size_t row_count,
                                                  platebend_summary* summary) {
     if (plate == nullptr) return PLATEBEND_INVALID_ARGUMENT;
-    if (options != nullptr && options->size != sizeof(platebend_options)) {
+    if (options != nullptr && (options->size != sizeof(platebend_options) ||
+                               !(options->tolerance >= 0.0) || options->max_iterations < 0)) {
         return PLATEBEND_INVALID_ARGUMENT;
     }
     return guarded([&] {
@@ -151,9 +158,11 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
         const bool reports = settings.progress != nullptr;
         RowCollector collector = start_collecting(s.EDGE_KIND, rows, row_count);
         const RowObserver observer = collect_into(collector);
+        const SolveMethod method{settings.converge != 0, settings.tolerance,
+                                 settings.max_iterations};
         const SolveOutcome outcome =
-            solve_and_write(s, nstep, nullptr, &observer, reports ? &hook : nullptr);
-        finish_summary(collector, outcome.iterations);
+            solve_and_write(s, nstep, nullptr, &observer, reports ? &hook : nullptr, method);
+        finish_summary(collector, outcome.iterations, outcome.converged);
         if (summary != nullptr) *summary = collector.summary;
         return PLATEBEND_OK;
     });

@@ -37,8 +37,29 @@ std::string number_text(double v) {
     return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The text after a number, without the white space around it.
+std::string trimmed(const char* text) {
+    const char* begin = text;
+    while (*begin != '\0' && std::strchr(" \t\v\f\r\n", *begin) != nullptr) ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && std::strchr(" \t\v\f\r\n", end[-1]) != nullptr) --end;
+    return std::string(begin, end);
+}
+
+// Facts of a file with nothing to report: every line there, with its tabs.
+FileFacts plain_facts() {
+    FileFacts facts{};
+    for (int p = 0; p < kParameterCount; ++p) facts.line_used[p] = facts.tab_seen[p] = true;
+    facts.last_used_row = kFirstParameterRow + kParameterCount;
+    facts.line_feed = true;
+    return facts;
+}
+
 struct Checker {
     const ParameterCells& cells;
+    const FileFacts& facts;
     std::vector<Diagnostic> found;
 
     void report(int parameter, std::string text, bool error) {
@@ -56,10 +77,34 @@ struct Checker {
     bool number_present(int parameter) {
         const char* cell = cells.text[parameter];
         if (blank_after(cell)) {
-            report(parameter, "no value (the value belongs in the third column)", true);
+            if (parameter + kFirstParameterRow > facts.last_used_row) {
+                report(parameter, "no value: the file ends before this line", true);
+            } else if (!facts.line_used[parameter]) {
+                report(parameter, "no value: the line is empty", true);
+            } else if (!facts.tab_seen[parameter]) {
+                report(parameter, "no tab: columns are separated by tabs, and the value "
+                                  "belongs in the third column", true);
+            } else {
+                report(parameter, "no value (the value belongs in the third column)", true);
+            }
             return false;
         }
         std::size_t used;
+        const std::size_t integer_used = scan_int(cell).used;
+        const std::size_t real_used = scan_real(cell).used;
+        // "0,3" reads as 0 and "1,6" as 1: a decimal comma changes the value.
+        const std::size_t before_comma = is_integer_field(parameter) ? integer_used : real_used;
+        if (before_comma > 0 && cell[before_comma] == ',' && is_digit(cell[before_comma + 1])) {
+            const char* decimals = cell + before_comma + 1;
+            std::size_t digits = 0;
+            while (is_digit(decimals[digits])) ++digits;
+            const std::string with_point = trimmed(std::string(cell, before_comma).c_str()) +
+                                           "." + std::string(decimals, digits);
+            error(parameter, "has a decimal comma, which would be read as " +
+                                 std::string(cell, before_comma) + ": write " + with_point +
+                                 " (the decimal separator is a point)");
+            return false;
+        }
         if (is_integer_field(parameter)) {
             const IntScan scan = scan_int(cell);
             used = scan.used;
@@ -81,8 +126,10 @@ struct Checker {
             return false;
         }
         if (!blank_after(cell + used)) {
-            warning(parameter, "has text after the number, which is ignored: read as " +
-                                   std::string(cell, used));
+            warning(parameter, "has text after the number: " + quoted(trimmed(cell + used).c_str()) +
+                                   " is ignored and " + trimmed(std::string(cell, used).c_str()) +
+                                   " is used; all inputs must be in one consistent system of "
+                                   "units");
         }
         return true;
     }
@@ -115,7 +162,34 @@ std::string quoted(const char* cell) {
 }
 
 std::vector<Diagnostic> check_parameters(const ParameterCells& cells) {
-    Checker c{cells, {}};
+    return check_parameters(cells, plain_facts());
+}
+
+std::vector<Diagnostic> check_parameters(const ParameterCells& cells, const FileFacts& facts) {
+    // Findings about the file as a whole come first, on its first line.
+    std::vector<Diagnostic> whole_file;
+    auto about_file = [&whole_file](const char* text, bool error) {
+        whole_file.push_back({1, kWholeFile, text, error});
+    };
+    if (facts.utf16_bom || facts.nul_byte) {
+        about_file(facts.utf16_bom
+                       ? "the file is UTF-16 text: save it as plain text (ANSI or UTF-8)"
+                       : "the file holds NUL bytes, as UTF-16 text does: save it as plain text "
+                         "(ANSI or UTF-8)",
+                   true);
+        return whole_file;
+    }
+    if (facts.carriage_return && !facts.line_feed) {
+        about_file("the lines end in CR alone: save the file with LF or CR LF line ends", true);
+        return whole_file;
+    }
+    if (facts.utf8_bom) {
+        about_file("warning: the file starts with a UTF-8 byte-order mark, which is read as part "
+                   "of the first line",
+                   false);
+    }
+
+    Checker c{cells, facts, std::move(whole_file)};
     bool present[kParameterCount];
     for (int p = 0; p < kParameterCount; ++p) present[p] = c.number_present(p);
 
@@ -140,6 +214,10 @@ std::vector<Diagnostic> check_parameters(const ParameterCells& cells) {
     if (present[kR2]) {
         c.check_positive(kR2);
         if (present[kR1] && c.real(kR1) > 0.0 && c.real(kR2) > 0.0) {
+            if (c.real(kR1) < 1e-3 * c.real(kR2)) {
+                c.warning(kR1, "is below 1/1000 of the outer radius: this is a plate on a tiny "
+                               "rigid hub, not a solid plate");
+            }
             if (c.real(kR2) == c.real(kR1)) {
                 c.error(kR2, "equals the inner radius: the plate has no width");
             } else if (c.real(kR2) < c.real(kR1)) {

@@ -28,6 +28,13 @@ void store_byte(GridCursor& cursor, ParameterCells& cells, unsigned char byte) {
     ++cursor.position;
 }
 
+// Byte-order marks at the very start of the file.
+void mark_byte_order(FileFacts& facts, const unsigned char* bytes, std::size_t count) {
+    facts.utf8_bom = count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    facts.utf16_bom = count >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                                     (bytes[0] == 0xFE && bytes[1] == 0xFF));
+}
+
 }  // namespace
 
 void feed_grid(GridCursor& cursor, ParameterCells& cells, const unsigned char* bytes,
@@ -58,19 +65,61 @@ void feed_grid(GridCursor& cursor, ParameterCells& cells, const unsigned char* b
     }
 }
 
-ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error) {
+void feed_facts(FactsCursor& cursor, FileFacts& facts, const unsigned char* bytes,
+                std::size_t count) {
+    for (std::size_t i = 0; i < count && !cursor.at_end; ++i, ++cursor.offset) {
+        const unsigned char byte = bytes[i];
+        switch (byte) {
+            case kLineFeed:
+                facts.line_feed = true;
+                if (cursor.row < kGridRows) ++cursor.row;
+                continue;
+            case kCarriageReturn:
+                facts.carriage_return = true;
+                continue;
+            case kSubstitute:
+                cursor.at_end = true;
+                continue;
+            case 0:
+                facts.nul_byte = true;
+                break;
+            default:
+                break;
+        }
+        facts.last_used_row = cursor.row;
+        const int parameter = cursor.row - kFirstParameterRow;
+        if (parameter >= 0 && parameter < kParameterCount) {
+            facts.line_used[parameter] = true;
+            if (byte == kTab) facts.tab_seen[parameter] = true;
+        }
+        if (cursor.row == 0 && cursor.title_length < kCellBytes - 1) {
+            facts.title[cursor.title_length++] = static_cast<char>(byte);
+        }
+    }
+}
+
+ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error,
+                                FileFacts* facts) {
     std::FILE* f1 = std::fopen(path, "rb");
     if (f1 == nullptr) {
         if (error != nullptr) *error = errno;
         return ReadStatus::cannot_open;
     }
     std::memset(&cells, 0, sizeof cells);
+    if (facts != nullptr) std::memset(facts, 0, sizeof *facts);
     GridCursor cursor{};
+    FactsCursor facts_cursor{};
     unsigned char block[16384];
     ReadStatus status = ReadStatus::ok;
+    bool first_block = true;
     while (!cursor.at_end) {
         const std::size_t got = std::fread(block, 1, sizeof block, f1);
         feed_grid(cursor, cells, block, got);
+        if (facts != nullptr) {
+            if (first_block) mark_byte_order(*facts, block, got);
+            feed_facts(facts_cursor, *facts, block, got);
+        }
+        first_block = false;
         if (got < sizeof block) {
             if (std::ferror(f1)) {
                 status = ReadStatus::read_failed;

@@ -38,11 +38,38 @@ struct GridCursor {
 void feed_grid(GridCursor& cursor, ParameterCells& cells, const unsigned char* bytes,
                std::size_t count);
 
+// What the strict checks want to know of a file beyond its value cells: how
+// its text is encoded and laid out, and its free first line.
+struct FileFacts {
+    bool line_used[kParameterCount];  // the parameter's line holds a byte (CR aside)
+    bool tab_seen[kParameterCount];   // ... and a tab among them
+    int last_used_row;                // the last line holding a byte, from 0
+    bool utf8_bom;                    // EF BB BF at the start
+    bool utf16_bom;                   // FF FE or FE FF at the start
+    bool nul_byte;                    // a NUL before the end: UTF-16 or binary
+    bool line_feed;                   // at least one LF
+    bool carriage_return;             // at least one CR
+    char title[kCellBytes];           // the first line (CR dropped), terminated
+};
+
+// Gathers the facts as the bytes go by; SUB ends the text as it does the grid.
+struct FactsCursor {
+    long long offset;
+    int row;
+    int title_length;
+    bool at_end;
+};
+
+void feed_facts(FactsCursor& cursor, FileFacts& facts, const unsigned char* bytes,
+                std::size_t count);
+
 enum class ReadStatus { ok, cannot_open, read_failed };
 
 // Reads the file in one pass in constant memory. On failure, *error (if
-// given) receives the errno of the failed operation.
-ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error = nullptr);
+// given) receives the errno of the failed operation. With `facts`, gathers
+// them in the same pass.
+ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error = nullptr,
+                                FileFacts* facts = nullptr);
 
 // Converts the nine cells into LOAD_KIND, EDGE_KIND, E, NU, H, LOAD, R1, R2
 // and NDIV, in that row order.

@@ -15,6 +15,11 @@ constexpr int kNewtonIterations = 10;
 constexpr double kPerturbation = 0.001;
 constexpr int kTrialsPerIteration = 3;
 
+// The converged solution (an option): Newton with the exact derivative until
+// the outer-edge residual is at most the tolerance, within an iteration cap.
+constexpr double kConvergeTolerance = 1e-12;
+constexpr int kConvergeMaxIterations = 50;
+
 // The table shows one row every kStepsPerRow integration steps, so a
 // division count NDIV means kStepsPerRow x NDIV steps.
 constexpr int kStepsPerRow = 10;

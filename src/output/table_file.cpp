@@ -85,11 +85,12 @@ bool stage_open(StagedTable& table, const char* final_path) {
             table.error = errno;
             break;
         }
+        table.temp_exists = true;
         table.stream = stream_for(fd);
         if (table.stream == nullptr) {
             table.error = errno;
             close_descriptor(fd);
-            remove_file(table.temp_path.c_str());
+            stage_discard(table);
         }
         break;
     }
@@ -98,7 +99,7 @@ bool stage_open(StagedTable& table, const char* final_path) {
 
 TableSink stage_sink(StagedTable& table) { return TableSink{write_staged, &table}; }
 
-bool stage_commit(StagedTable& table, const char* final_path) {
+bool stage_close(StagedTable& table) {
     if (table.stream == nullptr) return false;
     bool ok = !table.failed && std::fflush(table.stream) == 0 && !std::ferror(table.stream);
     if (!ok && table.error == 0) table.error = errno;
@@ -107,19 +108,34 @@ bool stage_commit(StagedTable& table, const char* final_path) {
         table.error = errno;
     }
     table.stream = nullptr;
-    if (ok && !replace_file(table.temp_path.c_str(), final_path)) {
-        ok = false;
-        table.error = last_replace_error();
-    }
-    if (!ok) remove_file(table.temp_path.c_str());
+    if (!ok) stage_discard(table);
     return ok;
 }
 
+bool stage_rename(StagedTable& table, const char* final_path) {
+    if (table.stream != nullptr || !table.temp_exists) return false;
+    if (!replace_file(table.temp_path.c_str(), final_path)) {
+        table.error = last_replace_error();
+        stage_discard(table);
+        return false;
+    }
+    table.temp_exists = false;
+    return true;
+}
+
+bool stage_commit(StagedTable& table, const char* final_path) {
+    return stage_close(table) && stage_rename(table, final_path);
+}
+
 void stage_discard(StagedTable& table) {
-    if (table.stream == nullptr) return;
-    std::fclose(table.stream);
-    table.stream = nullptr;
-    remove_file(table.temp_path.c_str());
+    if (table.stream != nullptr) {
+        std::fclose(table.stream);
+        table.stream = nullptr;
+    }
+    if (table.temp_exists) {
+        remove_file(table.temp_path.c_str());
+        table.temp_exists = false;
+    }
 }
 
 bool stage_finish(StagedTable& table, const char* final_path, bool written) {

@@ -31,7 +31,8 @@ struct StagedTable {
     std::FILE* stream = nullptr;
     std::string temp_path;
     bool failed = false;
-    int error = 0;  // errno of the first failure, 0 if none
+    int error = 0;             // errno of the first failure, 0 if none
+    bool temp_exists = false;  // the temporary file is there, not yet renamed
 
     StagedTable() = default;
     ~StagedTable();
@@ -47,9 +48,17 @@ bool stage_open(StagedTable& table, const char* final_path);
 // A TableSink that writes into the staged file.
 TableSink stage_sink(StagedTable& table);
 
-// Closes the temporary file and renames it over final_path. On any failure
-// (an earlier write, the close or the rename) the temporary file is removed
-// and false returned.
+// Flushes and closes the temporary file, checking every write; on failure
+// removes it and returns false. Several staged files can be closed first
+// and renamed afterwards, so that none is put in place unless all were
+// written.
+bool stage_close(StagedTable& table);
+
+// Renames the closed temporary file over final_path; on failure removes it
+// and returns false.
+bool stage_rename(StagedTable& table, const char* final_path);
+
+// stage_close, then stage_rename.
 bool stage_commit(StagedTable& table, const char* final_path);
 
 // Abandons the staged file (the destructor does this too).

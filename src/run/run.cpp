@@ -26,15 +26,24 @@ platebend_status prepare_plate(SolverState& s, std::int32_t& nstep) {
 }
 
 SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
-                             const RowObserver* observer, const ProgressHook* progress) {
+                             const RowObserver* observer, const ProgressHook* progress,
+                             const SolveMethod& method) {
     // The deflection is measured from the inner edge; the slope and the
     // curvature start at zero and one of them is then solved for.
     const double w0 = 0.0;
     double s0 = 0.0;
     double c0 = 0.0;
-    const int iterations = solve_edges(s, s.EDGE_KIND, nstep, w0, s0, c0, progress);
-    const bool written = write_results(s, nstep, sink, observer, progress);
-    return SolveOutcome{written, iterations};
+    SolveOutcome outcome{false, 0, false};
+    if (method.converge) {
+        const ConvergeOutcome c = converge_edges(s, s.EDGE_KIND, nstep, method.tolerance,
+                                                 method.max_iterations, w0, s0, c0);
+        outcome.iterations = c.iterations;
+        outcome.converged = c.converged;
+    } else {
+        outcome.iterations = solve_edges(s, s.EDGE_KIND, nstep, w0, s0, c0, progress);
+    }
+    outcome.written = write_results(s, nstep, sink, observer, progress);
+    return outcome;
 }
 
 platebend_status run_files_through(const char* input_path, const char* output_path,

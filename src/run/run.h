@@ -20,17 +20,29 @@ void derive_constants(SolverState& s, std::int32_t nstep);
 // derives the constants. PLATEBEND_OK or the refusal.
 platebend_status prepare_plate(SolverState& s, std::int32_t& nstep);
 
+// How the start is found: main1's ten fixed iterations, or the converged
+// solution.
+struct SolveMethod {
+    bool converge;
+    double tolerance;
+    int max_iterations;
+};
+
+constexpr SolveMethod kMain1Method{false, kConvergeTolerance, kConvergeMaxIterations};
+
 // What one solve reports besides its rows.
 struct SolveOutcome {
     bool written;    // false if the sink failed
     int iterations;  // Newton updates computed
+    bool converged;  // converge method: the tolerance was met
 };
 
 // Shooting, then the final integration from the solved start: the rows go
 // to the sink as the table (if a sink is given) and to the observer. The
 // record must be prepared.
 SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
-                             const RowObserver* observer, const ProgressHook* progress);
+                             const RowObserver* observer, const ProgressHook* progress,
+                             const SolveMethod& method = kMain1Method);
 
 // A whole calculation from file to file. Afterwards output_path holds the
 // complete table of this call, or no table at all; a non-regular file of

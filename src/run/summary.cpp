@@ -1,6 +1,7 @@
 #include "run/summary.h"
 
 #include <cmath>
+#include <limits>
 
 #include "solver/equations.h"
 
@@ -42,7 +43,7 @@ RowCollector start_collecting(int edge_kind, platebend_row* rows, std::size_t ca
     return c;
 }
 
-void collect_row(RowCollector& c, const SolverState& s, bool closing_row) {
+platebend_row collect_row(RowCollector& c, const SolverState& s, bool closing_row) {
     const platebend_row row = row_of(s);
     const bool first = c.seen == 0;
     if (c.seen >= 0 && static_cast<std::size_t>(c.seen) < c.capacity) c.rows[c.seen] = row;
@@ -58,11 +59,12 @@ void collect_row(RowCollector& c, const SolverState& s, bool closing_row) {
         m.end_slope = row.slope;
         m.end_moment_r = row.moment_r;
     }
+    return row;
 }
 
 RowObserver collect_into(RowCollector& c) { return RowObserver{observe, &c}; }
 
-void finish_summary(RowCollector& c, int iterations) {
+void finish_summary(RowCollector& c, int iterations, bool converged) {
     platebend_summary& m = c.summary;
     // Edge kind 2 asks for a zero radial moment at the outer edge, the others
     // for a zero slope; either is measured against the largest in the rows.
@@ -71,7 +73,36 @@ void finish_summary(RowCollector& c, int iterations) {
     const double scale = moment_edge ? m.max_abs_moment_r : m.max_abs_slope;
     m.edge_residual = end == 0 ? 0.0 : std::fabs(end) / scale;
     m.iterations = iterations;
+    m.converged = converged ? 1 : 0;
     m.row_count = c.seen;
+}
+
+bool summary_at(const SolverState& plate, std::int32_t ndiv, const SolveMethod& method,
+                platebend_summary& summary) {
+    SolverState s = state_for(plate_of(plate));
+    s.NDIV = ndiv;
+    std::int32_t nstep = 0;
+    if (prepare_plate(s, nstep) != PLATEBEND_OK) return false;
+    RowCollector collector = start_collecting(s.EDGE_KIND, nullptr, 0);
+    const RowObserver observer = collect_into(collector);
+    const SolveOutcome outcome = solve_and_write(s, nstep, nullptr, &observer, nullptr, method);
+    finish_summary(collector, outcome.iterations, outcome.converged);
+    summary = collector.summary;
+    return true;
+}
+
+bool estimate_error(const SolverState& plate, const SolveMethod& method,
+                    const platebend_summary& at_ndiv, ErrorEstimate& estimate) {
+    platebend_summary finer{};
+    if (plate.NDIV > std::numeric_limits<std::int32_t>::max() / 2 ||
+        !summary_at(plate, plate.NDIV * 2, method, finer)) {
+        return false;
+    }
+    // Halving the step divides a fourth-order error by 16: f(N) - f(2N) is
+    // 15/16 of the error at N.
+    estimate.w = std::fabs(at_ndiv.w.value - finer.w.value) * 16.0 / 15.0;
+    estimate.stress_eq = std::fabs(at_ndiv.stress_eq.value - finer.stress_eq.value) * 16.0 / 15.0;
+    return true;
 }
 
 }  // namespace platebend

@@ -6,6 +6,7 @@
 
 #include "model/plate.h"
 #include "output/table_writer.h"
+#include "run/run.h"
 
 namespace platebend {
 
@@ -25,14 +26,31 @@ struct RowCollector {
 
 RowCollector start_collecting(int edge_kind, platebend_row* rows, std::size_t capacity);
 
-// Takes one row; rows beyond the capacity are summarised but not stored.
-void collect_row(RowCollector& c, const SolverState& s, bool closing_row);
+// Takes one row, and returns it; rows beyond the capacity are summarised
+// but not stored.
+platebend_row collect_row(RowCollector& c, const SolverState& s, bool closing_row);
 
 // A RowObserver calling collect_row.
 RowObserver collect_into(RowCollector& c);
 
-// Completes the summary: the residual of the outer-edge condition and the
-// iteration count.
-void finish_summary(RowCollector& c, int iterations);
+// Completes the summary: the residual of the outer-edge condition, the
+// iteration count and whether the converge method met its tolerance.
+void finish_summary(RowCollector& c, int iterations, bool converged);
+
+// Solves the plate (its nine inputs in `plate`, NDIV replaced by ndiv) for
+// the summary alone. False if the plate is refused.
+bool summary_at(const SolverState& plate, std::int32_t ndiv, const SolveMethod& method,
+                platebend_summary& summary);
+
+// The estimated discretisation error of a result at NDIV, by step halving
+// with the fourth-order rule: |f(NDIV) - f(2 NDIV)| x 16/15, for the largest
+// |w| and the largest von Mises stress. False when 2 NDIV is too large.
+struct ErrorEstimate {
+    double w;
+    double stress_eq;
+};
+
+bool estimate_error(const SolverState& plate, const SolveMethod& method,
+                    const platebend_summary& at_ndiv, ErrorEstimate& estimate);
 
 }  // namespace platebend

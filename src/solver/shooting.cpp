@@ -161,7 +161,69 @@ void solve_for_slope(SolverState& s, int nstep, int iterations, double w0, doubl
     }
 }
 
+// |end quantity| relative to the largest magnitude it takes at the table's
+// rows (every kStepsPerRow steps and the end): the end slope, or the end
+// moment bracket for a moment edge. Zero when the end value is exactly 0.
+double relative_end_residual(const SolverState& s, int nstep, bool moment_edge, double slope0,
+                             double curv0) {
+    RadiusCursor r = radius_cursor<double>(s, s.R1);
+    PlateLanes<double> y{0.0, slope0, curv0};
+    auto quantity = [&] {
+        return moment_edge ? moment_bracket(y.slope, y.curv, s.NU, r.x) : y.slope;
+    };
+    double largest = 0.0;
+    for (int e = 0; e < nstep; ++e) {
+        if (e % kStepsPerRow == 0 && std::fabs(quantity()) > largest) largest = std::fabs(quantity());
+        step_lanes<double, false>(s, r, y);
+    }
+    const double end = quantity();
+    if (std::fabs(end) > largest) largest = std::fabs(end);
+    return end == 0.0 ? 0.0 : std::fabs(end) / largest;
+}
+
+// The curvature of a start free of radial moment: phi' = -phi nu / r.
+double moment_free_curvature(const SolverState& s, double slope) {
+    return mul(-slope, s.NU) / s.R1;
+}
+
 }  // namespace
+
+ConvergeOutcome converge_edges(SolverState& s, int edge_kind, int nstep, double tolerance,
+                               int max_iterations, double w0, double& s0, double& c0) {
+    ConvergeOutcome outcome{0, false, 0.0};
+    if (!is_known_edge_kind(edge_kind)) return outcome;
+    const bool slope_sought = edge_kind == 1;
+    const bool moment_edge = edge_kind == 2;
+    constexpr double delta = kPerturbation;
+    for (;;) {
+        const double curv0 = slope_sought ? moment_free_curvature(s, s0) : c0;
+        outcome.residual = relative_end_residual(s, nstep, moment_edge, s0, curv0);
+        outcome.converged = outcome.residual <= tolerance;
+        if (outcome.converged || std::isnan(outcome.residual) ||
+            outcome.iterations >= max_iterations) {
+            break;
+        }
+        if (slope_sought) {
+            // Each trial starts free of moment: its curvature follows its
+            // own slope, so the difference quotient is the true derivative.
+            const double minus = s0 - delta;
+            const double plus = add(s0, delta);
+            Trials t{{minus, s0, plus},
+                     {moment_free_curvature(s, minus), curv0, moment_free_curvature(s, plus)},
+                     false,
+                     {}};
+            evaluate(s, nstep, w0, t, TrialSchedule::together);
+            s0 = newton_update(s0, delta, t.end[0], t.end[1], t.end[2]);
+        } else {
+            Trials t{{s0, s0, s0}, {c0 - delta, c0, add(c0, delta)}, moment_edge, {}};
+            evaluate(s, nstep, w0, t, TrialSchedule::together);
+            c0 = newton_update(c0, delta, t.end[0], t.end[1], t.end[2]);
+        }
+        ++outcome.iterations;
+    }
+    start_at(s, s.R1, w0, s0, slope_sought ? moment_free_curvature(s, s0) : c0);
+    return outcome;
+}
 
 double edge_slope(SolverState& s, int nstep, int neq, double r0, double w0, double s0, double c0) {
     start_at(s, r0, w0, s0, c0);

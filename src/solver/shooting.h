@@ -2,6 +2,7 @@
 // that the inner edge leaves open, so that the outer-edge condition holds.
 #pragma once
 
+#include "model/method.h"
 #include "model/progress.h"
 #include "model/solver_state.h"
 #include "solver/ordered_ops.h"
@@ -37,5 +38,20 @@ inline double newton_update(double u, double delta, double f_minus, double f0, d
 // computed; an unknown code computes none and touches nothing.
 int solve_edges(SolverState& s, int edge_kind, int nstep, double w0, double& s0, double& c0,
                 const ProgressHook* progress);
+
+// The converged solution: Newton's method with the exact derivative (for
+// code 1 every trial's curvature follows its own slope), from the same
+// start, until the outer-edge residual (the end slope, or the end moment,
+// relative to its largest magnitude at the table's rows) is at most
+// `tolerance`, or after max_iterations updates. Leaves X = R1 and Y at the
+// start found.
+struct ConvergeOutcome {
+    int iterations;   // Newton updates made
+    bool converged;   // the residual met the tolerance
+    double residual;  // the residual of the start left in the record
+};
+
+ConvergeOutcome converge_edges(SolverState& s, int edge_kind, int nstep, double tolerance,
+                               int max_iterations, double w0, double& s0, double& c0);
 
 }  // namespace platebend

@@ -206,7 +206,7 @@ static void test_bad_arguments(void) {
 
 static void test_strict_checks(void) {
     platebend_diagnostic d[PLATEBEND_MAX_DIAGNOSTICS];
-    size_t count = 0;
+    size_t count = 0, i;
     platebend_plate p = typical;
 
     CHECK(platebend_check_plate(&typical, d, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
@@ -227,7 +227,9 @@ static void test_strict_checks(void) {
     write_text("strict.txt", "t\n\t\t1\n\t\t0\n\t\t206000\n\t\t0,3\n\t\tten\n\t\t0.1\n\t\t10\n\t\t100\n\t\t50\n");
     CHECK(platebend_check_file("strict.txt", d, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
     CHECK(count == 2);
-    CHECK(d[0].line == 5 && d[0].is_error == 0 && strstr(d[0].text, "read as 0") != NULL);
+    CHECK(d[0].line == 5 && d[0].is_error == 1 &&
+          strcmp(d[0].text, "\"0,3\" has a decimal comma, which would be read as 0: write 0.3 "
+                            "(the decimal separator is a point)") == 0);
     CHECK(d[1].line == 6 && d[1].is_error == 1 &&
           strcmp(d[1].text, "\"ten\" is not a number") == 0);
 
@@ -246,8 +248,50 @@ static void test_strict_checks(void) {
         CHECK(platebend_check_file("long.txt", d, PLATEBEND_MAX_DIAGNOSTICS, &count) ==
               PLATEBEND_OK);
         CHECK(count == 1 && d[0].line == 4 && strlen(d[0].text) > 198 * 4);
-        CHECK(strcmp(d[0].text + strlen(d[0].text) - 9, "read as 2") == 0);
+        CHECK(strstr(d[0].text, " is ignored and 2 is used; all inputs must be in one "
+                                "consistent system of units") != NULL);
     }
+
+    /* Files that are not what they seem: each gets the one finding that
+     * names the problem (field -1: the file as a whole). */
+    {
+        static const struct {
+            const char* what;
+            const char* bytes;
+            size_t size;
+            int32_t line, field, is_error;
+            const char* says;
+        } files[] = {
+#define BYTES(text) text, sizeof text - 1
+            {"UTF-16 with a byte-order mark", BYTES("\xFF\xFEt\0\n\0"), 1, -1, 1, "UTF-16"},
+            {"UTF-16 without a mark", BYTES("t\0\n\0\t\0"), 1, -1, 1, "NUL bytes"},
+            {"CR line ends", BYTES("t\r\t\t1\r\t\t0\r"), 1, -1, 1, "CR alone"},
+            {"no tab on a line", BYTES("t\n\t\t1\n0\n"), 3, 1, 1, "no tab"},
+            {"an empty line", BYTES("t\n\t\t1\n\n\t\t1\n"), 3, 1, 1, "the line is empty"},
+            {"file ends early", BYTES("t\n\t\t1\n"), 3, 1, 1, "ends before this line"},
+            {"UTF-8 mark", BYTES("\xEF\xBB\xBFt\n"), 1, -1, 0, "byte-order mark"},
+#undef BYTES
+        };
+        for (i = 0; i < sizeof files / sizeof files[0]; ++i) {
+            FILE* f = fopen("odd.txt", "wb");
+            fwrite(files[i].bytes, 1, files[i].size, f);
+            fclose(f);
+            count = 0;
+            if (platebend_check_file("odd.txt", d, PLATEBEND_MAX_DIAGNOSTICS, &count) !=
+                    PLATEBEND_OK ||
+                count == 0 || d[0].line != files[i].line || d[0].field != files[i].field ||
+                d[0].is_error != files[i].is_error || strstr(d[0].text, files[i].says) == NULL) {
+                fprintf(stderr, "odd file: %s: %s\n", files[i].what, count ? d[0].text : "-");
+                ++failures;
+            }
+        }
+    }
+
+    /* A tiny inner radius is a hub, not a solid plate. */
+    p = typical;
+    p.r1 = 0.05;
+    CHECK(platebend_check_plate(&p, d, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
+    CHECK(count == 1 && d[0].line == 8 && !d[0].is_error && strstr(d[0].text, "tiny") != NULL);
 
     /* Non-finite values in memory are errors, as in a file. */
     p = typical;

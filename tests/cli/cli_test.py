@@ -4,6 +4,7 @@ nothing written on error, the table (byte for byte what main1 writes),
 warnings, the summary, the plot, help and version."""
 import argparse
 import atexit
+import ctypes
 import os
 import re
 import shutil
@@ -49,6 +50,40 @@ def run(*args, cwd=None):
     return subprocess.run([ARGS.program, *args], cwd=cwd, capture_output=True, text=True)
 
 
+class Plate(ctypes.Structure):
+    _fields_ = [("load_kind", ctypes.c_int32), ("edge_kind", ctypes.c_int32),
+                *[(n, ctypes.c_double) for n in ("e", "nu", "h", "load", "r1", "r2")],
+                ("ndiv", ctypes.c_int32)]
+
+
+class Row(ctypes.Structure):
+    _fields_ = [(n, ctypes.c_double) for n in (
+        "r", "w", "slope", "curvature", "moment_r", "stress_r", "pitch_error", "moment_t",
+        "stress_t", "stress_eq")]
+
+
+class Options(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_size_t), ("progress", ctypes.c_void_p),
+                ("progress_context", ctypes.c_void_p), ("converge", ctypes.c_int32),
+                ("max_iterations", ctypes.c_int32), ("tolerance", ctypes.c_double)]
+
+
+def solve_rows(path, converge=False):
+    """platebend_solve's rows for an input file, in the CSV's column order."""
+    lib = ctypes.CDLL(os.path.abspath(ARGS.library))
+    plate = Plate()
+    assert lib.platebend_read_file(os.fsencode(path), ctypes.byref(plate)) == 0
+    options = Options()
+    lib.platebend_options_init(ctypes.byref(options))
+    options.converge = int(converge)
+    rows = (Row * (plate.ndiv + 1))()
+    assert lib.platebend_solve(ctypes.byref(plate), ctypes.byref(options), rows,
+                               ctypes.c_size_t(len(rows)), None) == 0
+    columns = ("r", "w", "slope", "curvature", "moment_r", "moment_t", "stress_r", "stress_t",
+               "stress_eq", "pitch_error")
+    return [[getattr(row, c) for c in columns] for row in rows]
+
+
 def main1_table(text):
     """What the library's main1 writes for this input, through a real host."""
     s = Scratch()
@@ -76,6 +111,9 @@ class Errors(unittest.TestCase):
         ("infinite load", {"load": "inf"}, 7, "load", '"inf" is not a finite number'),
         ("nan modulus", {"e": "nan"}, 4, "Young's modulus", "is not a finite number"),
         ("missing third column", {"load_kind": ""}, 2, "load kind", "no value"),
+        ("decimal comma", {"nu": "0,3"}, 5, "Poisson's ratio",
+         '"0,3" has a decimal comma, which would be read as 0: write 0.3'),
+        ("decimal comma in an integer", {"ndiv": "1,6"}, 10, "division count", "write 1.6"),
     ]
 
     def test_each_error_names_file_line_and_field(self):
@@ -91,6 +129,22 @@ class Errors(unittest.TestCase):
                 self.assertEqual(r.stdout, "")
                 self.assertEqual(s.read("OUT_M.xls"), b"previous table")
                 self.assertEqual(sorted(os.listdir(s.dir)), ["OUT_M.xls", "a.txt"])
+
+    def test_files_that_are_not_plain_text(self):
+        utf16 = plate_text().encode("utf-16")
+        no_tab = plate_text().replace("edge\t-\t0", "edge 0").encode()
+        for what, data, where, message in (
+                ("UTF-16", utf16, "a.txt: ", "the file is UTF-16 text"),
+                ("CR line ends", plate_text().replace("\n", "\r").encode(), "a.txt: ",
+                 "the lines end in CR alone"),
+                ("a line without tabs", no_tab, "a.txt line 3 (edge condition): ", "no tab")):
+            with self.subTest(what):
+                s = Scratch()
+                inp = s.write("a.txt", data)
+                r = run("-i", inp)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn(where + message, r.stderr)
+                self.assertFalse(os.path.exists(s.path("OUT_M.xls")))
 
     def test_all_errors_are_listed_in_line_order(self):
         s = Scratch()
@@ -124,7 +178,10 @@ class Errors(unittest.TestCase):
 
 class Warnings(unittest.TestCase):
     CASES = [
-        ("text after a number", {"r1": "10 mm"}, 8, "inner radius", "text after the number"),
+        ("text after a number", {"r1": "10 mm"}, 8, "inner radius",
+         '"10 mm" has text after the number: "mm" is ignored and 10 is used; all inputs must be '
+         'in one consistent system of units'),
+        ("tiny hub", {"r1": "0.01"}, 8, "inner radius", "a plate on a tiny rigid hub"),
         ("decimal point in an integer", {"ndiv": "50.9"}, 10, "division count", '"50.9" is read as 50'),
         ("nu above 0.5", {"nu": "0.7"}, 5, "Poisson's ratio", "outside the usual range 0 to 0.5"),
         ("negative nu", {"nu": "-0.2"}, 5, "Poisson's ratio", "outside the usual range"),
@@ -153,8 +210,21 @@ class Warnings(unittest.TestCase):
         r = run(s.dir)
         self.assertEqual(r.returncode, 0)
         self.assertIn("warning: the outer-edge condition is not met: the end slope", r.stderr)
+        self.assertIn("--converge gives the converged solution", r.stderr)
         residual = float(re.search(r"slope residual (\S+)", r.stdout).group(1))
         self.assertGreater(residual, 1e-6)
+
+        # --converge meets the tolerance, and says so without a warning.
+        r = run("-o", s.path("converged.xls"), "--converge", "-i", inp)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertNotIn("warning", r.stderr)
+        self.assertLessEqual(float(re.search(r"slope residual (\S+)", r.stdout).group(1)), 1e-12)
+        self.assertRegex(r.stdout, r"method:      converged solution, [12] Newton iterations?")
+        # A cap it cannot meet gives its own warning, and still the tables.
+        r = run("-q", "-o", s.path("capped.xls"), "--converge", "--max-iterations", "0", "-i", inp)
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("warning: --converge stopped after 0 Newton iterations", r.stderr)
+        self.assertTrue(os.path.exists(s.path("capped.xls")))
 
         r = run("-q", "-i", s.write("ok.txt", plate_text(edge="2")))
         self.assertNotIn("outer-edge", r.stderr)
@@ -202,9 +272,12 @@ class Tables(unittest.TestCase):
         r = run(s.dir)
         self.assertEqual(r.returncode, 0)
         self.assertIn("uniform pressure q = 0.1", r.stdout)
-        self.assertIn("edge condition 0: slope 0 at both edges", r.stdout)
-        self.assertRegex(r.stdout, r"largest \|w\| = 0\.0075\d* at r = 100\n")
-        self.assertRegex(r.stdout, r"largest \|sigma_r\| = 7\.425 at r = 10\n")
+        self.assertIn("edge condition 0: inner edge on a rigid hub (slope 0), outer edge clamped",
+                      r.stdout)
+        self.assertRegex(r.stdout, r"largest \|w\| = 0\.0075\d* at r = 100 ")
+        self.assertRegex(r.stdout, r"largest \|sigma_r\| = 7\.425 at r = 10 \(radial\)\n")
+        self.assertRegex(r.stdout, r"largest \|sigma_t\| = 4\.0586\d* at r = 24\.4 \(tangential\)\n")
+        self.assertIn("governing: the radial stress", r.stdout)
         self.assertIn(f"table:       {s.path('OUT_M.xls')} (51 rows)", r.stdout)
         self.assertEqual(run("-q", s.dir).stdout, "")
 
@@ -217,13 +290,13 @@ class Plot(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         return ET.parse(s.path("p.svg")).getroot()
 
-    def test_svg_has_two_curves_ticks_and_labels(self):
+    def test_svg_has_three_curves_ticks_and_labels(self):
         ns = {"svg": "http://www.w3.org/2000/svg"}
         for ndiv, rows in (("50", 51), ("20000", None)):
             with self.subTest(ndiv=ndiv):
                 root = self.plot(ndiv)
                 curves = root.findall(".//svg:polyline", ns)
-                self.assertEqual(len(curves), 2)
+                self.assertEqual(len(curves), 3)
                 for c in curves:
                     points = c.get("points").split()
                     if rows:
@@ -232,18 +305,117 @@ class Plot(unittest.TestCase):
                     xs = [float(p.split(",")[0]) for p in points]
                     self.assertEqual(xs, sorted(xs))
                 texts = [t.text for t in root.iter("{http://www.w3.org/2000/svg}text")]
-                for label in ("deflection w", "radial stress \u03c3r", "radius r"):
+                for label in ("deflection w (input units)", "stress (input units)",
+                              "radius r (input units)", "radial \u03c3r", "tangential \u03c3t"):
                     self.assertIn(label, texts)
-                self.assertTrue(any(t and t.startswith("pressure q = 0.1") for t in texts))
+                self.assertTrue(any(t and t.startswith("plate \u2014 uniform pressure q = 0.1, "
+                                                       "edge condition 0: inner edge on a rigid hub")
+                                    for t in texts))
+                # Extremes marked with their values; the stresses change sign.
+                self.assertGreaterEqual(len(root.findall(".//svg:circle", ns)), 5)
+                self.assertIn("7.425", texts)
+                self.assertEqual(len(root.findall(".//svg:line[@class='zero']", ns)), 2)
                 for tick in ("10", "20", "50", "100"):
                     self.assertIn(tick, texts)
+
+
+    def test_title_bytes_that_are_not_utf8(self):
+        s = Scratch()
+        s.write("IN_FM.txt", b"\x94\xbc\x8ca <plate> & \xe9\x01\t-\n" + plate_text().split("\n", 1)[1].encode())
+        r = run("-q", s.dir, "--plot", s.path("p.svg"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        root = ET.parse(s.path("p.svg")).getroot()  # well-formed
+        title = next(t.text for t in root.iter("{http://www.w3.org/2000/svg}text"))
+        self.assertTrue(title.startswith("\ufffd\ufffd\ufffda <plate> & \ufffd \u2014"), title)
+
+
+class Engineering(unittest.TestCase):
+    """The converged solution, the CSV, the design check, the error estimate,
+    and outputs that are all written or none."""
+
+    RING = dict(load_kind="0", edge="1", e="70000", nu="0.33", h="2", load="1000", r1="20",
+                r2="120", ndiv="200")
+
+    def csv_rows(self, path):
+        with open(path, newline="") as f:
+            lines = f.read().split("\n")
+        self.assertEqual(lines[0], "r,w,slope,curvature,moment_r,moment_t,stress_r,stress_t,"
+                                   "stress_eq,pitch_error")
+        self.assertEqual(lines[-1], "")
+        return [[float(v) for v in line.split(",")] for line in lines[1:-1]]
+
+    def test_csv_holds_the_solvers_doubles(self):
+        s = Scratch()
+        inp = s.write("IN_FM.txt", plate_text(**self.RING))
+        for extra in ([], ["--converge"]):
+            with self.subTest(extra=extra):
+                r = run("-q", "-i", inp, "--csv", s.path("rows.csv"), *extra)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                rows = self.csv_rows(s.path("rows.csv"))
+                want = solve_rows(inp, converge=bool(extra))
+                self.assertEqual(len(rows), 201)
+                self.assertEqual(rows, want)  # exact: every double reads back
+                if not extra:
+                    self.assertEqual(s.read("OUT_M.xls"), main1_table(plate_text(**self.RING)))
+
+    def test_csv_instead_of_the_table(self):
+        s = Scratch()
+        inp = s.write("IN_FM.txt", plate_text())
+        r = run("-q", "-i", inp, "--no-table", "--csv", s.path("rows.csv"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(sorted(os.listdir(s.dir)), ["IN_FM.txt", "rows.csv"])
+        self.assertEqual(len(self.csv_rows(s.path("rows.csv"))), 51)
+
+    def test_design_check_thickness_gives_the_allowable_stress(self):
+        s = Scratch()
+        inp = s.write("IN_FM.txt", plate_text(**self.RING))
+        r = run("-q", "-i", inp, "--converge", "--allowable", "150", "--max-deflection", "0.5")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        factor = float(re.search(r"safety factor (\S+)", r.stdout).group(1))
+        h_stress = re.search(r"minimum thickness \(stress\) (\S+)", r.stdout).group(1)
+        h_deflection = re.search(r"minimum thickness \(deflection\) (\S+)", r.stdout).group(1)
+        self.assertLess(factor, 1)
+        for h, check, wanted in ((h_stress, "--allowable", "150"),
+                                 (h_deflection, "--max-deflection", "0.5")):
+            again = s.write("again.txt", plate_text(**dict(self.RING, h=h)))
+            r = run("-q", "-i", again, "-o", s.path("again.xls"), "--converge",
+                    "--allowable", "150", "--max-deflection", "0.5")
+            if check == "--allowable":
+                got = float(re.search(r"safety factor (\S+)", r.stdout).group(1))
+            else:
+                got = float(re.search(r"largest \|w\| (\S+), allowed", r.stdout).group(1)) / 0.5
+            self.assertAlmostEqual(got, 1.0, delta=1e-9)
+
+    def test_error_estimate(self):
+        s = Scratch()
+        inp = s.write("IN_FM.txt", plate_text(ndiv="8"))
+        r = run("-q", "-i", inp, "--estimate-error")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        m = re.search(r"largest \|w\| (\S+), largest sigma_eq (\S+)", r.stdout)
+        self.assertTrue(m and 0 < float(m.group(1)) < 1e-6 and 0 < float(m.group(2)) < 1e-2,
+                        r.stdout)
+
+    def test_a_failed_plot_or_csv_leaves_no_new_table(self):
+        for option, target in (("--plot", "/dev/full"), ("--csv", "/dev/full"),
+                               ("--plot", "no/such/dir/p.svg")):
+            with self.subTest(option=option, target=target):
+                s = Scratch()
+                inp = s.write("IN_FM.txt", plate_text())
+                s.write("OUT_M.xls", "previous table")
+                r = run("-q", "-i", inp, option, target if target.startswith("/") else s.path(target))
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("cannot write", r.stderr)
+                self.assertEqual(s.read("OUT_M.xls"), b"previous table")
+                self.assertEqual(sorted(os.listdir(s.dir)), ["IN_FM.txt", "OUT_M.xls"])
 
 
 class Usage(unittest.TestCase):
     def test_help_version_and_wrong_usage(self):
         r = run("--help")
         self.assertEqual(r.returncode, 0)
-        for word in ("DIR", "--input", "--output", "--plot", "--quiet", "Exit status"):
+        for word in ("DIR", "--input", "--output", "--plot", "--quiet", "--csv", "--converge",
+                     "--allowable", "--max-deflection", "--estimate-error", "Exit status",
+                     "rigid hub"):
             self.assertIn(word, r.stdout)
         r = run("--version")
         self.assertEqual(r.returncode, 0)

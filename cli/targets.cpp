@@ -1,0 +1,80 @@
+#include "targets.h"
+
+#include <cerrno>
+
+#if defined(_WIN32)
+#  include <fcntl.h>
+#  include <io.h>
+#endif
+
+namespace platebend::cli {
+namespace {
+
+bool write_direct(void* context, const char* bytes, std::size_t count) {
+    auto& t = *static_cast<OutputTarget*>(context);
+    if (t.error != 0) return false;
+    if (std::fwrite(bytes, 1, count, t.stream) != count) t.error = errno != 0 ? errno : EIO;
+    return t.error == 0;
+}
+
+}  // namespace
+
+bool open_target(OutputTarget& t, const std::string& path) {
+    t.path = path;
+    if (path == "-") {
+        t.kind = OutputTarget::standard_output;
+#if defined(_WIN32)
+        _setmode(_fileno(stdout), _O_BINARY);
+#endif
+        t.stream = stdout;
+        return true;
+    }
+    const PathKind kind = probe_path(path.c_str());
+    if (kind == PathKind::absent || kind == PathKind::regular) {
+        t.kind = OutputTarget::staged;
+        if (stage_open(t.staged_file, path.c_str())) return true;
+        t.error = t.staged_file.error;
+        return false;
+    }
+    t.kind = OutputTarget::direct;
+    t.stream = std::fopen(path.c_str(), "wb");
+    if (t.stream == nullptr) t.error = errno;
+    return t.stream != nullptr;
+}
+
+TableSink sink_for(OutputTarget& t) {
+    if (t.kind == OutputTarget::staged) return stage_sink(t.staged_file);
+    return TableSink{write_direct, &t};
+}
+
+bool finish_target(OutputTarget& t, bool written) {
+    if (t.kind == OutputTarget::staged) {
+        if (!written) {
+            stage_discard(t.staged_file);
+            t.error = t.staged_file.error != 0 ? t.staged_file.error : EIO;
+            return false;
+        }
+        if (stage_close(t.staged_file)) return true;
+        t.error = t.staged_file.error != 0 ? t.staged_file.error : EIO;
+        return false;
+    }
+    bool ok = written && std::fflush(t.stream) == 0;
+    if (!ok && t.error == 0) t.error = errno != 0 ? errno : EIO;
+    if (t.kind == OutputTarget::direct) {
+        if (std::fclose(t.stream) != 0 && ok) {
+            ok = false;
+            t.error = errno;
+        }
+        t.stream = nullptr;
+    }
+    return ok;
+}
+
+bool put_in_place(OutputTarget& t) {
+    if (t.kind != OutputTarget::staged) return true;
+    if (stage_rename(t.staged_file, t.path.c_str())) return true;
+    t.error = t.staged_file.error != 0 ? t.staged_file.error : EIO;
+    return false;
+}
+
+}  // namespace platebend::cli

@@ -1,0 +1,35 @@
+// Where the program's files go, and how: all or nothing for a regular file
+// (or a new one), staged beside it and renamed into place only when every
+// output of the run was written; straight into anything else (a pipe, a
+// device, standard output), which cannot be taken back.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "output/table_file.h"
+
+namespace platebend::cli {
+
+struct OutputTarget {
+    enum Kind { staged, direct, standard_output } kind = staged;
+    std::string path;
+    StagedTable staged_file;
+    std::FILE* stream = nullptr;
+    int error = 0;  // errno of the first failure
+};
+
+// Opens the target for path ("-" is standard output); false with t.error.
+bool open_target(OutputTarget& t, const std::string& path);
+
+TableSink sink_for(OutputTarget& t);
+
+// Finishes writing: checks every write, flushes and closes. A staged file
+// stays beside its destination until put_in_place. False with t.error.
+bool finish_target(OutputTarget& t, bool written);
+
+// Renames a finished staged file over its destination (nothing to do for
+// the others). False with t.error.
+bool put_in_place(OutputTarget& t);
+
+}  // namespace platebend::cli

@@ -1,0 +1,29 @@
+// The solution at full precision as comma-separated text: every row's ten
+// quantities, each the shortest text that reads back as the same double.
+#pragma once
+
+#include "model/plate.h"
+#include "output/table_writer.h"
+
+namespace platebend {
+
+// "r,w,slope,curvature,moment_r,moment_t,stress_r,stress_t,stress_eq,pitch_error\n"
+extern const char kCsvHeader[];
+
+// Rows are gathered into a block and handed to the sink in large writes.
+struct CsvWriter {
+    TableSink sink;
+    RowBuffer buffer;
+    bool ok;
+};
+
+// Starts with the header line. False if the sink failed.
+bool csv_begin(CsvWriter& w, const TableSink& sink);
+
+// Appends one row (LF-terminated). After a failure nothing more is written.
+void csv_row(CsvWriter& w, const platebend_row& row);
+
+// Hands the rest to the sink; true if every write succeeded.
+bool csv_finish(CsvWriter& w);
+
+}  // namespace platebend
