@@ -101,9 +101,9 @@ std::string description(const FileFacts& facts) {
     return title.substr(0, title.find('\t'));
 }
 
-std::string plot_title(const SolverState& s, const std::string& description) {
-    std::string title = description.empty() ? std::string() : description + " \xE2\x80\x94 ";
-    return title + load_words(s.LOAD_KIND) + " = " + shortest(s.LOAD) + ", edge condition " +
+// The plot's subtitle: the load and the edge condition in words.
+std::string plate_words(const SolverState& s) {
+    return std::string(load_words(s.LOAD_KIND)) + " = " + shortest(s.LOAD) + ", edge condition " +
            edge_words(s.EDGE_KIND);
 }
 
@@ -249,7 +249,9 @@ int run(const Options& o) {
 
     bool plot_ok = true;
     if (wanted(plot)) {
-        const std::string svg = plot_svg(*report, plot_title(s, description(facts)));
+        const std::string title = description(facts);
+        const std::string svg =
+            plot_svg(*report, title.empty() ? std::string("platebend") : title, plate_words(s));
         const TableSink sink = sink_for(plot);
         plot_ok = sink.write(sink.context, svg.data(), svg.size());
     }

@@ -269,7 +269,8 @@ void start_report(TableReport& report, int edge_kind, std::int64_t rows) {
 
 RowObserver observe_into(TableReport& report) { return RowObserver{observe_row, &report}; }
 
-std::string plot_svg(const TableReport& report, const std::string& title) {
+std::string plot_svg(const TableReport& report, const std::string& title,
+                     const std::string& subtitle) {
     const double width = 860, height = 660;
     const Range x = radius_range(report);
     const Panel top{90, 60, 740, 240, x, value_range({&report.deflection})};
@@ -281,10 +282,13 @@ std::string plot_svg(const TableReport& report, const std::string& title) {
            coord(height) + "\" viewBox=\"0 0 " + coord(width) + " " + coord(height) + "\">\n";
     svg += "<style>text{font-family:sans-serif;font-size:12px;fill:#222}"
            ".title{font-size:14px;font-weight:bold}.label{font-size:13px}"
-           ".value{font-size:11px}</style>\n";
+           ".value{font-size:11px}.subtitle{font-size:11px}</style>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fafafa\"/>\n";
-    svg += "<text x=\"" + coord(width / 2) + "\" y=\"28\" text-anchor=\"middle\" class=\"title\">" +
+    svg += "<text x=\"" + coord(width / 2) + "\" y=\"24\" text-anchor=\"middle\" class=\"title\">" +
            escape_xml(title) + "</text>\n";
+    svg += "<text x=\"" + coord(width / 2) +
+           "\" y=\"44\" text-anchor=\"middle\" class=\"subtitle\">" + escape_xml(subtitle) +
+           "</text>\n";
     draw_panel(svg, top, {{&report.deflection, "w", "#1f5fbf"}},
                "deflection w (input units)", false);
     draw_panel(svg, bottom,

@@ -44,7 +44,9 @@ RowObserver observe_into(TableReport& report);
 // The two-panel SVG: deflection above; radial and tangential stress below,
 // with a legend; sharing the radius axis. Each curve's extremes are marked
 // with their values, and a zero line is drawn where zero is in range.
-// `title` may hold any bytes: invalid UTF-8 is replaced, XML escaped.
-std::string plot_svg(const TableReport& report, const std::string& title);
+// The title and subtitle may hold any bytes: invalid UTF-8 is replaced, XML
+// escaped.
+std::string plot_svg(const TableReport& report, const std::string& title,
+                     const std::string& subtitle);
 
 }  // namespace platebend::cli

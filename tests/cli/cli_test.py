@@ -308,9 +308,9 @@ class Plot(unittest.TestCase):
                 for label in ("deflection w (input units)", "stress (input units)",
                               "radius r (input units)", "radial \u03c3r", "tangential \u03c3t"):
                     self.assertIn(label, texts)
-                self.assertTrue(any(t and t.startswith("plate \u2014 uniform pressure q = 0.1, "
-                                                       "edge condition 0: inner edge on a rigid hub")
-                                    for t in texts))
+                self.assertEqual(texts[0], "plate")  # the input's first line
+                self.assertTrue(texts[1].startswith("uniform pressure q = 0.1, edge condition 0: "
+                                                    "inner edge on a rigid hub"), texts[1])
                 # Extremes marked with their values; the stresses change sign.
                 self.assertGreaterEqual(len(root.findall(".//svg:circle", ns)), 5)
                 self.assertIn("7.425", texts)
@@ -326,7 +326,7 @@ class Plot(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         root = ET.parse(s.path("p.svg")).getroot()  # well-formed
         title = next(t.text for t in root.iter("{http://www.w3.org/2000/svg}text"))
-        self.assertTrue(title.startswith("\ufffd\ufffd\ufffda <plate> & \ufffd \u2014"), title)
+        self.assertEqual(title, "\ufffd\ufffd\ufffda <plate> & \ufffd")
 
 
 class Engineering(unittest.TestCase):
