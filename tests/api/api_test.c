@@ -145,6 +145,23 @@ static void test_options_and_row_counts(void) {
     CHECK(platebend_solve(&typical, &options, NULL, 0, &summary) == PLATEBEND_OK);
     CHECK(reports == 11 && last_done == 31 && last_total == 31);
 
+    /* The converged solution: the ring whose ten fixed iterations stop at a
+     * residual of about 1e-2 meets the tolerance in one or two. */
+    {
+        const platebend_plate ring = {0, 1, 2.1e5, 0.49, 2, 100, 1, 301, 200};
+        platebend_summary fixed;
+        platebend_options_init(&options);
+        CHECK(options.converge == 0 && options.max_iterations == 50 && options.tolerance == 1e-12);
+        CHECK(platebend_solve(&ring, &options, NULL, 0, &fixed) == PLATEBEND_OK);
+        CHECK(fixed.edge_residual > 1e-3 && fixed.iterations == 10 && fixed.converged == 0);
+        options.converge = 1;
+        CHECK(platebend_solve(&ring, &options, NULL, 0, &summary) == PLATEBEND_OK);
+        CHECK(summary.edge_residual <= 1e-12 && summary.iterations <= 2 && summary.converged == 1);
+        options.max_iterations = 0;
+        CHECK(platebend_solve(&ring, &options, NULL, 0, &summary) == PLATEBEND_OK);
+        CHECK(summary.iterations == 0 && summary.converged == 0);
+    }
+
     /* ndiv <= 0: the closing row alone, at the inner radius. */
     p.ndiv = 0;
     CHECK(platebend_row_count(&p) == 1);
@@ -188,6 +205,14 @@ static void test_bad_arguments(void) {
     options.size = 0;
     CHECK(platebend_solve(&typical, &options, NULL, 0, NULL) == PLATEBEND_INVALID_ARGUMENT);
     options.size = sizeof options + 8;
+    CHECK(platebend_solve(&typical, &options, NULL, 0, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    platebend_options_init(&options);
+    options.tolerance = -1;
+    CHECK(platebend_solve(&typical, &options, NULL, 0, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    options.tolerance = NAN;
+    CHECK(platebend_solve(&typical, &options, NULL, 0, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    platebend_options_init(&options);
+    options.max_iterations = -1;
     CHECK(platebend_solve(&typical, &options, NULL, 0, NULL) == PLATEBEND_INVALID_ARGUMENT);
     platebend_options_init(NULL); /* harmless */
 

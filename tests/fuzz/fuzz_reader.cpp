@@ -3,8 +3,9 @@
 // Oracles: feeding the bytes in two pieces gives the same cells as feeding
 // them whole; every cell stays terminated within its 200 bytes; and each
 // conversion agrees with the C library's strtod / strtoll in the "C" locale.
-// The program's strict checks run over the same cells: every diagnostic
-// names a parameter line (2 to 10).
+// The file facts come out alike from one piece or two, and the strict checks
+// run over cells and facts: every diagnostic names a parameter line (2 to
+// 10) or the file as a whole.
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -57,8 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     SolverState s{};
     convert_parameters(whole, s);
-    for (const auto& d : check_parameters(whole)) {
-        if (d.line < 2 || d.line > 10 || d.text.empty()) std::abort();
+    // The file facts: alike in one piece or two; the checks over them name
+    // a parameter line (2 to 10) or the file as a whole (line 1).
+    FileFacts facts_whole{}, facts_pieces{};
+    FactsCursor fa{}, fb{};
+    feed_facts(fa, facts_whole, data, size);
+    feed_facts(fb, facts_pieces, data, half);
+    feed_facts(fb, facts_pieces, data + half, size - half);
+    if (std::memcmp(&facts_whole, &facts_pieces, sizeof facts_whole) != 0) std::abort();
+    if (std::memchr(facts_whole.title, '\0', kCellBytes) == nullptr) std::abort();
+    for (const auto& d : check_parameters(whole, facts_whole)) {
+        const bool whole_file = d.field == kWholeFile && d.line == 1;
+        if (!whole_file && (d.line < 2 || d.line > 10 || d.field != d.line - 2)) std::abort();
+        if (d.text.empty()) std::abort();
     }
     return 0;
 }
