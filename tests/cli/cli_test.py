@@ -4,7 +4,6 @@ nothing written on error, the table (byte for byte what main1 writes),
 warnings, the summary, the plot, help and version."""
 import argparse
 import atexit
-import ctypes
 import os
 import re
 import shutil
@@ -50,38 +49,15 @@ def run(*args, cwd=None):
     return subprocess.run([ARGS.program, *args], cwd=cwd, capture_output=True, text=True)
 
 
-class Plate(ctypes.Structure):
-    _fields_ = [("load_kind", ctypes.c_int32), ("edge_kind", ctypes.c_int32),
-                *[(n, ctypes.c_double) for n in ("e", "nu", "h", "load", "r1", "r2")],
-                ("ndiv", ctypes.c_int32)]
-
-
-class Row(ctypes.Structure):
-    _fields_ = [(n, ctypes.c_double) for n in (
-        "r", "w", "slope", "curvature", "moment_r", "stress_r", "pitch_error", "moment_t",
-        "stress_t", "stress_eq")]
-
-
-class Options(ctypes.Structure):
-    _fields_ = [("size", ctypes.c_size_t), ("progress", ctypes.c_void_p),
-                ("progress_context", ctypes.c_void_p), ("converge", ctypes.c_int32),
-                ("max_iterations", ctypes.c_int32), ("tolerance", ctypes.c_double)]
-
-
 def solve_rows(path, converge=False):
-    """platebend_solve's rows for an input file, in the CSV's column order."""
-    lib = ctypes.CDLL(os.path.abspath(ARGS.library))
-    plate = Plate()
-    assert lib.platebend_read_file(os.fsencode(path), ctypes.byref(plate)) == 0
-    options = Options()
-    lib.platebend_options_init(ctypes.byref(options))
-    options.converge = int(converge)
-    rows = (Row * (plate.ndiv + 1))()
-    assert lib.platebend_solve(ctypes.byref(plate), ctypes.byref(options), rows,
-                               ctypes.c_size_t(len(rows)), None) == 0
-    columns = ("r", "w", "slope", "curvature", "moment_r", "moment_t", "stress_r", "stress_t",
-               "stress_eq", "pitch_error")
-    return [[getattr(row, c) for c in columns] for row in rows]
+    """platebend_solve's rows for an input file, in the CSV's column order,
+    through a C program of the library (exact: it prints "%.17g")."""
+    with tempfile.TemporaryDirectory() as d:
+        out = os.path.join(d, "rows.txt")
+        subprocess.run([ARGS.solve_table, path, out, "--rows", *(["--converge"] if converge else [])],
+                       check=True)
+        with open(out) as f:
+            return [[float(v) for v in line.split(",")] for line in f.read().splitlines()]
 
 
 def main1_table(text):
@@ -430,6 +406,8 @@ if __name__ == "__main__":
     ap.add_argument("--program", required=True)
     ap.add_argument("--host", required=True)
     ap.add_argument("--library", required=True)
+    ap.add_argument("--solve-table", required=True)
     ARGS, rest = ap.parse_known_args()
     ARGS.program, ARGS.host = os.path.abspath(ARGS.program), os.path.abspath(ARGS.host)
+    ARGS.solve_table = os.path.abspath(ARGS.solve_table)
     unittest.main(argv=[sys.argv[0], *rest])

@@ -1,0 +1,123 @@
+"""The shared library and its C types, through ctypes.
+
+The library is found, in this order, at the path in the ``PLATEBEND_LIBRARY``
+environment variable, or beside this file, where the build put the one the
+package was built with. A missing library, or one of another version, raises
+:class:`LibraryError` naming the file tried.
+"""
+import ctypes
+import os
+import sys
+
+from . import _build
+
+
+class LibraryError(ImportError):
+    """The platebend shared library cannot be loaded or is the wrong one."""
+
+
+class CPlate(ctypes.Structure):
+    _fields_ = [("load_kind", ctypes.c_int32), ("edge_kind", ctypes.c_int32),
+                ("e", ctypes.c_double), ("nu", ctypes.c_double), ("h", ctypes.c_double),
+                ("load", ctypes.c_double), ("r1", ctypes.c_double), ("r2", ctypes.c_double),
+                ("ndiv", ctypes.c_int32)]
+
+
+ROW_FIELDS = ("r", "w", "slope", "curvature", "moment_r", "stress_r", "pitch_error",
+              "moment_t", "stress_t", "stress_eq")
+
+
+class CRow(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_double) for name in ROW_FIELDS]
+
+
+class CExtreme(ctypes.Structure):
+    _fields_ = [("value", ctypes.c_double), ("r", ctypes.c_double)]
+
+
+class CSummary(ctypes.Structure):
+    _fields_ = [("w", CExtreme), ("stress_r", CExtreme), ("stress_t", CExtreme),
+                ("stress_eq", CExtreme), ("max_abs_slope", ctypes.c_double),
+                ("max_abs_moment_r", ctypes.c_double), ("end_slope", ctypes.c_double),
+                ("end_moment_r", ctypes.c_double), ("edge_residual", ctypes.c_double),
+                ("row_count", ctypes.c_int64), ("iterations", ctypes.c_int32),
+                ("converged", ctypes.c_int32)]
+
+
+# The calling convention of the library's functions and callbacks: stdcall
+# on 32-bit Windows, the platform's C convention elsewhere.
+if sys.platform == "win32" and ctypes.sizeof(ctypes.c_void_p) == 4:
+    _FUNCTYPE, _Library = ctypes.WINFUNCTYPE, ctypes.WinDLL
+else:
+    _FUNCTYPE, _Library = ctypes.CFUNCTYPE, ctypes.CDLL
+
+PROGRESS = _FUNCTYPE(None, ctypes.c_void_p, ctypes.c_int, ctypes.c_int)
+
+
+class COptions(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_size_t), ("progress", PROGRESS),
+                ("progress_context", ctypes.c_void_p), ("converge", ctypes.c_int32),
+                ("max_iterations", ctypes.c_int32), ("tolerance", ctypes.c_double)]
+
+
+class CDiagnostic(ctypes.Structure):
+    _fields_ = [("line", ctypes.c_int32), ("field", ctypes.c_int32),
+                ("is_error", ctypes.c_int32), ("text", ctypes.c_char * 2048)]
+
+
+MAX_DIAGNOSTICS = 24
+
+
+def library_path():
+    """The file the package loads the library from."""
+    override = os.environ.get("PLATEBEND_LIBRARY")
+    if override:
+        return override
+    if _build.LIBRARY:
+        return os.path.join(os.path.dirname(os.path.abspath(__file__)), _build.LIBRARY)
+    raise LibraryError("platebend: no shared library: this copy of the package was not built "
+                       "(install it from the build tree, or set PLATEBEND_LIBRARY to the "
+                       "library's path)")
+
+
+def _declare(lib):
+    P = ctypes.POINTER
+    signatures = {
+        "platebend_version": (ctypes.c_char_p, []),
+        "platebend_status_text": (ctypes.c_char_p, [ctypes.c_int]),
+        "platebend_field_name": (ctypes.c_char_p, [ctypes.c_int]),
+        "platebend_read_file": (ctypes.c_int, [ctypes.c_char_p, P(CPlate)]),
+        "platebend_check_file": (ctypes.c_int, [ctypes.c_char_p, P(CDiagnostic), ctypes.c_size_t,
+                                                P(ctypes.c_size_t)]),
+        "platebend_check_plate": (ctypes.c_int, [P(CPlate), P(CDiagnostic), ctypes.c_size_t,
+                                                 P(ctypes.c_size_t)]),
+        "platebend_options_init": (None, [P(COptions)]),
+        "platebend_row_count": (ctypes.c_size_t, [P(CPlate)]),
+        "platebend_solve": (ctypes.c_int, [P(CPlate), P(COptions), ctypes.c_void_p,
+                                           ctypes.c_size_t, P(CSummary)]),
+        "platebend_run_files": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p]),
+    }
+    for name, (result, arguments) in signatures.items():
+        function = getattr(lib, name)
+        function.restype = result
+        function.argtypes = arguments
+
+
+def load():
+    """Loads and checks the library; raises LibraryError naming the file."""
+    path = library_path()
+    if not os.path.exists(path):
+        raise LibraryError(f"platebend: the shared library {path} does not exist")
+    try:
+        lib = _Library(path)
+    except OSError as e:
+        raise LibraryError(f"platebend: cannot load the shared library {path}: {e}") from e
+    try:
+        _declare(lib)
+    except AttributeError as e:
+        raise LibraryError(f"platebend: {path} is not the platebend library: {e}") from e
+    version = lib.platebend_version().decode()
+    if version.split(".")[:2] != _build.VERSION.split(".")[:2]:
+        raise LibraryError(f"platebend: the shared library {path} is version {version}; this "
+                           f"package needs {_build.VERSION}")
+    return lib, version

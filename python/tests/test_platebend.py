@@ -1,0 +1,171 @@
+"""The Python package against the library's own file run (main1's bytes), the
+closed-form plate, its errors, and a thread pool."""
+import concurrent.futures
+import math
+import os
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import platebend
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "reference"))
+from reference_test import CASES, random_plate  # noqa: E402
+
+TYPICAL = platebend.Plate(load_kind=1, edge_kind=0, e=206000, nu=0.3, h=10, load=0.1, r1=10,
+                          r2=100, ndiv=50)
+
+
+def reference_inputs():
+    import random
+    rng = random.Random(7)
+    cases = dict(CASES)
+    for i in range(20):
+        cases[f"random {i}"] = random_plate(rng)
+    return cases
+
+
+@pytest.mark.parametrize("name,data", sorted(reference_inputs().items()))
+def test_arrays_give_main1s_table(tmp_path, name, data):
+    # The library's run_files is main1 with paths; the arrays, printed as the
+    # table prints, give the same bytes, NaN signs included.
+    inp, out = tmp_path / "IN_FM.txt", tmp_path / "OUT_M.xls"
+    inp.write_bytes(data)
+    try:
+        platebend.run_files(inp, out)
+    except platebend.PlateError as refusal:
+        with pytest.raises(platebend.PlateError) as again:
+            platebend.solve(platebend.Plate.read(inp))
+        assert again.value.status == refusal.status
+        return
+    result = platebend.solve(platebend.Plate.read(inp))
+    assert result.table_bytes() == out.read_bytes()
+    result.to_table(tmp_path / "copy.xls")
+    assert (tmp_path / "copy.xls").read_bytes() == out.read_bytes()
+
+
+def closed_form_deflection(p, r):
+    """w(r) of the plate equation with w(R1) = 0 and the plate's edge
+    conditions (see tests/physics_test.cpp for the derivation)."""
+    d = p.e * p.h ** 3 / (12 * (1 - p.nu ** 2))
+    if p.load_kind == 1:
+        slope_p = lambda x: p.load * x ** 3 / (16 * d)  # noqa: E731
+        rate_p = lambda x: 3 * p.load * x ** 2 / (16 * d)  # noqa: E731
+        w_p = lambda x: p.load * x ** 4 / (64 * d)  # noqa: E731
+    else:
+        k = p.load / (4 * math.pi * d)
+        slope_p = lambda x: k * x * math.log(x)  # noqa: E731
+        rate_p = lambda x: k * (math.log(x) + 1)  # noqa: E731
+        w_p = lambda x: k * (x * x * math.log(x) / 2 - x * x / 4)  # noqa: E731
+
+    def condition(moment_zero, x):
+        if moment_zero:
+            return 1 + p.nu, (p.nu - 1) / (x * x), -(rate_p(x) + p.nu * slope_p(x) / x)
+        return x, 1 / x, -slope_p(x)
+
+    a1, b1, c1 = condition(p.edge_kind == 1, p.r1)
+    a2, b2, c2 = condition(p.edge_kind == 2, p.r2)
+    det = a1 * b2 - b1 * a2
+    a, b = (c1 * b2 - b1 * c2) / det, (a1 * c2 - c1 * a2) / det
+    return (a * (r * r - p.r1 ** 2) / 2 + b * np.log(r / p.r1) + np.vectorize(w_p)(r)
+            - w_p(p.r1))
+
+
+@pytest.mark.parametrize("edge_kind", [0, 1, 2])
+@pytest.mark.parametrize("load_kind", [0, 1])
+def test_closed_form(edge_kind, load_kind):
+    p = platebend.Plate(load_kind=load_kind, edge_kind=edge_kind, e=70000, nu=0.3, h=4,
+                        load=0.2 if load_kind == 1 else 3000, r1=15, r2=120, ndiv=100)
+    r = platebend.solve(p, converge=True)
+    exact = closed_form_deflection(p, r.r)
+    assert np.max(np.abs(r.w - exact)) < 1e-7 * np.max(np.abs(exact))
+    assert r.converged and r.edge_residual <= 1e-12
+    assert r.w_max == np.max(np.abs(r.w))
+
+
+def test_summary_and_arrays():
+    r = platebend.solve(TYPICAL)
+    assert len(r.r) == 51 and r.r[0] == 10 and abs(r.r[-1] - 100) < 1e-9
+    for name in ("r", "w", "slope", "curvature", "moment_r", "stress_r", "pitch_error",
+                 "moment_t", "stress_t", "stress_eq"):
+        column = getattr(r, name)
+        assert column.dtype == np.float64 and column.shape == (51,)
+    assert r.stress_r_max == 7.425000016674453 and r.stress_r_max_r == 10
+    assert r.stress_eq_max == np.max(r.stress_eq)
+    assert np.array_equal(r.stress_t, 6 * r.moment_t / 100)
+    assert r.iterations == 10 and not r.converged
+    assert "max sigma_eq 6.59948 at r = 10" in repr(r)
+
+
+def test_checks():
+    bad = platebend.Plate(load_kind=1, edge_kind=5, e=206000, nu=0.7, h=10, load=0.1, r1=10,
+                          r2=100, ndiv=50)
+    found = bad.check()
+    assert [(d.line, d.field, d.is_error) for d in found] == [
+        (3, "edge condition", True), (5, "Poisson's ratio", False)]
+    assert found[0].text == '"5" is not 0, 1 or 2'
+    assert TYPICAL.check() == []
+
+
+def test_check_file_and_read(tmp_path):
+    path = tmp_path / "a.txt"
+    path.write_text("t\n\t\t1\n\t\t0\n\t\t2e5\n\t\t0,3\n\t\t10\n\t\t0.1\n\t\t10\n\t\t100\n\t\t50\n")
+    found = platebend.Plate.check_file(path)
+    assert len(found) == 1 and found[0].is_error and "decimal comma" in found[0].text
+    plate = platebend.Plate.read(path)  # lenient, as main1 reads it
+    assert plate.nu == 0 and plate.e == 2e5 and plate.ndiv == 50
+
+
+@pytest.mark.parametrize("change,status", [({"edge_kind": 3}, 2), ({"ndiv": 214748365}, 3)])
+def test_refused_plates(change, status):
+    with pytest.raises(platebend.PlateError, match="edge condition|division count") as e:
+        platebend.solve(platebend.Plate(**{**TYPICAL.__dict__, **change}))
+    assert e.value.status == status
+
+
+def test_unreadable_file(tmp_path):
+    with pytest.raises(platebend.PlateError, match="cannot be opened or read"):
+        platebend.Plate.read(tmp_path / "missing.txt")
+    with pytest.raises(platebend.PlateError):
+        platebend.run_files(tmp_path / "missing.txt", tmp_path / "OUT_M.xls")
+    assert not (tmp_path / "OUT_M.xls").exists()
+
+
+@pytest.mark.parametrize("library,says", [("/no/such/libplatebend.so", "does not exist"),
+                                          ("libc.so.6", "is not the platebend library")])
+def test_missing_or_wrong_library(library, says):
+    if library == "libc.so.6":
+        library = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True,
+                                 text=True).stdout
+        library = next((line.split(" => ")[1] for line in library.splitlines()
+                        if "libc.so.6 " in line and "x86-64" in line or "libc.so.6 (" in line),
+                       None)
+        if library is None:
+            pytest.skip("no libc.so.6 found to stand in for a wrong library")
+    r = subprocess.run([sys.executable, "-c", "import platebend"], capture_output=True,
+                       text=True, env=dict(os.environ, PLATEBEND_LIBRARY=library))
+    assert r.returncode != 0
+    assert "LibraryError" in r.stderr and library in r.stderr and says in r.stderr
+
+
+def test_thread_pool_matches_serial():
+    plates = [platebend.Plate(load_kind=k % 2, edge_kind=k % 3, e=70000 + 1000 * k,
+                              nu=0.2 + 0.004 * k, h=2 + k % 4, load=1 + k, r1=5 + k % 7,
+                              r2=80 + k, ndiv=100 + k)
+              for k in range(64)]
+    serial = [platebend.solve(p) for p in plates]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        parallel = list(pool.map(platebend.solve, plates))
+    for a, b in zip(serial, parallel):
+        assert a.table_bytes() == b.table_bytes()
+        assert np.array_equal(a.stress_eq, b.stress_eq)
+
+
+def test_plot():
+    matplotlib = pytest.importorskip("matplotlib")
+    matplotlib.use("Agg")
+    top, bottom = platebend.solve(TYPICAL).plot()
+    assert len(top.lines) == 1 and len(bottom.lines) == 3
