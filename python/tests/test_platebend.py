@@ -134,21 +134,30 @@ def test_unreadable_file(tmp_path):
     assert not (tmp_path / "OUT_M.xls").exists()
 
 
-@pytest.mark.parametrize("library,says", [("/no/such/libplatebend.so", "does not exist"),
-                                          ("libc.so.6", "is not the platebend library")])
+@pytest.mark.parametrize("library,says", [
+    ("/no/such/libplatebend.so", "does not exist"),
+    # A shared object that is not platebend: numpy's own extension module.
+    (np.core._multiarray_umath.__file__, "is not the platebend library")])
 def test_missing_or_wrong_library(library, says):
-    if library == "libc.so.6":
-        library = subprocess.run(["/sbin/ldconfig", "-p"], capture_output=True,
-                                 text=True).stdout
-        library = next((line.split(" => ")[1] for line in library.splitlines()
-                        if "libc.so.6 " in line and "x86-64" in line or "libc.so.6 (" in line),
-                       None)
-        if library is None:
-            pytest.skip("no libc.so.6 found to stand in for a wrong library")
     r = subprocess.run([sys.executable, "-c", "import platebend"], capture_output=True,
                        text=True, env=dict(os.environ, PLATEBEND_LIBRARY=library))
     assert r.returncode != 0
     assert "LibraryError" in r.stderr and library in r.stderr and says in r.stderr
+
+
+def test_library_of_another_version():
+    # The package as built for another release, with this library.
+    script = ("import sys, types\n"
+              "build = types.ModuleType('platebend._build')\n"
+              "build.VERSION = '9.0.0'\n"
+              f"build.LIBRARY = {platebend._native._build.LIBRARY!r}\n"
+              "sys.modules['platebend._build'] = build\n"
+              "import platebend\n")
+    r = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                       env=dict(os.environ, PLATEBEND_LIBRARY=platebend._native.library_path()))
+    assert r.returncode != 0
+    assert f"is version {platebend.__version__}; this package needs 9.0.0" in r.stderr
+    assert platebend._native.library_path() in r.stderr
 
 
 def test_thread_pool_matches_serial():
