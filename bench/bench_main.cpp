@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of a whole call and of its parts.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPLATEBEND_BUILD_BENCH=ON

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platebend: the plate calculation from the command line.
 //
 //   platebend [DIR]               DIR/IN_FM.txt -> DIR/OUT_M.xls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A one-line progress display on a terminal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program tells about a finished table: the summary and the plot.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the program's files go, and how: all or nothing for a regular file
 // (or a new one), staged beside it and renamed into place only when every
 // output of the run was written; straight into anything else (a pipe, a

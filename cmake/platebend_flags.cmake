@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiler settings every platebend target shares.
 #
 # The tables are compared digit for digit, so every double operation must be

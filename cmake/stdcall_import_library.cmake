@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Rebuilds a 32-bit DLL's import library so that stdcall callers link.
 #
 # The DLL exports plain names (--kill-at), but a caller compiled against a

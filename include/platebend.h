@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * platebend: bending of thin circular and annular plates under an
  * axisymmetric load.

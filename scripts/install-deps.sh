@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian 12 packages platebend needs to build and test, if any
 # are missing. Extra package names may be given as arguments.
 set -eu

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Helpers the C tests share: a failure counter, whole-file I/O, plates. */
 #ifndef PLATEBEND_TESTS_C_SUPPORT_H
 #define PLATEBEND_TESTS_C_SUPPORT_H

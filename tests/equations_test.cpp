@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plate equations, one RK4 step and the derived constants, bit for bit.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cell conversions: atoi with clamping, strtod of the "C" locale.
 #include "input/number_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The computed plate against the closed-form solution of the plate equation.
 //
 // phi'' + phi'/r - phi/r^2 = Q/D has the homogeneous solution A r + B/r and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input grid: rows, columns, line ends, SUB, limits.
 #include "input/reader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole calculation: the all-or-nothing table and the refusals.
 #include "run/run.h"
 #include "run/run_seam.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Newton shooting on the inner-edge value.
 #include "solver/shooting.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table: header, sampled rows, closing row, number text, failing sinks.
 #include "output/table_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers shared by the unit tests: scratch directories and files.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 32-bit x86 Linux with Debian's i686-linux-gnu toolchain.
 # It checks the 32-bit code generation (SSE2 doubles, the x87 parts of the
 # C++ runtime) where 32-bit Windows programs cannot be run; the programs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for x86_64 Windows with Debian's mingw-w64:
 #   cmake -S . -B build-win --toolchain cmake/toolchains/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What this copy of the package was built with. The build writes its own
 copy beside the shared library; this one is for a source tree."""
 

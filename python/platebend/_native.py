@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The shared library and its C types, through ctypes.
 
 The library is found, in this order, at the path in the ``PLATEBEND_LIBRARY``

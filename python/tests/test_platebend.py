@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Python package against the library's own file run (main1's bytes), the
 closed-form plate, its errors, and a thread pool."""
 import concurrent.futures

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Installs the staged package into a fresh virtual environment, offline, as
 the README says, and runs the package's tests with it from another directory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C interface: argument checks, the floating-point environment and the
 // exception boundary around the run sequence. Nothing here computes.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry existing hosts call, and the DLL's load entry.
 #include "platebend.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Strict checks of the plate's values.
 //
 // main1 reads every file leniently. The program, and any caller that wants

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locale-independent conversions of a value cell to a number.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading "IN_FM.txt": a tab-separated grid whose third column holds the
 // nine plate parameters on lines 2 to 10.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed numbers of the calculation method, in one place.
 #pragma once
 

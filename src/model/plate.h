@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plate as the public interface spells it, and the status codes, are the
 // vocabulary every layer shares; this header connects them to the record.
 #pragma once

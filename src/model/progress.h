@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Optional report of how many of a call's integrations are done.
 #pragma once
 

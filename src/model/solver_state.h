@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one record every stage of a calculation reads and writes.
 #pragma once
 

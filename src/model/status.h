@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line for a person for every status code of the public interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The solution at full precision as comma-separated text: every row's ten
 // quantities, each the shortest text that reads back as the same double.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output/fixed_format.h"
 
 #include <charconv>

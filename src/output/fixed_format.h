@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "%f" number text that no locale or C runtime can change.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All-or-nothing replacement of the table file.
 //
 // A table is written to a temporary file beside its destination, every write

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output/table_writer.h"
 
 #include "model/method.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The final integration across the plate, written as the table "OUT_M.xls".
 #pragma once
 

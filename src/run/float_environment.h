@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floating-point environment every calculation runs in.
 //
 // The tables are defined for IEEE double arithmetic rounded to nearest, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run sequence every door shares: check the plate, derive its constants,
 // shoot, integrate the table, and (for files) stage and commit it.
 #pragma once

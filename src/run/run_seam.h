@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test seam of the file run: a writer of the caller's between the table and
 // its file, through which a test injects write failures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of a solution in memory and the summary an engineer reads first:
 // extremes with their radii, and how well the outer-edge condition holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The thin-plate bending equation as a first-order system, and the
 // quantities derived from its solution.
 //

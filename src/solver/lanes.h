@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // RK4 integration of several independent trial plates in lock-step.
 //
 // The three trial integrations of one Newton iteration start at the same

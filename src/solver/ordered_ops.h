@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Addition and multiplication with the operands in the written order.
 //
 // IEEE 754 leaves the sign of a NaN computed from two NaN operands to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "solver/rk4.h"
 
 #include "model/method.h"

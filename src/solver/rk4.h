@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Classical fourth-order Runge-Kutta step over the plate system: the
 // reference definition of one step. The shooting and the table use the lane
 // stepper of lanes.h, which is tested bit for bit against this.

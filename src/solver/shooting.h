@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shooting from the inner edge: Newton's method on the one starting value
 // that the inner edge leaves open, so that the outer-edge condition holds.
 #pragma once

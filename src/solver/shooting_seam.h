@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test and benchmark seam of the shooting: the iteration count and the way
 // the three trials of an iteration are run, which production fixes.
 #pragma once

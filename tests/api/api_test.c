@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The C interface as a C program uses it, linked against the shared
  * library: reading, solving in memory, the summary, the strict checks, the

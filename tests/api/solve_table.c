@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The table rebuilt from platebend_solve's rows with the C library's own
  * printf("%f"): an independent formatting of the in-memory results, which

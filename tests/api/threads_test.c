@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * Many threads at once, each with its own plates, must get exactly what one
  * thread alone gets: rows bit for bit, tables byte for byte. And main1 called

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The platebend program, run as a subprocess: exit codes, messages,
 nothing written on error, the table (byte for byte what main1 writes),
 warnings, the summary, the plot, help and version."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures, builds and runs the consumer project.
 #   cmake -DPLATEBEND_SOURCE_DIR=... -DBINARY_DIR=... -DGENERATOR=... -P check.cmake
 file(REMOVE_RECURSE "${BINARY_DIR}")

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Solves the typical plate through the linked library; exit 0 on success. */
 #include <platebend.h>
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes through the input grid and the number conversions.
 //
 // Oracles: feeding the bytes in two pieces gives the same cells as feeding

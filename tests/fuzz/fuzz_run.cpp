@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole calculation from arbitrary input bytes, in a scratch directory.
 //
 // Oracles: the call never crashes; afterwards the directory holds the input

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The shared library exports exactly the functions the public header
 declares (main1 and the platebend_* API), by their plain names, and (for a
 DLL) imports only Windows' own DLLs.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * A minimal host: loads the platebend library at run time, looks up main1
  * by name and calls it once in each directory given, in one process, the

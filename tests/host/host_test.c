@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The library as a host sees it: dlopen, dlsym("main1"), a call in a
  * directory, and the file that call leaves behind.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Whole processes around main1: a 100 MB input read in constant memory, and
 a valgrind memcheck of one whole run of the shipped example."""
 import argparse

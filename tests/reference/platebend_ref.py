@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Slow, independent reference for the platebend table.
 
 Written from the model, not from the C++ code, in plain Python floats

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Byte-for-byte comparison of main1's table with the Python reference.
 
 Runs the library through a real host (dlopen, main1) for a table of plates

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """platebend.dll against the Linux library, byte for byte, under wine.
 
 For a table of inputs, a Windows host (LoadLibrary, GetProcAddress("main1"))
