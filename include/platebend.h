@@ -47,10 +47,6 @@
 #  define PLATEBEND_CALL
 #endif
 
-#define PLATEBEND_VERSION_MAJOR 1
-#define PLATEBEND_VERSION_MINOR 1
-#define PLATEBEND_VERSION_PATCH 0
-
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -73,7 +69,7 @@ enum platebend_status {
 /* One line for a person; never NULL (an unknown status says so). */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status);
 
-/* "1.1.0" */
+/* The library's version, "MAJOR.MINOR.PATCH" (the project's version). */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void);
 
 /* ---- The plate ----------------------------------------------------------- */

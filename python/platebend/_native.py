@@ -10,7 +10,10 @@ import ctypes
 import os
 import sys
 
-from . import _build
+try:
+    from . import _build  # written by the build, beside the library it staged
+except ImportError:  # the source tree: no library, no version of its own
+    _build = None
 
 
 class LibraryError(ImportError):
@@ -74,7 +77,7 @@ def library_path():
     override = os.environ.get("PLATEBEND_LIBRARY")
     if override:
         return override
-    if _build.LIBRARY:
+    if _build is not None and _build.LIBRARY:
         return os.path.join(os.path.dirname(os.path.abspath(__file__)), _build.LIBRARY)
     raise LibraryError("platebend: no shared library: this copy of the package was not built "
                        "(install it from the build tree, or set PLATEBEND_LIBRARY to the "
@@ -118,7 +121,7 @@ def load():
     except AttributeError as e:
         raise LibraryError(f"platebend: {path} is not the platebend library: {e}") from e
     version = lib.platebend_version().decode()
-    if version.split(".")[:2] != _build.VERSION.split(".")[:2]:
+    if _build is not None and version.split(".")[:2] != _build.VERSION.split(".")[:2]:
         raise LibraryError(f"platebend: the shared library {path} is version {version}; this "
                            f"package needs {_build.VERSION}")
     return lib, version

@@ -17,9 +17,9 @@
 #include "run/run.h"
 #include "run/summary.h"
 
-#define PLATEBEND_TEXT(x) #x
-#define PLATEBEND_VERSION_STRING(major, minor, patch) \
-    PLATEBEND_TEXT(major) "." PLATEBEND_TEXT(minor) "." PLATEBEND_TEXT(patch)
+#ifndef PLATEBEND_VERSION_TEXT
+#  error "the build passes the project's version as PLATEBEND_VERSION_TEXT"
+#endif
 
 namespace platebend {
 namespace {
@@ -74,10 +74,7 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status) {
     return status_text(status);
 }
 
-PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void) { 
-    return PLATEBEND_VERSION_STRING(PLATEBEND_VERSION_MAJOR, PLATEBEND_VERSION_MINOR,
-                                    PLATEBEND_VERSION_PATCH);
- }
+PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void) {  return PLATEBEND_VERSION_TEXT;  }
 
 PLATEBEND_API int PLATEBEND_CALL platebend_read_file(const char* path, platebend_plate* plate) {
     if (path == nullptr || plate == nullptr) return PLATEBEND_INVALID_ARGUMENT;
