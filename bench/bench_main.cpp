@@ -33,8 +33,8 @@ SolverState typical_plate(std::int32_t ndiv, std::int32_t& nstep) {
     return testing::prepared_state(testing::with_divisions(testing::kTypicalPlate, ndiv), nstep);
 }
 
-std::string input_text(std::int32_t ndiv) {
-    return testing::typical_plate("0", std::to_string(ndiv).c_str());
+std::string input_text(std::int64_t edge, std::int64_t ndiv) {
+    return testing::typical_plate(std::to_string(edge).c_str(), std::to_string(ndiv).c_str());
 }
 
 // A scratch directory holding the typical plate's input file.
@@ -42,27 +42,30 @@ struct CallFiles {
     ScratchDir dir;
     std::string in = dir.file("IN_FM.txt");
     std::string out = dir.file("OUT_M.xls");
-    explicit CallFiles(std::int64_t ndiv) {
-        testing::write_file(in, input_text(static_cast<std::int32_t>(ndiv)));
-    }
+    CallFiles(std::int64_t edge, std::int64_t ndiv) { testing::write_file(in, input_text(edge, ndiv)); }
 };
 
-// A whole call: read, shoot, integrate, write the file and rename it.
+// A whole call: read, shoot, integrate, write the file and rename it. Args:
+// edge code, NDIV.
 void BM_Call(benchmark::State& state) {
-    const CallFiles files(state.range(0));
+    const CallFiles files(state.range(0), state.range(1));
     for (auto _ : state) {
         if (run_files(files.in.c_str(), files.out.c_str(), nullptr) != PLATEBEND_OK) {
             state.SkipWithError("no table");
         }
     }
-    state.counters["nstep"] = static_cast<double>(state.range(0) * 10);
+    state.counters["nstep"] = static_cast<double>(state.range(1) * 10);
 }
-BENCHMARK(BM_Call)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Call)
+    ->Args({0, 50})
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->Args({2, 20000})
+    ->Unit(benchmark::kMicrosecond);
 
-// The same whole call with the three trials of each iteration integrated one
-// after another by the same stepper: the baseline the lanes are measured by.
-void BM_CallTrialsInTurn(benchmark::State& state) {
-    const CallFiles files(state.range(0));
+// The same whole call, the shooting run a chosen way.
+void call_with(benchmark::State& state, TrialSchedule schedule, EarlyStop stop) {
+    const CallFiles files(state.range(0), state.range(1));
     const char* in = files.in.c_str();
     const char* out = files.out.c_str();
     for (auto _ : state) {
@@ -71,8 +74,8 @@ void BM_CallTrialsInTurn(benchmark::State& state) {
         std::int32_t nstep = 0;
         prepare_plate(s, nstep);
         double s0 = 0.0, c0 = 0.0;
-        solve_edges_scheduled(s, s.EDGE_KIND, nstep, kNewtonIterations, 0.0, s0, c0,
-                              TrialSchedule::one_lane_in_turn, nullptr);
+        solve_edges_scheduled(s, s.EDGE_KIND, nstep, kNewtonIterations, 0.0, s0, c0, schedule,
+                              stop, nullptr);
         StagedTable table;
         stage_open(table, out);
         const TableSink sink = stage_sink(table);
@@ -80,7 +83,34 @@ void BM_CallTrialsInTurn(benchmark::State& state) {
         stage_commit(table, out);
     }
 }
-BENCHMARK(BM_CallTrialsInTurn)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// All ten iterations computed, as before the exact early stop.
+void BM_CallAllIterations(benchmark::State& state) {
+    call_with(state, TrialSchedule::together, EarlyStop::literal);
+}
+BENCHMARK(BM_CallAllIterations)
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->Args({2, 20000})
+    ->Unit(benchmark::kMicrosecond);
+
+// The three trials of each iteration integrated one after another by the
+// same stepper: the baseline the lanes are measured by.
+void BM_CallTrialsInTurn(benchmark::State& state) {
+    call_with(state, TrialSchedule::one_lane_in_turn, EarlyStop::literal);
+}
+BENCHMARK(BM_CallTrialsInTurn)->Args({0, 50})->Args({0, 20000})->Unit(benchmark::kMicrosecond);
+
+// A plate whose trials end in NaN (inner radius 0), against the ordinary
+// plate of the same NDIV (BM_Call/0/20000).
+void BM_CallNanPlate(benchmark::State& state) {
+    ScratchDir dir;
+    const std::string in = dir.file("IN_FM.txt"), out = dir.file("OUT_M.xls");
+    testing::write_file(in, testing::input_file("1", "0", "206000", "0.3", "10", "0.1", "0", "100",
+                                                std::to_string(state.range(0)).c_str()));
+    for (auto _ : state) run_files(in.c_str(), out.c_str(), nullptr);
+}
+BENCHMARK(BM_CallNanPlate)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 // A solve in memory with only the summary (no file, no formatting), as
 // platebend_solve with no row array runs it.
@@ -105,7 +135,8 @@ void shooting(benchmark::State& state, TrialSchedule schedule) {
     for (auto _ : state) {
         SolverState s = plate;
         double s0 = 0.0, c0 = 0.0;
-        solve_edges_scheduled(s, 0, nstep, kNewtonIterations, 0.0, s0, c0, schedule, nullptr);
+        solve_edges_scheduled(s, 0, nstep, kNewtonIterations, 0.0, s0, c0, schedule,
+                              EarlyStop::literal, nullptr);
         benchmark::DoNotOptimize(c0);
     }
 }

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "run/run.h"
@@ -107,9 +109,11 @@ TEST(Shooting, AffineCasesSettleAfterOneIteration) {
         std::int32_t nstep = 0;
         SolverState s = typical(edge, 50, nstep);
         double s0 = 0.0, one = 0.0, ten = 0.0;
-        solve_edges_scheduled(s, edge, nstep, 1, 0.0, s0, one, TrialSchedule::together, nullptr);
+        solve_edges_scheduled(s, edge, nstep, 1, 0.0, s0, one, TrialSchedule::together,
+                              EarlyStop::literal, nullptr);
         s = typical(edge, 50, nstep);
-        solve_edges_scheduled(s, edge, nstep, 10, 0.0, s0, ten, TrialSchedule::together, nullptr);
+        solve_edges_scheduled(s, edge, nstep, 10, 0.0, s0, ten, TrialSchedule::together,
+                              EarlyStop::literal, nullptr);
         EXPECT_NEAR(one, ten, 1e-12 * std::fabs(ten)) << edge;
     }
 }
@@ -158,14 +162,14 @@ TEST(Shooting, LaneSchedulesEqualTheReferenceEvaluators) {
             SolverState want = base;
             double want_s0 = 0.0, want_c0 = 0.0;
             solve_edges_scheduled(want, edge, nstep, kNewtonIterations, 0.0, want_s0, want_c0,
-                                  TrialSchedule::reference, nullptr);
+                                  TrialSchedule::reference, EarlyStop::literal, nullptr);
             for (TrialSchedule schedule :
                  {TrialSchedule::together, TrialSchedule::together_narrow,
                   TrialSchedule::one_lane_in_turn}) {
                 SolverState got = base;
                 double s0 = 0.0, c0 = 0.0;
                 solve_edges_scheduled(got, edge, nstep, kNewtonIterations, 0.0, s0, c0, schedule,
-                                      nullptr);
+                                      EarlyStop::literal, nullptr);
                 const std::string where = "edge " + std::to_string(edge) + ", r1 " +
                                           std::to_string(p.r1) + ", ndiv " +
                                           std::to_string(p.ndiv);
@@ -176,6 +180,52 @@ TEST(Shooting, LaneSchedulesEqualTheReferenceEvaluators) {
             }
         }
     }
+}
+
+// The exact early stop against every update run literally, on generated
+// plates of every kind, degenerate and NaN-ending ones included: the final
+// iterate and the state left behind are the same bits.
+TEST(Shooting, ExactEarlyStopGivesTheLiteralIterate) {
+    std::mt19937_64 rng(20261214);
+    auto pick = [&rng](std::initializer_list<double> values) {
+        return *(values.begin() + rng() % values.size());
+    };
+    auto uniform = [&rng](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    int stopped_early = 0, nan_iterates = 0;
+    for (int i = 0; i < 3000; ++i) {
+        testing::PlateInput p{};
+        p.load_kind = static_cast<std::int32_t>(rng() % 3);
+        p.edge_kind = static_cast<std::int32_t>(rng() % 3);
+        p.e = pick({206000, 70000, uniform(1, 3e5), 0});
+        p.nu = pick({0.3, uniform(-0.9, 0.99), 1, nan});
+        p.h = pick({10, uniform(0.1, 30), 0});
+        p.load = pick({0.1, uniform(-1e4, 1e4), 0});
+        p.r1 = pick({10, uniform(0.01, 50), 0, 1e-300});
+        p.r2 = pick({100, uniform(51, 400), p.r1});
+        p.ndiv = static_cast<std::int32_t>(rng() % 7);
+        std::int32_t nstep = 0;
+        const SolverState base = testing::prepared_state(p, nstep);
+        SolverState literal = base, exact = base;
+        double ls0 = 0, lc0 = 0, es0 = 0, ec0 = 0;
+        solve_edges_scheduled(literal, p.edge_kind, nstep, kNewtonIterations, 0.0, ls0, lc0,
+                              TrialSchedule::together, EarlyStop::literal, nullptr);
+        const int computed =
+            solve_edges_scheduled(exact, p.edge_kind, nstep, kNewtonIterations, 0.0, es0, ec0,
+                                  TrialSchedule::together, EarlyStop::exact, nullptr);
+        stopped_early += computed < kNewtonIterations;
+        nan_iterates += std::isnan(ls0) || std::isnan(lc0);
+        const std::string where = "plate " + std::to_string(i);
+        ASSERT_EQ(bits(es0), bits(ls0)) << where;
+        ASSERT_EQ(bits(ec0), bits(lc0)) << where;
+        ASSERT_EQ(bits(exact.X), bits(literal.X)) << where;
+        for (int k = 0; k < 3; ++k) ASSERT_EQ(bits(exact.Y[k]), bits(literal.Y[k])) << where;
+    }
+    // The comparison means something only if both kinds of ending occur.
+    EXPECT_GT(stopped_early, 1000);
+    EXPECT_GT(nan_iterates, 100);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "solver/shooting.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "model/method.h"
@@ -129,37 +131,74 @@ void evaluate(SolverState& s, int nstep, double w0, Trials& t, TrialSchedule sch
     }
 }
 
-// Cases 0 and 2: slope 0 at R1; the curvature is sought.
-void solve_for_curvature(SolverState& s, bool moment_edge, int nstep, int iterations, double w0,
-                         double s0, double& c0, TrialSchedule schedule,
-                         const ProgressHook* progress) {
-    constexpr double delta = kPerturbation;
+std::uint64_t bits_of(double v) {
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Runs `iterations` Newton updates u <- next(u) from u, with an exact early
+// stop: the update is a pure function of the iterate (and the plate), so
+// once an iterate repeats bit for bit, u_k == u_j with j < k, the sequence
+// is periodic from j with period k - j, and the iterate the last update
+// would give is already known: u_N = u_(j + (N - j) mod (k - j)). The
+// result is the same bits as running every update. Returns the number of
+// updates computed.
+template <class Update>
+int iterate_newton(double& u, int iterations, EarlyStop stop, const ProgressHook* progress,
+                   Update next) {
+    double seen[kNewtonIterations + 1];
+    const bool tracked = stop == EarlyStop::exact && iterations <= kNewtonIterations;
+    seen[0] = u;
     for (int k = 0; k < iterations; ++k) {
-        Trials t{{s0, s0, s0}, {c0 - delta, c0, add(c0, delta)}, moment_edge, {}};
-        evaluate(s, nstep, w0, t, schedule);
-        c0 = newton_update(c0, delta, t.end[0], t.end[1], t.end[2]);
-        start_at(s, s.R1, w0, s0, c0);
+        u = next(u);
         report_progress(progress, kTrialsPerIteration * (k + 1));
+        if (!tracked) continue;
+        for (int j = 0; j <= k; ++j) {
+            if (bits_of(seen[j]) != bits_of(u)) continue;
+            const int period = k + 1 - j;
+            u = seen[j + (iterations - j) % period];
+            report_progress(progress, kTrialsPerIteration * iterations);
+            return k + 1;
+        }
+        seen[k + 1] = u;
     }
+    return iterations;
+}
+
+// Cases 0 and 2: slope 0 at R1; the curvature is sought.
+int solve_for_curvature(SolverState& s, bool moment_edge, int nstep, int iterations, double w0,
+                        double s0, double& c0, TrialSchedule schedule, EarlyStop stop,
+                        const ProgressHook* progress) {
+    constexpr double delta = kPerturbation;
+    const int computed = iterate_newton(c0, iterations, stop, progress, [&](double c) {
+        Trials t{{s0, s0, s0}, {c - delta, c, add(c, delta)}, moment_edge, {}};
+        evaluate(s, nstep, w0, t, schedule);
+        return newton_update(c, delta, t.end[0], t.end[1], t.end[2]);
+    });
+    if (iterations > 0) start_at(s, s.R1, w0, s0, c0);
+    return computed;
 }
 
 // Case 1: zero radial moment at R1 ties the curvature to the slope,
 // phi' = -phi nu / r. The perturbation moves only the slope; all three
 // trials of an iteration share the curvature of the unperturbed slope.
-void solve_for_slope(SolverState& s, int nstep, int iterations, double w0, double& s0,
-                     TrialSchedule schedule, const ProgressHook* progress) {
+int solve_for_slope(SolverState& s, int nstep, int iterations, double w0, double& s0,
+                    TrialSchedule schedule, EarlyStop stop, const ProgressHook* progress) {
     constexpr double delta = kPerturbation;
-    for (int k = 0; k < iterations; ++k) {
-        const double tied = mul(-s0, s.NU) / s.R1;  // phi' = -phi nu / r
-        Trials t{{s0 - delta, s0, add(s0, delta)}, {tied, tied, tied}, false, {}};
+    const int computed = iterate_newton(s0, iterations, stop, progress, [&](double slope) {
+        const double tied = mul(-slope, s.NU) / s.R1;  // phi' = -phi nu / r
+        Trials t{{slope - delta, slope, add(slope, delta)}, {tied, tied, tied}, false, {}};
         evaluate(s, nstep, w0, t, schedule);
-        s0 = newton_update(s0, delta, t.end[0], t.end[1], t.end[2]);
+        return newton_update(slope, delta, t.end[0], t.end[1], t.end[2]);
+    });
+    if (iterations > 0) {
         s.X = s.R1;
         s.Y[0] = w0;
         s.Y[1] = s0;
         s.Y[2] = mul(-s.Y[1], s.NU) / s.R1;
-        report_progress(progress, kTrialsPerIteration * (k + 1));
     }
+    return computed;
 }
 
 // |end quantity| relative to the largest magnitude it takes at the table's
@@ -239,18 +278,17 @@ double edge_moment(SolverState& s, int nstep, int neq, double r0, double w0, dou
 }
 
 int solve_edges_scheduled(SolverState& s, int edge_kind, int nstep, int iterations, double w0,
-                          double& s0, double& c0, TrialSchedule schedule,
+                          double& s0, double& c0, TrialSchedule schedule, EarlyStop stop,
                           const ProgressHook* progress) {
     switch (edge_kind) {
         case 0:
-            solve_for_curvature(s, false, nstep, iterations, w0, s0, c0, schedule, progress);
-            return iterations;
+            return solve_for_curvature(s, false, nstep, iterations, w0, s0, c0, schedule, stop,
+                                       progress);
         case 1:
-            solve_for_slope(s, nstep, iterations, w0, s0, schedule, progress);
-            return iterations;
+            return solve_for_slope(s, nstep, iterations, w0, s0, schedule, stop, progress);
         case 2:
-            solve_for_curvature(s, true, nstep, iterations, w0, s0, c0, schedule, progress);
-            return iterations;
+            return solve_for_curvature(s, true, nstep, iterations, w0, s0, c0, schedule, stop,
+                                       progress);
         default:
             return 0;
     }
@@ -259,7 +297,7 @@ int solve_edges_scheduled(SolverState& s, int edge_kind, int nstep, int iteratio
 int solve_edges(SolverState& s, int edge_kind, int nstep, double w0, double& s0, double& c0,
                 const ProgressHook* progress) {
     return solve_edges_scheduled(s, edge_kind, nstep, kNewtonIterations, w0, s0, c0,
-                                 TrialSchedule::together, progress);
+                                 TrialSchedule::together, EarlyStop::exact, progress);
 }
 
 }  // namespace platebend

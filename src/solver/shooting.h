@@ -34,9 +34,11 @@ inline double newton_update(double u, double delta, double f_minus, double f0, d
 //   0  slope 0 at R1, curvature c0 sought, end slope must vanish;
 //   1  moment 0 at R1 (curvature tied to slope), slope s0 sought, end slope must vanish;
 //   2  slope 0 at R1, curvature c0 sought, end moment must vanish.
-// Runs the method's fixed number of Newton updates (no tolerance) and leaves
-// X = R1 and Y at the solved starting point. Returns the number of updates
-// computed; an unknown code computes none and touches nothing.
+// Gives the result of the method's fixed number of Newton updates (no
+// tolerance) and leaves X = R1 and Y at the solved starting point. Once an
+// iterate repeats bit for bit the rest are known exactly and not computed.
+// Returns the number of updates computed; an unknown code computes none and
+// touches nothing.
 int solve_edges(SolverState& s, int edge_kind, int nstep, double w0, double& s0, double& c0,
                 const ProgressHook* progress);
 

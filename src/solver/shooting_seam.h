@@ -17,9 +17,13 @@ enum class TrialSchedule {
     reference,         // edge_slope / edge_moment over rk4_step
 };
 
-// solve_edges with a chosen iteration count and trial schedule.
+// Whether the iteration stops exactly once an iterate repeats (production),
+// or runs every update literally (the definition it is tested against).
+enum class EarlyStop { exact, literal };
+
+// solve_edges with a chosen iteration count, trial schedule and stop.
 int solve_edges_scheduled(SolverState& s, int edge_kind, int nstep, int iterations, double w0,
-                          double& s0, double& c0, TrialSchedule schedule,
+                          double& s0, double& c0, TrialSchedule schedule, EarlyStop stop,
                           const ProgressHook* progress);
 
 }  // namespace platebend
