@@ -11,9 +11,16 @@
 #include <charconv>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <string>
 
 #include "input/checks.h"
@@ -55,7 +62,37 @@ struct Options {
     bool estimate_error = false;
 };
 
-void say(const std::string& message) { std::fprintf(stderr, "platebend: %s\n", message.c_str()); }
+// Where text goes: a C stream, or (for one plate of a batch) a buffer that
+// is printed later, in the order the plates were given.
+struct Stream {
+    std::FILE* file;
+    std::string* buffer;
+};
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void put(Stream out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (out.buffer == nullptr) {
+        std::vfprintf(out.file, format, args);
+    } else {
+        va_list again;
+        va_copy(again, args);
+        const int length = std::vsnprintf(nullptr, 0, format, again);
+        va_end(again);
+        if (length > 0) {
+            const std::size_t at = out.buffer->size();
+            out.buffer->resize(at + static_cast<std::size_t>(length) + 1);
+            std::vsnprintf(&(*out.buffer)[at], static_cast<std::size_t>(length) + 1, format, args);
+            out.buffer->resize(at + static_cast<std::size_t>(length));
+        }
+    }
+    va_end(args);
+}
+
+void say(Stream err, const std::string& message) { put(err, "platebend: %s\n", message.c_str()); }
 
 std::string parent_of(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
@@ -108,75 +145,82 @@ std::string plate_words(const SolverState& s) {
            edge_words(s.EDGE_KIND);
 }
 
-void print_summary(std::FILE* out, const SolverState& s, const platebend_summary& m,
+void print_summary(Stream out, const SolverState& s, const platebend_summary& m,
                    const SolveMethod& method, const std::string& description,
                    const std::string& where) {
-    if (!description.empty()) std::fprintf(out, "plate:       %s\n", description.c_str());
-    std::fprintf(out, "%s%s = %g, edge condition %s\n", description.empty() ? "plate:       " : "             ",
+    if (!description.empty()) put(out, "plate:       %s\n", description.c_str());
+    put(out, "%s%s = %g, edge condition %s\n", description.empty() ? "plate:       " : "             ",
                  load_words(s.LOAD_KIND), s.LOAD, edge_words(s.EDGE_KIND));
-    std::fprintf(out, "             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
+    put(out, "             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
                  s.E, s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV), kStepsPerRow);
-    std::fprintf(out, "deflection:  largest |w| = %g at r = %g (measured from the inner edge)\n",
+    put(out, "deflection:  largest |w| = %g at r = %g (measured from the inner edge)\n",
                  m.w.value, m.w.r);
-    std::fprintf(out, "stress:      largest |sigma_r| = %g at r = %g (radial)\n", m.stress_r.value,
+    put(out, "stress:      largest |sigma_r| = %g at r = %g (radial)\n", m.stress_r.value,
                  m.stress_r.r);
-    std::fprintf(out, "             largest |sigma_t| = %g at r = %g (tangential)\n",
+    put(out, "             largest |sigma_t| = %g at r = %g (tangential)\n",
                  m.stress_t.value, m.stress_t.r);
-    std::fprintf(out, "             largest sigma_eq = %g at r = %g (von Mises)\n",
+    put(out, "             largest sigma_eq = %g at r = %g (von Mises)\n",
                  m.stress_eq.value, m.stress_eq.r);
     const bool tangential = m.stress_t.value > m.stress_r.value;
-    std::fprintf(out, "             governing: the %s stress (|sigma_%s| = %g against |sigma_%s| = %g)\n",
+    put(out, "             governing: the %s stress (|sigma_%s| = %g against |sigma_%s| = %g)\n",
                  tangential ? "tangential" : "radial", tangential ? "t" : "r",
                  tangential ? m.stress_t.value : m.stress_r.value, tangential ? "r" : "t",
                  tangential ? m.stress_r.value : m.stress_t.value);
     const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
-    std::fprintf(out, "outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
+    put(out, "outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
                  quantity, m.edge_residual, quantity);
     if (method.converge) {
-        std::fprintf(out, "method:      converged solution, %d Newton iteration%s (tolerance %g)\n",
+        put(out, "method:      converged solution, %d Newton iteration%s (tolerance %g)\n",
                      static_cast<int>(m.iterations), m.iterations == 1 ? "" : "s",
                      method.tolerance);
     } else {
-        std::fprintf(out, "method:      the ten fixed Newton iterations of main1\n");
+        put(out, "method:      the ten fixed Newton iterations of main1\n");
     }
     if (!where.empty()) {
-        std::fprintf(out, "table:       %s (%lld rows)\n", where.c_str(),
+        put(out, "table:       %s (%lld rows)\n", where.c_str(),
                      static_cast<long long>(m.row_count));
     }
 }
 
 // The design checks scale exactly: the moments of this linear model do not
 // depend on h, so the stresses go with 1/h^2 and the deflection with 1/h^3.
-void print_design_check(std::FILE* out, const SolverState& s, const platebend_summary& m,
+void print_design_check(Stream out, const SolverState& s, const platebend_summary& m,
                         const Options& o) {
     if (o.allowable > 0) {
-        std::fprintf(out, "design:      safety factor %s (allowable %s / largest sigma_eq %s)\n",
+        put(out, "design:      safety factor %s (allowable %s / largest sigma_eq %s)\n",
                      shortest(o.allowable / m.stress_eq.value).c_str(),
                      shortest(o.allowable).c_str(), shortest(m.stress_eq.value).c_str());
-        std::fprintf(out, "             minimum thickness (stress) %s\n",
+        put(out, "             minimum thickness (stress) %s\n",
                      shortest(s.H * std::sqrt(m.stress_eq.value / o.allowable)).c_str());
     }
     if (o.max_deflection > 0) {
-        std::fprintf(out, "             minimum thickness (deflection) %s (largest |w| %s, allowed %s)\n",
+        put(out, "             minimum thickness (deflection) %s (largest |w| %s, allowed %s)\n",
                      shortest(s.H * std::cbrt(m.w.value / o.max_deflection)).c_str(),
                      shortest(m.w.value).c_str(), shortest(o.max_deflection).c_str());
     }
 }
 
-void print_error_estimate(std::FILE* out, const SolverState& s, const platebend_summary& m,
+void print_error_estimate(Stream out, const SolverState& s, const platebend_summary& m,
                           const SolveMethod& method) {
     ErrorEstimate e{};
     if (!estimate_error(s, method, m, e)) {
-        std::fprintf(out, "error:       no estimate: twice the division count is too large\n");
+        put(out, "error:       no estimate: twice the division count is too large\n");
         return;
     }
-    std::fprintf(out,
+    put(out,
                  "error:       estimated discretisation error (step halving): largest |w| %.2g, "
                  "largest sigma_eq %.2g\n",
                  e.w, e.stress_eq);
 }
 
-int run(const Options& o) {
+// What a run leaves for a batch's summary.
+struct RunRecord {
+    bool solved = false;  // the plate was read, checked and solved
+    SolverState plate{};
+    platebend_summary summary{};
+};
+
+int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nullptr) {
     const FloatEnvironmentGuard defined_arithmetic;
     const std::string input = o.input.empty() ? joined(o.dir, "IN_FM.txt") : o.input;
     std::string output = o.output;
@@ -188,7 +232,7 @@ int run(const Options& o) {
     FileFacts facts;
     int read_error = 0;
     if (read_parameter_cells(input.c_str(), cells, &read_error, &facts) != ReadStatus::ok) {
-        say(input + ": cannot read: " + std::strerror(read_error));
+        say(err, input + ": cannot read: " + std::strerror(read_error));
         return kExitFailed;
     }
     bool refused = false;
@@ -196,7 +240,7 @@ int run(const Options& o) {
         const std::string where =
             d.field == kWholeFile ? input : input + " line " + std::to_string(d.line) + " (" +
                                                 field_name(d.field) + ")";
-        say(where + ": " + d.text);
+        say(err, where + ": " + d.text);
         refused = refused || d.error;
     }
     if (refused) return kExitFailed;
@@ -209,7 +253,7 @@ int run(const Options& o) {
     if (refusal != PLATEBEND_OK) {
         // The checks above refuse every such plate; this keeps the run
         // sequence's own refusal in force should they ever drift apart.
-        say(input + ": " + status_text(refusal));
+        say(err, input + ": " + status_text(refusal));
         return kExitFailed;
     }
 
@@ -223,7 +267,7 @@ int run(const Options& o) {
     for (const auto& out : outputs) {
         if (out.path->empty() || (out.target == &table && o.no_table)) continue;
         if (!open_target(*out.target, *out.path)) {
-            say(*out.path + ": cannot write: " + std::strerror(out.target->error));
+            say(err, *out.path + ": cannot write: " + std::strerror(out.target->error));
             return kExitFailed;
         }
     }
@@ -247,6 +291,11 @@ int run(const Options& o) {
     clear_progress(progress);
     finish_summary(report->summary, outcome.iterations, outcome.converged);
     const platebend_summary& summary = report->summary.summary;
+    if (record != nullptr) {
+        record->solved = true;
+        record->plate = s;
+        record->summary = summary;
+    }
 
     bool plot_ok = true;
     if (wanted(plot)) {
@@ -263,47 +312,177 @@ int run(const Options& o) {
         const bool ok = written[index++];
         if (!wanted(*out.target)) continue;
         if (!finish_target(*out.target, ok)) {
-            say(*out.path + ": cannot write: " + std::strerror(out.target->error));
+            say(err, *out.path + ": cannot write: " + std::strerror(out.target->error));
             return kExitFailed;  // the others are discarded with their targets
         }
     }
     for (const auto& out : outputs) {
         if (wanted(*out.target) && !put_in_place(*out.target)) {
-            say(*out.path + ": cannot write: " + std::strerror(out.target->error));
+            say(err, *out.path + ": cannot write: " + std::strerror(out.target->error));
             return kExitFailed;
         }
     }
 
     const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
     if (o.converge && !outcome.converged) {
-        char text[320];
+        char text[4400];
         std::snprintf(text, sizeof text,
-                      "warning: --converge stopped after %d Newton iterations with the outer-edge "
+                      "%s: warning: --converge stopped after %d Newton iterations with the outer-edge "
                       "residual %.2g, above the tolerance %g; the tables hold that solution",
-                      outcome.iterations, summary.edge_residual, o.tolerance);
-        say(text);
+                      input.c_str(), outcome.iterations, summary.edge_residual, o.tolerance);
+        say(err, text);
     } else if (!o.converge && !(summary.edge_residual <= kResidualWarning)) {
-        char text[320];
+        char text[4400];
         std::snprintf(text, sizeof text,
-                      "warning: the outer-edge condition is not met: the end %s is %.2g of the "
+                      "%s: warning: the outer-edge condition is not met: the end %s is %.2g of the "
                       "largest %s in the table (the ten Newton iterations did not converge; "
                       "--converge gives the converged solution)",
-                      quantity, summary.edge_residual, quantity);
-        say(text);
+                      input.c_str(), quantity, summary.edge_residual, quantity);
+        say(err, text);
     }
     // Reports go to stdout unless a file is written there.
     const bool stdout_taken = table.kind == OutputTarget::standard_output ||
                               csv.kind == OutputTarget::standard_output ||
                               plot.kind == OutputTarget::standard_output;
-    std::FILE* out = stdout_taken ? stderr : stdout;
+    Stream out = stdout_taken ? err : console_out;
     if (!o.quiet && !stdout_taken) {
         print_summary(out, s, summary, method, description(facts), wanted(table) ? output : "");
-        if (wanted(csv)) std::fprintf(out, "csv:         %s\n", o.csv.c_str());
-        if (wanted(plot)) std::fprintf(out, "plot:        %s\n", o.plot.c_str());
+        if (wanted(csv)) put(out, "csv:         %s\n", o.csv.c_str());
+        if (wanted(plot)) put(out, "plot:        %s\n", o.plot.c_str());
     }
     print_design_check(out, s, summary, o);
     if (o.estimate_error) print_error_estimate(out, s, summary, method);
     return kExitTableWritten;
+}
+
+// --- many plates at once -------------------------------------------------
+
+// A directory's result in a batch: its messages and one line, printed in
+// the order the directories were given.
+struct BatchItem {
+    std::string directory;
+    std::string out, err;
+    RunRecord record;
+    int exit_code = kExitFailed;
+    bool done = false;
+};
+
+std::string csv_text(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// One row per plate: the directory, the nine inputs, the extremes with their
+// radii, the outer-edge residual, the iterations and the status.
+std::string batch_summary_csv(const std::vector<BatchItem>& items) {
+    std::string csv =
+        "directory,load_kind,edge_kind,e,nu,h,load,r1,r2,ndiv,w_max,w_max_r,stress_r_max,"
+        "stress_r_max_r,stress_t_max,stress_t_max_r,stress_eq_max,stress_eq_max_r,"
+        "edge_residual,iterations,status\n";
+    for (const BatchItem& item : items) {
+        csv += csv_text(item.directory);
+        if (item.record.solved) {
+            const SolverState& p = item.record.plate;
+            const platebend_summary& m = item.record.summary;
+            csv += "," + std::to_string(p.LOAD_KIND) + "," + std::to_string(p.EDGE_KIND);
+            for (double v : {p.E, p.NU, p.H, p.LOAD, p.R1, p.R2}) csv += "," + shortest(v);
+            csv += "," + std::to_string(p.NDIV);
+            for (double v : {m.w.value, m.w.r, m.stress_r.value, m.stress_r.r, m.stress_t.value,
+                             m.stress_t.r, m.stress_eq.value, m.stress_eq.r, m.edge_residual}) {
+                csv += "," + shortest(v);
+            }
+            csv += "," + std::to_string(m.iterations);
+        } else {
+            csv += std::string(19, ',');
+        }
+        std::string status = "table written";
+        if (item.exit_code != kExitTableWritten) {
+            // The first message says why.
+            const std::string first = item.err.substr(0, item.err.find('\n'));
+            status = "failed: " + first.substr(first.find(": ") == std::string::npos
+                                                   ? 0
+                                                   : first.find(": ") + 2);
+        }
+        csv += "," + csv_text(status) + "\n";
+    }
+    return csv;
+}
+
+void print_batch_item(const BatchItem& item) {
+    std::fputs(item.err.c_str(), stderr);
+    std::fputs(item.out.c_str(), stdout);
+    if (item.exit_code == kExitTableWritten) {
+        const platebend_summary& m = item.record.summary;
+        std::printf("%s: table written; largest |w| %g at r = %g, largest sigma_eq %g at r = %g, "
+                    "residual %.2g\n",
+                    item.directory.c_str(), m.w.value, m.w.r, m.stress_eq.value, m.stress_eq.r,
+                    m.edge_residual);
+    } else {
+        std::printf("%s: failed (see the messages above)\n", item.directory.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// Runs every directory on `jobs` workers. Each worker owns its plates'
+// records (the library is reentrant: they share nothing), and the results
+// are printed in input order as they complete. No failure stops the others.
+int run_batch(const Options& o, const std::vector<std::string>& directories, unsigned jobs,
+              const std::string& summary_path) {
+    std::vector<BatchItem> items(directories.size());
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].directory = directories[i];
+    std::atomic<std::size_t> next{0};
+    std::mutex lock;
+    std::condition_variable finished;
+    auto worker = [&] {
+        for (std::size_t i = next++; i < items.size(); i = next++) {
+            BatchItem& item = items[i];
+            Options one = o;
+            one.dir = item.directory;
+            one.quiet = true;
+            int code = kExitFailed;
+            try {
+                code = run(one, Stream{nullptr, &item.out}, Stream{nullptr, &item.err},
+                           &item.record);
+            } catch (const std::exception& e) {
+                item.err += std::string("platebend: ") + item.directory + ": " + e.what() + "\n";
+            }
+            const std::lock_guard<std::mutex> guard(lock);
+            item.exit_code = code;
+            item.done = true;
+            finished.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned count = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(items.size())));
+    for (unsigned w = 0; w < count; ++w) workers.emplace_back(worker);
+    for (const BatchItem& item : items) {
+        std::unique_lock<std::mutex> guard(lock);
+        finished.wait(guard, [&] { return item.done; });
+        guard.unlock();
+        print_batch_item(item);
+    }
+    for (std::thread& w : workers) w.join();
+
+    bool all_written = std::all_of(items.begin(), items.end(), [](const BatchItem& item) {
+        return item.exit_code == kExitTableWritten;
+    });
+    if (!summary_path.empty()) {
+        const std::string csv = batch_summary_csv(items);
+        OutputTarget target;
+        bool ok = open_target(target, summary_path);
+        if (ok) {
+            const TableSink sink = sink_for(target);
+            ok = finish_target(target, sink.write(sink.context, csv.data(), csv.size())) &&
+                 put_in_place(target);
+        }
+        if (!ok) {
+            say(Stream{stderr, nullptr},
+                summary_path + ": cannot write: " + std::strerror(target.error));
+            all_written = false;
+        }
+    }
+    return all_written ? kExitTableWritten : kExitFailed;
 }
 
 }  // namespace
@@ -325,8 +504,19 @@ int main(int argc, char** argv) {
         "solid plate: those need the general solver."};
     app.set_version_flag("--version", std::string("platebend ") + PLATEBEND_VERSION);
     Options o;
-    auto* dir = app.add_option("DIR", o.dir,
-                               "calculate in DIR: DIR/IN_FM.txt -> DIR/OUT_M.xls (default: .)");
+    std::vector<std::string> directories;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    std::string batch_summary;
+    auto* dir = app.add_option("DIR", directories,
+                               "calculate in DIR: DIR/IN_FM.txt -> DIR/OUT_M.xls (default: .); "
+                               "several directories run in parallel, each with its own table");
+    app.add_option("-j,--jobs", jobs,
+                                       "with several directories: the number of workers "
+                                       "(default: the number of cores)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--summary", batch_summary,
+                   "write one CSV row per plate: the directory, the nine inputs, the extremes "
+                   "with their radii, the residual and the status");
     auto* input = app.add_option("-i,--input", o.input, "input file (instead of DIR/IN_FM.txt)");
     app.add_option("-o,--output", o.output,
                    "table file (default: OUT_M.xls beside the input); - writes to standard output");
@@ -365,8 +555,27 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? 0 : kExitUsage;
     }
+    const bool batch = directories.size() > 1 || !batch_summary.empty();
+    if (batch) {
+        // Each directory gets its own OUT_M.xls, and --summary covers them.
+        for (const char* single : {"--output", "--plot", "--csv", "--input"}) {
+            if (app.count(single) > 0) {
+                std::fprintf(stderr, "platebend: %s names one file: it cannot go with several "
+                                     "directories or --summary\n", single);
+                return kExitUsage;
+            }
+        }
+        if (directories.empty()) directories.push_back(".");
+        try {
+            return run_batch(o, directories, jobs, batch_summary);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "platebend: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (!directories.empty()) o.dir = directories.front();
     try {
-        return run(o);
+        return run(o, Stream{stdout, nullptr}, Stream{stderr, nullptr});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "platebend: %s\n", e.what());
         return 1;

@@ -5,6 +5,7 @@ nothing written on error, the table (byte for byte what main1 writes),
 warnings, the summary, the plot, help and version."""
 import argparse
 import atexit
+import csv
 import os
 import re
 import shutil
@@ -386,6 +387,58 @@ class Engineering(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(s.dir)), ["IN_FM.txt", "OUT_M.xls"])
 
 
+class Batch(unittest.TestCase):
+    """Many directories at once, on several workers."""
+
+    def test_many_directories(self):
+        s = Scratch()
+        texts = [plate_text(), plate_text(edge="1"), None, plate_text(edge="9"),
+                 plate_text(load_kind="0", load="5000", edge="2", ndiv="20")]
+        dirs = []
+        for i, text in enumerate(texts):
+            d = s.path(f"p{i}")
+            os.mkdir(d)
+            if text is not None:
+                s.write(f"p{i}/IN_FM.txt", text)
+            dirs.append(d)
+        outputs = {}
+        for jobs in ("1", "4"):
+            r = run("-j", jobs, *dirs, "--summary", s.path(f"summary{jobs}.csv"))
+            self.assertEqual(r.returncode, 1, r.stderr)  # two plates fail
+            lines = r.stdout.splitlines()
+            self.assertEqual([line.split(":")[0] for line in lines], dirs)  # input order
+            self.assertEqual(["failed" in line for line in lines],
+                             [False, False, True, True, False])
+            self.assertIn(f"{dirs[3]}/IN_FM.txt line 3 (edge condition)", r.stderr)
+            for d, text in zip(dirs, texts):
+                table = os.path.join(d, "OUT_M.xls")
+                if text is None or "\t9\n" in text:
+                    self.assertFalse(os.path.exists(table))
+                else:
+                    with open(table, "rb") as f:
+                        self.assertEqual(f.read(), main1_table(text))
+            outputs[jobs] = (r.stdout, s.read(f"summary{jobs}.csv"))
+        self.assertEqual(outputs["1"], outputs["4"])
+        with open(s.path("summary4.csv"), newline="") as f:
+            rows = list(csv.DictReader(f))
+        self.assertEqual([row["directory"] for row in rows], dirs)
+        self.assertEqual(rows[0]["stress_eq_max"], "6.599484369677403")
+        self.assertEqual(rows[0]["ndiv"], "50")
+        self.assertTrue(rows[2]["status"].startswith("failed: "))
+        self.assertEqual(rows[4]["status"], "table written")
+
+    def test_all_written_exits_0(self):
+        s = Scratch()
+        dirs = []
+        for i in range(6):
+            os.mkdir(s.path(f"d{i}"))
+            s.write(f"d{i}/IN_FM.txt", plate_text(ndiv=str(10 + i)))
+            dirs.append(s.path(f"d{i}"))
+        r = run(*dirs)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(len(r.stdout.splitlines()), 6)
+
+
 class Usage(unittest.TestCase):
     def test_help_version_and_wrong_usage(self):
         r = run("--help")
@@ -397,7 +450,8 @@ class Usage(unittest.TestCase):
         r = run("--version")
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stdout, r"^platebend \d+\.\d+\.\d+")
-        for args in (["--bogus"], ["a", "-i", "b"], ["-o"], ["a", "b"]):
+        for args in (["--bogus"], ["a", "-i", "b"], ["-o"], ["a", "b", "-o", "x"],
+                     ["a", "b", "--plot", "p.svg"], ["a", "b", "--csv", "c"], ["a", "-j", "0"]):
             with self.subTest(args=args):
                 self.assertEqual(run(*args).returncode, 2)
 
