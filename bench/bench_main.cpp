@@ -10,8 +10,12 @@
 // for a call is therefore 11 single-lane integrations: see "floor_ns".
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "input/reader.h"
 #include "output/table_file.h"
@@ -193,6 +197,41 @@ void BM_TableFormatting(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TableFormatting)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+// Batch throughput: 64 plates of NDIV 2000 (every edge code and load kind),
+// each a whole call in its own directory, on N workers sharing nothing, as
+// `platebend -j N DIR...` runs them. Wall-clock time.
+void BM_Batch(benchmark::State& state) {
+    constexpr int kPlates = 64;
+    ScratchDir dir;
+    std::vector<std::string> inputs, outputs;
+    for (int i = 0; i < kPlates; ++i) {
+        const std::string name = "plate" + std::to_string(i);
+        std::filesystem::create_directory(dir.path / name);
+        inputs.push_back(dir.file((name + "/IN_FM.txt").c_str()));
+        outputs.push_back(dir.file((name + "/OUT_M.xls").c_str()));
+        testing::write_file(inputs.back(),
+                            testing::input_file(i % 2 ? "1" : "0", std::to_string(i % 3).c_str(),
+                                                "206000", "0.3", "10", i % 2 ? "0.1" : "5000",
+                                                std::to_string(5 + i % 11).c_str(), "100", "2000"));
+    }
+    const auto workers = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        std::vector<std::thread> pool;
+        for (int w = 0; w < workers; ++w) {
+            pool.emplace_back([&] {
+                for (int i = next++; i < kPlates; i = next++) {
+                    run_files(inputs[i].c_str(), outputs[i].c_str(), nullptr);
+                }
+            });
+        }
+        for (std::thread& t : pool) t.join();
+    }
+    state.counters["plates_per_s"] =
+        benchmark::Counter(kPlates, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Batch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

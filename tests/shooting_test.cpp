@@ -153,6 +153,11 @@ TEST(Shooting, LaneSchedulesEqualTheReferenceEvaluators) {
         {1, 0, 206000, 0.3, 10, inf, 10, 100, 3},
         {1, 0, 1e-300, 0.3, 1e-10, 1e300, 10, 100, 3},
         {0, 0, 1e-310, 0.3, 1e-5, 1e-320, 1e-100, 2e-100, 3},
+        // NaNs of different bits meet: the default NaN of 0/0 (inner radius
+        // 0) and a load or modulus that is a NaN of either sign.
+        {1, 0, 206000, 0.3, 10, nan, 0, 100, 3},
+        {0, 0, -nan, 0.3, 10, 5, 0, 100, 3},
+        {1, 0, 206000, 0.3, 10, -nan, 10, 100, 3},
     };
     for (const auto& p : plates) {
         for (int edge = 0; edge <= 2; ++edge) {

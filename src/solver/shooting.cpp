@@ -76,11 +76,40 @@ bool has_avx() {
 }
 #endif
 
+// Whether a NaN the vector lanes end in is sure to carry the same bits as
+// in the order-pinned scalar lane. On x86 an invalid operation (0/0, inf -
+// inf, 0 x inf) gives the default NaN, and an operation with one NaN operand
+// passes that NaN on; the operand order decides only where two NaNs of
+// different bits meet. If no input of the lanes is a NaN other than the
+// default one, every NaN in them is the default NaN, whatever the order:
+// plates whose trials break down (an inner radius of 0) then need no
+// repeat. Elsewhere, or with other NaNs among the inputs, the caller repeats.
+bool only_default_nans(const SolverState& s, double w0, const Trials& t, int first, int count) {
+#if PLATEBEND_X86_DISPATCH
+    constexpr std::uint64_t kDefaultNan = 0xFFF8000000000000u;
+    auto plain = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return !std::isnan(v) || b == kDefaultNan;
+    };
+    if (!(plain(s.DX) && plain(s.LOAD) && plain(s.D) && plain(s.PI) && plain(s.R1) && plain(w0))) {
+        return false;
+    }
+    for (int k = first; k < first + count; ++k) {
+        if (!plain(t.slope[k]) || !plain(t.curv[k])) return false;
+    }
+    return true;
+#else
+    (void)s, (void)w0, (void)t, (void)first, (void)count;
+    return false;
+#endif
+}
+
 // The three trials with the lane stepper. Every lane performs exactly the
 // operations of rk4_step, so the ends are the same bits as the reference.
-// Returns false when a vector lane ended in a NaN: its sign then depends on
-// the compiler's operand order, and the caller repeats the trials with the
-// order-pinned scalar lane.
+// Returns false when a vector lane ended in a NaN whose bits may depend on
+// the compiler's operand order (see only_default_nans); the caller then
+// repeats the trials with the order-pinned scalar lane.
 template <class V>
 bool evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int first, int count,
                    bool wide = true) {
@@ -111,10 +140,13 @@ bool evaluate_with(const SolverState& s, int nstep, double w0, Trials& t, int fi
     (void)wide;
     integrate_trials(s, nstep, x, y);
 #endif
+    const bool order_may_show = !kPinned<V> && !only_default_nans(s, w0, t, first, count);
     for (int k = 0; k < count; ++k) {
         const double slope = lane(y.slope, k);
         const double curv = lane(y.curv, k);
-        if (!kPinned<V> && (std::isnan(slope) || std::isnan(curv) || std::isnan(x))) return false;
+        if (order_may_show && (std::isnan(slope) || std::isnan(curv) || std::isnan(x))) {
+            return false;
+        }
         t.end[first + k] = t.moment_edge ? moment_bracket(slope, curv, s.NU, x) : slope;
     }
     return true;
