@@ -574,6 +574,18 @@ int main(int argc, char** argv) {
         }
     }
     if (!directories.empty()) o.dir = directories.front();
+    // Two outputs into one place would interleave: standard output, or one
+    // file named twice.
+    const std::string* named[] = {&o.output, &o.csv, &o.plot};
+    for (std::size_t a = 0; a < 3; ++a) {
+        for (std::size_t b = a + 1; b < 3; ++b) {
+            if (!named[a]->empty() && *named[a] == *named[b]) {
+                std::fprintf(stderr, "platebend: %s is named for two outputs\n",
+                             named[a]->c_str());
+                return kExitUsage;
+            }
+        }
+    }
     try {
         return run(o, Stream{stdout, nullptr}, Stream{stderr, nullptr});
     } catch (const std::exception& e) {

@@ -451,7 +451,8 @@ class Usage(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertRegex(r.stdout, r"^platebend \d+\.\d+\.\d+")
         for args in (["--bogus"], ["a", "-i", "b"], ["-o"], ["a", "b", "-o", "x"],
-                     ["a", "b", "--plot", "p.svg"], ["a", "b", "--csv", "c"], ["a", "-j", "0"]):
+                     ["a", "b", "--plot", "p.svg"], ["a", "b", "--csv", "c"], ["a", "-j", "0"],
+                     ["a", "-o", "-", "--csv", "-"], ["a", "--csv", "x", "--plot", "x"]):
             with self.subTest(args=args):
                 self.assertEqual(run(*args).returncode, 2)
 
