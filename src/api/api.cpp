@@ -74,7 +74,7 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status) {
     return status_text(status);
 }
 
-PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void) {  return PLATEBEND_VERSION_TEXT;  }
+PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void) { return PLATEBEND_VERSION_TEXT; }
 
 PLATEBEND_API int PLATEBEND_CALL platebend_read_file(const char* path, platebend_plate* plate) {
     if (path == nullptr || plate == nullptr) return PLATEBEND_INVALID_ARGUMENT;
