@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace platebend::cli {
 namespace {
@@ -51,6 +52,13 @@ struct Range {
     double lo, hi;
 };
 
+// A span too small against its values to draw or to tick (or overflowing).
+bool is_degenerate(const Range& r) {
+    const double span = r.hi - r.lo;
+    const double size = std::fmax(std::fabs(r.lo), std::fabs(r.hi));
+    return !(span > size * 1e-9) || !std::isfinite(span);
+}
+
 Range value_range(std::initializer_list<const Curve*> curves) {
     Range r{INFINITY, -INFINITY};
     for (const Curve* c : curves) {
@@ -61,9 +69,11 @@ Range value_range(std::initializer_list<const Curve*> curves) {
         }
     }
     if (!(r.lo <= r.hi)) return Range{-1, 1};
-    if (r.lo == r.hi) {
-        const double pad = r.lo == 0 ? 1 : std::fabs(r.lo) * 0.1;
-        return Range{r.lo - pad, r.hi + pad};
+    if (is_degenerate(r)) {
+        // Constant, or a few ulps apart: a band around the value.
+        const double middle = r.lo / 2 + r.hi / 2;
+        const double pad = middle == 0 ? 1 : std::fabs(middle) * 0.1;
+        return Range{middle - pad, middle + pad};
     }
     // A margin keeps the curve and its labels off the frame.
     const double margin = (r.hi - r.lo) * 0.08;
@@ -82,8 +92,30 @@ Range radius_range(const TableReport& report) {
         }
     }
     if (r.lo > r.hi) return Range{0, 1};  // no finite point at all
-    if (r.lo == r.hi) return Range{r.lo - 1, r.hi + 1};
+    if (is_degenerate(r)) {
+        const double middle = r.lo / 2 + r.hi / 2;
+        const double pad = middle == 0 ? 1 : std::fabs(middle) * 1e-6;
+        return Range{middle - pad, middle + pad};
+    }
     return r;
+}
+
+// The ticks of an axis: multiples of a round step inside [lo, hi], counted
+// with an integer so that a step too small to move a value (a span of a few
+// ulps) or too large to represent cannot loop; none where they would not
+// be drawable.
+std::vector<double> ticks(Range r, int about) {
+    std::vector<double> found;
+    const double step = tick_step(r.lo, r.hi, about);
+    if (!(std::isfinite(step) && step > 0)) return found;
+    const double first = std::ceil(r.lo / step);
+    const double last = std::floor(r.hi / step + 1e-9);
+    if (!(std::isfinite(first) && std::isfinite(last)) || last - first > 4.0 * about) return found;
+    for (double n = first; n <= last; n += 1) {
+        const double v = n * step;
+        if (std::isfinite(v)) found.push_back(v);
+    }
+    return found;
 }
 
 std::string fmt(double v) {
@@ -205,8 +237,7 @@ void draw_panel(std::string& svg, const Panel& p, std::initializer_list<Series> 
            coord(p.width) + "\" height=\"" + coord(p.height) +
            "\" fill=\"white\" stroke=\"#444\"/>\n";
     // Value ticks and grid.
-    const double ystep = tick_step(p.y.lo, p.y.hi, 5);
-    for (double v = std::ceil(p.y.lo / ystep) * ystep; v <= p.y.hi + ystep * 1e-9; v += ystep) {
+    for (double v : ticks(p.y, 5)) {
         const std::string y = coord(p.py(v));
         svg += "<line x1=\"" + coord(p.left) + "\" y1=\"" + y + "\" x2=\"" +
                coord(p.left + p.width) + "\" y2=\"" + y + "\" stroke=\"#ddd\"/>\n";
@@ -215,8 +246,7 @@ void draw_panel(std::string& svg, const Panel& p, std::initializer_list<Series> 
                "</text>\n";
     }
     // Radius ticks and grid.
-    const double xstep = tick_step(p.x.lo, p.x.hi, 8);
-    for (double v = std::ceil(p.x.lo / xstep) * xstep; v <= p.x.hi + xstep * 1e-9; v += xstep) {
+    for (double v : ticks(p.x, 8)) {
         const std::string x = coord(p.px(v));
         svg += "<line x1=\"" + x + "\" y1=\"" + coord(p.top) + "\" x2=\"" + x + "\" y2=\"" +
                coord(p.top + p.height) + "\" stroke=\"#ddd\"/>\n";

@@ -297,6 +297,21 @@ class Plot(unittest.TestCase):
                     self.assertIn(tick, texts)
 
 
+    def test_degenerate_curves_and_axes(self):
+        # Radii 16 apart near 1e17 (a span of a few ulps per tick), curves
+        # that are constant zero, and huge values: each plot is finished
+        # (once an endless tick loop) and well-formed.
+        for changes in ({"r1": "1e17", "r2": "100000000000000016"}, {"load": "0"},
+                        {"e": "1e-300", "load": "1e300"}, {"h": "1e-150", "load": "1e300"}):
+            with self.subTest(changes=changes):
+                s = Scratch()
+                s.write("IN_FM.txt", plate_text(ndiv="5", **changes))
+                r = subprocess.run([ARGS.program, "-q", s.dir, "--plot", s.path("p.svg")],
+                                   capture_output=True, text=True, timeout=60)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                root = ET.parse(s.path("p.svg")).getroot()
+                self.assertEqual(len(root.findall(".//{http://www.w3.org/2000/svg}g")), 4)
+
     def test_title_bytes_that_are_not_utf8(self):
         s = Scratch()
         s.write("IN_FM.txt", b"\x94\xbc\x8ca <plate> & \xe9\x01\t-\n" + plate_text().split("\n", 1)[1].encode())
