@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <clocale>
+#include <utility>
 #include <filesystem>
 #include <string>
 
@@ -60,11 +64,16 @@ TEST(RunCalculation, RepeatedCallsWriteTheSameTable) {
 TEST(RunCalculation, RefusedInputsLeaveNoTable) {
     const struct {
         const char* what;
-        std::string input;  // empty: make IN_FM.txt a directory; "-": no file
+        std::string input;  // empty: make IN_FM.txt a directory; "-": no file;
+                            // "fifo", "zero": a FIFO, a link to /dev/zero
         platebend_status status;
     } cases[] = {
         {"missing input", "-", PLATEBEND_INPUT_UNREADABLE},
         {"input is a directory", "", PLATEBEND_INPUT_UNREADABLE},
+        // Neither may hang the call: a FIFO with no writer would block the
+        // open, /dev/zero would never end.
+        {"input is a FIFO with no writer", "fifo", PLATEBEND_INPUT_UNREADABLE},
+        {"input is a link to /dev/zero", "zero", PLATEBEND_INPUT_UNREADABLE},
         {"unknown edge code", testing::typical_plate("3"), PLATEBEND_UNKNOWN_EDGE_KIND},
         {"negative edge code", testing::typical_plate("-1"), PLATEBEND_UNKNOWN_EDGE_KIND},
         {"10 x NDIV overflows", testing::typical_plate("0", "214748365"),
@@ -79,6 +88,10 @@ TEST(RunCalculation, RefusedInputsLeaveNoTable) {
         std::filesystem::remove(r.in);
         if (c.input.empty()) {
             std::filesystem::create_directory(r.in);
+        } else if (c.input == "fifo") {
+            ASSERT_EQ(mkfifo(r.in.c_str(), 0600), 0);
+        } else if (c.input == "zero") {
+            std::filesystem::create_symlink("/dev/zero", r.in);
         } else if (c.input != "-") {
             write_file(r.in, c.input);
         }
@@ -124,6 +137,40 @@ TEST(RunCalculation, UnwritableDestinationLeavesNothing) {
     const std::string nowhere = r.dir.file("no-such-dir/OUT_M.xls");
     EXPECT_EQ(run_files(r.in.c_str(), nowhere.c_str(), nullptr), PLATEBEND_OUTPUT_FAILED);
     EXPECT_EQ(r.entries(), 1u);
+}
+
+// A call killed during the shooting (the long part) leaves nothing behind:
+// the temporary file only appears once the table is being written.
+void entries_during_shooting(void* context, int done, int total) {
+    auto& seen = *static_cast<std::pair<const ScratchDir*, std::size_t>*>(context);
+    if (done >= total) return;
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(seen.first->path);
+         it != std::filesystem::directory_iterator(); ++it) {
+        ++n;
+    }
+    seen.second = std::max(seen.second, n);
+}
+
+TEST(RunCalculation, NoTemporaryFileDuringTheShooting) {
+    Calc r;
+    write_file(r.in, testing::typical_plate("1", "200"));
+    std::pair<const ScratchDir*, std::size_t> seen{&r.dir, 0};
+    const ProgressHook hook{entries_during_shooting, &seen};
+    ASSERT_EQ(run_files(r.in.c_str(), r.out.c_str(), &hook), PLATEBEND_OK);
+    EXPECT_EQ(seen.second, 1u) << "only the input while the shooting runs";
+}
+
+TEST(RunCalculation, LongOutputNamesWork) {
+    // A name at the file-name limit: the temporary name beside it stays short.
+    Calc r;
+    write_file(r.in, testing::typical_plate());
+    const std::string name = r.dir.file((std::string(250, 'x') + ".xls").c_str());
+    EXPECT_EQ(run_files(r.in.c_str(), name.c_str(), nullptr), PLATEBEND_OK);
+    EXPECT_EQ(read_file(name), [&] {
+        run_files(r.in.c_str(), r.out.c_str(), nullptr);
+        return read_file(r.out);
+    }());
 }
 
 TEST(RunCalculation, DegenerateInputsStillGiveATable) {

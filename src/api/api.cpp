@@ -99,7 +99,7 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_file(const char* path,
     return guarded([&] {
         ParameterCells cells;
         FileFacts facts;
-        if (read_parameter_cells(path, cells, nullptr, &facts) != ReadStatus::ok) {
+        if (read_parameter_cells(path, cells, nullptr, &facts, true) != ReadStatus::ok) {
             return PLATEBEND_INPUT_UNREADABLE;
         }
         copy_diagnostics(check_parameters(cells, facts), diagnostics, capacity, count);

@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "input/reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "input/number_text.h"
+
+#if !defined(_WIN32)
+#  include <unistd.h>
+#endif
 
 namespace platebend {
 namespace {
@@ -99,9 +107,54 @@ void feed_facts(FactsCursor& cursor, FileFacts& facts, const unsigned char* byte
     }
 }
 
+namespace {
+
+// Opens the input; with `regular_only`, anything but a regular file (found
+// through links) is refused at once: a FIFO without a writer would block
+// the open forever, and a device such as /dev/zero would never end.
+std::FILE* open_input(const char* path, bool regular_only) {
+#if defined(_WIN32)
+    std::FILE* f = std::fopen(path, "rb");
+    if (f != nullptr && regular_only) {
+        struct _stat64 info;
+        if (_fstat64(_fileno(f), &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) {
+            std::fclose(f);
+            errno = EINVAL;
+            return nullptr;
+        }
+    }
+    return f;
+#else
+    if (!regular_only) return std::fopen(path, "rb");
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    int reason = 0;
+    if (fstat(fd, &info) != 0) {
+        reason = errno;
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = EINVAL;
+    } else {
+        // Reads of the regular file block as usual from here.
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) reason = errno;
+    }
+    if (reason != 0) {
+        close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) close(fd);
+    return f;
+#endif
+}
+
+}  // namespace
+
 ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error,
-                                FileFacts* facts) {
-    std::FILE* f1 = std::fopen(path, "rb");
+                                FileFacts* facts, bool regular_only) {
+    std::FILE* f1 = open_input(path, regular_only);
     if (f1 == nullptr) {
         if (error != nullptr) *error = errno;
         return ReadStatus::cannot_open;
@@ -113,7 +166,8 @@ ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* er
     unsigned char block[16384];
     ReadStatus status = ReadStatus::ok;
     bool first_block = true;
-    while (!cursor.at_end) {
+    // Nothing past the grid's last row can change a cell: stop there.
+    while (!cursor.at_end && cursor.row < kGridRows) {
         const std::size_t got = std::fread(block, 1, sizeof block, f1);
         feed_grid(cursor, cells, block, got);
         if (facts != nullptr) {
@@ -122,6 +176,11 @@ ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* er
         }
         first_block = false;
         if (got < sizeof block) {
+            if (std::ferror(f1) && errno == EINTR) {
+                // A signal interrupted the read; what came is fed, go on.
+                std::clearerr(f1);
+                continue;
+            }
             if (std::ferror(f1)) {
                 status = ReadStatus::read_failed;
                 if (error != nullptr) *error = errno;
@@ -147,7 +206,7 @@ void convert_parameters(const ParameterCells& cells, SolverState& state) {
 
 ReadStatus read_input(SolverState& state, const char* path) {
     ParameterCells cells;
-    const ReadStatus status = read_parameter_cells(path, cells);
+    const ReadStatus status = read_parameter_cells(path, cells, nullptr, nullptr, true);
     if (status == ReadStatus::ok) convert_parameters(cells, state);
     return status;
 }

@@ -66,17 +66,20 @@ void feed_facts(FactsCursor& cursor, FileFacts& facts, const unsigned char* byte
 
 enum class ReadStatus { ok, cannot_open, read_failed };
 
-// Reads the file in one pass in constant memory. On failure, *error (if
-// given) receives the errno of the failed operation. With `facts`, gathers
-// them in the same pass.
+// Reads the file in one pass in constant memory, up to the grid's last row.
+// On failure, *error (if given) receives the errno of the failed operation.
+// With `facts`, gathers them in the same pass. With `regular_only`, a path
+// that is not a regular file (through links) cannot be opened: it would
+// block (a FIFO) or never end (a device).
 ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error = nullptr,
-                                FileFacts* facts = nullptr);
+                                FileFacts* facts = nullptr, bool regular_only = false);
 
 // Converts the nine cells into LOAD_KIND, EDGE_KIND, E, NU, H, LOAD, R1, R2
 // and NDIV, in that row order.
 void convert_parameters(const ParameterCells& cells, SolverState& state);
 
-// Both of the above; the state is untouched unless the file could be read.
+// Both of the above, for a regular file only; the state is untouched unless
+// the file could be read.
 ReadStatus read_input(SolverState& state, const char* path);
 
 }  // namespace platebend

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 
 #if defined(_WIN32)
 #  include <io.h>
@@ -32,6 +33,13 @@ bool replace_file(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 int last_replace_error() { return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO; }
+// The data on the disk before the move: MOVEFILE_WRITE_THROUGH alone does not
+// flush what was written earlier.
+bool sync_to_disk(std::FILE* stream) {
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) != 0;
+}
+void sync_directory_of(const char*) {}
+const char* kSeparators = "/\\";
 #else
 int current_process_id() { return static_cast<int>(getpid()); }
 int open_exclusive(const char* path) {
@@ -42,7 +50,32 @@ int close_descriptor(int fd) { return close(fd); }
 int remove_file(const char* path) { return unlink(path); }
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
 int last_replace_error() { return errno; }
+// The data on the disk before the rename, so that a power loss leaves the old
+// table or the new one, never an empty file. A file system that cannot sync
+// (EINVAL) has nothing to do.
+bool sync_to_disk(std::FILE* stream) {
+    if (fsync(fileno(stream)) == 0) return true;
+    return errno == EINVAL || errno == ENOTSUP;
+}
+// And the rename itself, recorded in the directory.
+void sync_directory_of(const char* path) {
+    std::string dir(path);
+    const auto slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash + 1);
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+const char* kSeparators = "/";
 #endif
+
+// The directory part of a path, with its final separator ("" for none).
+std::string directory_of(const char* path) {
+    const std::string p(path);
+    const auto slash = p.find_last_of(kSeparators);
+    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
 
 bool write_staged(void* context, const char* bytes, std::size_t count) {
     auto& table = *static_cast<StagedTable*>(context);
@@ -78,8 +111,11 @@ bool stage_open(StagedTable& table, const char* final_path) {
     // taken all the same (a leftover of a killed process) is skipped.
     const auto token = reinterpret_cast<std::uintptr_t>(&table);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        table.temp_path = std::string(final_path) + "." + std::to_string(current_process_id()) +
-                          "-" + std::to_string(token) + "-" + std::to_string(attempt) + ".tmp";
+        // Beside the table, and short whatever the table's name: a name
+        // near the length limit must not make the temporary one too long.
+        table.temp_path = directory_of(final_path) + ".platebend-" +
+                          std::to_string(current_process_id()) + "-" + std::to_string(token) +
+                          "-" + std::to_string(attempt) + ".tmp";
         const int fd = open_exclusive(table.temp_path.c_str());
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -102,7 +138,8 @@ TableSink stage_sink(StagedTable& table) { return TableSink{write_staged, &table
 
 bool stage_close(StagedTable& table) {
     if (table.stream == nullptr) return false;
-    bool ok = !table.failed && std::fflush(table.stream) == 0 && !std::ferror(table.stream);
+    bool ok = !table.failed && std::fflush(table.stream) == 0 && !std::ferror(table.stream) &&
+              sync_to_disk(table.stream);
     if (!ok && table.error == 0) table.error = errno;
     if (std::fclose(table.stream) != 0 && ok) {
         ok = false;
@@ -121,6 +158,7 @@ bool stage_rename(StagedTable& table, const char* final_path) {
         return false;
     }
     table.temp_exists = false;
+    sync_directory_of(final_path);
     return true;
 }
 

@@ -26,9 +26,8 @@ platebend_status prepare_plate(SolverState& s, std::int32_t& nstep) {
     return PLATEBEND_OK;
 }
 
-SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
-                             const RowObserver* observer, const ProgressHook* progress,
-                             const SolveMethod& method) {
+SolveOutcome find_start(SolverState& s, std::int32_t nstep, const ProgressHook* progress,
+                        const SolveMethod& method) {
     // The deflection is measured from the inner edge; the slope and the
     // curvature start at zero and one of them is then solved for.
     const double w0 = 0.0;
@@ -43,6 +42,13 @@ SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink
     } else {
         outcome.iterations = solve_edges(s, s.EDGE_KIND, nstep, w0, s0, c0, progress);
     }
+    return outcome;
+}
+
+SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
+                             const RowObserver* observer, const ProgressHook* progress,
+                             const SolveMethod& method) {
+    SolveOutcome outcome = find_start(s, nstep, progress, method);
     outcome.written = write_results(s, nstep, sink, observer, progress);
     return outcome;
 }
@@ -67,6 +73,9 @@ platebend_status run_files_through(const char* input_path, const char* output_pa
         return PLATEBEND_OUTPUT_NOT_REGULAR;
     }
 
+    // The shooting first: the temporary file exists only while the table is
+    // written, so a call killed during the long shooting leaves nothing.
+    find_start(s, nstep, progress);
     StagedTable table;
     if (!stage_open(table, output_path)) {
         remove_stale_table(output_path);
@@ -74,8 +83,8 @@ platebend_status run_files_through(const char* input_path, const char* output_pa
     }
     TableSink sink = stage_sink(table);
     if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
-    const SolveOutcome outcome = solve_and_write(s, nstep, &sink, nullptr, progress);
-    if (!stage_finish(table, output_path, outcome.written)) {
+    const bool written = write_results(s, nstep, &sink, nullptr, progress);
+    if (!stage_finish(table, output_path, written)) {
         remove_stale_table(output_path);
         return PLATEBEND_OUTPUT_FAILED;
     }

@@ -38,6 +38,11 @@ struct SolveOutcome {
     bool converged;  // converge method: the tolerance was met
 };
 
+// The shooting alone: leaves X = R1 and Y at the start found by the method.
+// `written` is left false.
+SolveOutcome find_start(SolverState& s, std::int32_t nstep, const ProgressHook* progress,
+                        const SolveMethod& method = kMain1Method);
+
 // Shooting, then the final integration from the solved start: the rows go
 // to the sink as the table (if a sink is given) and to the observer. The
 // record must be prepared.
