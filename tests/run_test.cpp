@@ -174,24 +174,35 @@ TEST(RunCalculation, LongOutputNamesWork) {
 }
 
 TEST(RunCalculation, DegenerateInputsStillGiveATable) {
-    // No range checks: zeros and singular values flow on as inf and nan.
+    // No range checks: zeros and singular values flow on as inf and nan, and
+    // the table says so cell by cell. Second line: the first data row.
     const struct {
         const char* what;
         std::string input;
+        std::size_t lines;
+        const char* first_row;
     } cases[] = {
-        {"NDIV 0", testing::typical_plate("0", "0")},
-        {"NDIV negative", testing::typical_plate("2", "-3")},
-        {"R1 = 0", testing::input_file("1", "0", "2e5", "0.3", "1", "1", "0", "10", "5")},
-        {"nu = 1", testing::input_file("0", "1", "2e5", "1", "1", "1", "1", "10", "5")},
-        {"H = 0", testing::input_file("1", "2", "2e5", "0.3", "0", "1", "1", "10", "5")},
-        {"empty file", ""},
+        {"NDIV 0", testing::typical_plate("0", "0"), 2,
+         "10.000000\t0.000000\t0.000000\t-nan\t-nan\t-nan\r\n"},
+        {"NDIV negative", testing::typical_plate("2", "-3"), 2,
+         "10.000000\t0.000000\t0.000000\t0.000000\t-0.000000\t-0.000000\r\n"},
+        {"R1 = 0", testing::input_file("1", "0", "2e5", "0.3", "1", "1", "0", "10", "5"), 7,
+         "0.000000\t0.000000\t0.000000\t-nan\t-nan\t-nan\t0.000000\r\n"},
+        {"nu = 1", testing::input_file("0", "1", "2e5", "1", "1", "1", "1", "10", "5"), 7,
+         "1.000000\t0.000000\t0.000000\t-0.000000\t-nan\t-nan\t0.000000\r\n"},
+        {"H = 0", testing::input_file("1", "2", "2e5", "0.3", "0", "1", "1", "10", "5"), 7,
+         "1.000000\t0.000000\t0.000000\t-nan\t-nan\t-nan\t0.000000\r\n"},
+        {"empty file", "", 2, "0.000000\t0.000000\t0.000000\t-nan\t-nan\t-nan\r\n"},
     };
     for (const auto& c : cases) {
         Calc r;
         write_file(r.in, c.input);
-        EXPECT_EQ(r.go(), PLATEBEND_OK)
+        EXPECT_EQ(r.go(), PLATEBEND_OK) << c.what;
+        const std::string table = read_file(r.out);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n')), c.lines)
             << c.what;
-        EXPECT_TRUE(exists(r.out)) << c.what;
+        const std::size_t first = table.find('\n') + 1;
+        EXPECT_EQ(table.substr(first, table.find('\n', first) + 1 - first), c.first_row) << c.what;
     }
 }
 

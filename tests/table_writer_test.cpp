@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The table: header, sampled rows, closing row, number text, failing sinks.
 #include "output/table_writer.h"
+#include "output/table_file.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 #include <algorithm>
 #include <cmath>
@@ -145,25 +151,56 @@ TEST(TableWriter, HugeValuesPrintWholeLines) {
 struct FailingSink {
     std::size_t budget;
     std::size_t calls;
+    std::size_t calls_after_failure;
+    bool failed;
 };
 
 bool fail_after_budget(void* context, const char* /*bytes*/, std::size_t count) {
     auto& sink = *static_cast<FailingSink*>(context);
     ++sink.calls;
-    if (count > sink.budget) return false;
+    if (sink.failed) ++sink.calls_after_failure;
+    if (count > sink.budget) {
+        sink.failed = true;
+        return false;
+    }
     sink.budget -= count;
     return true;
 }
 
 TEST(TableWriter, StopsAtTheFirstFailedWrite) {
+    // The header (50 bytes) fails at once with budget 0; the first block of
+    // rows with 50; a later block with 40000. Nothing is written after it.
     for (std::size_t budget : {std::size_t{0}, std::size_t{50}, std::size_t{40000}}) {
         std::int32_t nstep = 0;
         SolverState s = small_plate(2000, nstep);  // well over one block of rows
         s.X = s.R1;
-        FailingSink sink{budget, 0};
+        FailingSink sink{budget, 0, 0, false};
         const TableSink failing{fail_after_budget, &sink};
         EXPECT_FALSE(write_results(s, nstep, &failing, nullptr, nullptr)) << budget;
+        EXPECT_TRUE(sink.failed) << budget;
+        EXPECT_EQ(sink.calls_after_failure, 0u) << budget;
+        EXPECT_EQ(sink.calls, budget == 0 ? 1u : budget == 50 ? 2u : 3u) << budget;
     }
+}
+
+// A staged table whose flush fails (a full disk) is not put in place, and
+// the failure is the file's, not a silent success.
+TEST(StagedTable, AFailingFlushOrCloseIsAFailure) {
+    testing::ScratchDir dir;
+    const std::string out = dir.file("OUT_M.xls");
+    StagedTable table;
+    ASSERT_TRUE(stage_open(table, out.c_str()));
+    std::fclose(table.stream);
+    table.stream = std::fopen("/dev/full", "wb");  // writes buffer, the flush fails
+    ASSERT_NE(table.stream, nullptr);
+    const TableSink sink = stage_sink(table);
+    EXPECT_TRUE(sink.write(sink.context, "abc", 3));
+    EXPECT_FALSE(stage_commit(table, out.c_str()));
+    EXPECT_EQ(table.error, ENOSPC);
+    EXPECT_FALSE(testing::exists(out));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path),
+                            std::filesystem::directory_iterator()),
+              0);
 }
 
 }  // namespace
