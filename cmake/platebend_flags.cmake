@@ -7,6 +7,13 @@
 add_library(platebend_flags INTERFACE)
 add_library(platebend::flags ALIAS platebend_flags)
 
+# Only compilers whose flags for exact arithmetic are known: another one
+# could build a library that prints other digits.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  message(FATAL_ERROR "platebend needs GCC or Clang: the flags that keep every double operation "
+                      "exact are not known for ${CMAKE_CXX_COMPILER_ID}")
+endif()
+
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(platebend_flags INTERFACE
     -ffp-contract=off
@@ -32,4 +39,8 @@ endif()
 if(PLATEBEND_SANITIZE_THREAD)
   target_compile_options(platebend_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(platebend_flags INTERFACE -fsanitize=thread)
+endif()
+
+if(PLATEBEND_WERROR)
+  target_compile_options(platebend_flags INTERFACE -Werror)
 endif()

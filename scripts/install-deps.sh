@@ -11,6 +11,13 @@ done
 [ -z "$missing" ] && exit 0
 as_root=""
 [ "$(id -u)" -eq 0 ] || as_root="sudo"
+# A package of another architecture (wine32:i386) needs that architecture.
+for p in $missing; do
+    arch=${p#*:}
+    if [ "$arch" != "$p" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        $as_root dpkg --add-architecture "$arch"
+    fi
+done
 echo "installing:$missing"
 $as_root apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing >/dev/null
