@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -220,13 +221,30 @@ struct RunRecord {
     platebend_summary summary{};
 };
 
+std::string input_path(const Options& o) {
+    return o.input.empty() ? joined(o.dir, "IN_FM.txt") : o.input;
+}
+
+std::string table_path(const Options& o) {
+    if (!o.output.empty()) return o.output;
+    return o.input.empty() ? joined(o.dir, "OUT_M.xls") : parent_of(o.input) + "OUT_M.xls";
+}
+
+// Whether two paths name one file: the same file (device and inode) where
+// both exist, otherwise the same absolute path; "-" is standard output.
+bool same_file(const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-") return a == b;
+    std::error_code ignored;
+    if (std::filesystem::equivalent(a, b, ignored)) return true;
+    const auto full_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ignored), ignored);
+    const auto full_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
+    return !full_a.empty() && full_a == full_b;
+}
+
 int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nullptr) {
     const FloatEnvironmentGuard defined_arithmetic;
-    const std::string input = o.input.empty() ? joined(o.dir, "IN_FM.txt") : o.input;
-    std::string output = o.output;
-    if (output.empty()) {
-        output = o.input.empty() ? joined(o.dir, "OUT_M.xls") : parent_of(o.input) + "OUT_M.xls";
-    }
+    const std::string input = input_path(o);
+    const std::string output = table_path(o);
 
     ParameterCells cells;
     FileFacts facts;
@@ -574,14 +592,21 @@ int main(int argc, char** argv) {
         }
     }
     if (!directories.empty()) o.dir = directories.front();
-    // Two outputs into one place would interleave: standard output, or one
-    // file named twice.
-    const std::string* named[] = {&o.output, &o.csv, &o.plot};
-    for (std::size_t a = 0; a < 3; ++a) {
-        for (std::size_t b = a + 1; b < 3; ++b) {
-            if (!named[a]->empty() && *named[a] == *named[b]) {
-                std::fprintf(stderr, "platebend: %s is named for two outputs\n",
-                             named[a]->c_str());
+    // One file in two roles would be destroyed (the table over its own
+    // input) or interleaved (two outputs): refuse before anything is read.
+    const std::string input_file = input_path(o);
+    const std::string table_file = o.no_table ? std::string() : table_path(o);
+    const struct {
+        const std::string* path;
+        const char* role;
+    } named[] = {
+        {&input_file, "input"}, {&table_file, "table"}, {&o.csv, "CSV"}, {&o.plot, "plot"}};
+    for (std::size_t a = 0; a < 4; ++a) {
+        for (std::size_t b = a + 1; b < 4; ++b) {
+            if (!named[a].path->empty() && !named[b].path->empty() &&
+                same_file(*named[a].path, *named[b].path)) {
+                std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
+                             named[b].path->c_str(), named[a].role, named[b].role);
                 return kExitUsage;
             }
         }

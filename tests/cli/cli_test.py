@@ -402,6 +402,27 @@ class Engineering(unittest.TestCase):
                 self.assertEqual(sorted(os.listdir(s.dir)), ["IN_FM.txt", "OUT_M.xls"])
 
 
+class SameFile(unittest.TestCase):
+    def test_one_file_in_two_roles_is_refused(self):
+        s = Scratch()
+        inp = s.write("a.txt", plate_text())
+        s.write("OUT_M.xls", "previous table")
+        os.link(inp, s.path("hard.xls"))
+        for args in (["-i", inp, "-o", inp],                       # the table over its input
+                     ["-i", inp, "-o", s.path("hard.xls")],        # the same file, another name
+                     ["-i", inp, "--plot", s.path("OUT_M.xls")],   # the plot over the table
+                     ["-i", inp, "--csv", s.path("./OUT_M.xls")],
+                     ["-i", inp, "-o", s.path("new.xls"), "--plot", s.path("sub/../new.xls")]):
+            with self.subTest(args=args):
+                os.makedirs(s.path("sub"), exist_ok=True)
+                r = run("-q", *args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn("names one file for the", r.stderr)
+                self.assertEqual(s.read("a.txt"), plate_text().encode())
+                self.assertEqual(s.read("OUT_M.xls"), b"previous table")
+                self.assertFalse(os.path.exists(s.path("new.xls")))
+
+
 class Batch(unittest.TestCase):
     """Many directories at once, on several workers."""
 
