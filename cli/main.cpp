@@ -37,6 +37,11 @@
 #include "run/summary.h"
 #include "targets.h"
 
+#if defined(_WIN32)
+#  include <fcntl.h>
+#  include <io.h>
+#endif
+
 namespace platebend::cli {
 namespace {
 
@@ -94,6 +99,24 @@ void put(Stream out, const char* format, ...) {
 }
 
 void say(Stream err, const std::string& message) { put(err, "platebend: %s\n", message.c_str()); }
+
+// A path as a message shows it: control characters escaped (\xNN), so that
+// a name holding a newline or an escape sequence cannot forge or garble the
+// terminal's lines.
+std::string shown(const std::string& path) {
+    std::string out;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 std::string parent_of(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
@@ -227,6 +250,7 @@ std::string input_path(const Options& o) {
 
 std::string table_path(const Options& o) {
     if (!o.output.empty()) return o.output;
+    if (o.input == "-") return "-";  // from standard input, to standard output
     return o.input.empty() ? joined(o.dir, "OUT_M.xls") : parent_of(o.input) + "OUT_M.xls";
 }
 
@@ -249,15 +273,22 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
     ParameterCells cells;
     FileFacts facts;
     int read_error = 0;
-    if (read_parameter_cells(input.c_str(), cells, &read_error, &facts) != ReadStatus::ok) {
-        say(err, input + ": cannot read: " + std::strerror(read_error));
+    const bool from_stdin = input == "-";
+#if defined(_WIN32)
+    if (from_stdin) _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    const ReadStatus read =
+        from_stdin ? read_parameter_stream(stdin, cells, &read_error, &facts)
+                   : read_parameter_cells(input.c_str(), cells, &read_error, &facts);
+    if (read != ReadStatus::ok) {
+        say(err, shown(input) + ": cannot read: " + std::strerror(read_error));
         return kExitFailed;
     }
     bool refused = false;
     for (const Diagnostic& d : check_parameters(cells, facts)) {
         const std::string where =
-            d.field == kWholeFile ? input : input + " line " + std::to_string(d.line) + " (" +
-                                                field_name(d.field) + ")";
+            d.field == kWholeFile ? shown(input) : shown(input) + " line " + std::to_string(d.line) +
+                                                       " (" + field_name(d.field) + ")";
         say(err, where + ": " + d.text);
         refused = refused || d.error;
     }
@@ -271,7 +302,7 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
     if (refusal != PLATEBEND_OK) {
         // The checks above refuse every such plate; this keeps the run
         // sequence's own refusal in force should they ever drift apart.
-        say(err, input + ": " + status_text(refusal));
+        say(err, shown(input) + ": " + status_text(refusal));
         return kExitFailed;
     }
 
@@ -285,7 +316,7 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
     for (const auto& out : outputs) {
         if (out.path->empty() || (out.target == &table && o.no_table)) continue;
         if (!open_target(*out.target, *out.path)) {
-            say(err, *out.path + ": cannot write: " + std::strerror(out.target->error));
+            say(err, shown(*out.path) + ": cannot write: " + std::strerror(out.target->error));
             return kExitFailed;
         }
     }
@@ -330,13 +361,13 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
         const bool ok = written[index++];
         if (!wanted(*out.target)) continue;
         if (!finish_target(*out.target, ok)) {
-            say(err, *out.path + ": cannot write: " + std::strerror(out.target->error));
+            say(err, shown(*out.path) + ": cannot write: " + std::strerror(out.target->error));
             return kExitFailed;  // the others are discarded with their targets
         }
     }
     for (const auto& out : outputs) {
         if (wanted(*out.target) && !put_in_place(*out.target)) {
-            say(err, *out.path + ": cannot write: " + std::strerror(out.target->error));
+            say(err, shown(*out.path) + ": cannot write: " + std::strerror(out.target->error));
             return kExitFailed;
         }
     }
@@ -347,7 +378,7 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
         std::snprintf(text, sizeof text,
                       "%s: warning: --converge stopped after %d Newton iterations with the outer-edge "
                       "residual %.2g, above the tolerance %g; the tables hold that solution",
-                      input.c_str(), outcome.iterations, summary.edge_residual, o.tolerance);
+                      shown(input).c_str(), outcome.iterations, summary.edge_residual, o.tolerance);
         say(err, text);
     } else if (!o.converge && !(summary.edge_residual <= kResidualWarning)) {
         char text[4400];
@@ -355,7 +386,7 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
                       "%s: warning: the outer-edge condition is not met: the end %s is %.2g of the "
                       "largest %s in the table (the ten Newton iterations did not converge; "
                       "--converge gives the converged solution)",
-                      input.c_str(), quantity, summary.edge_residual, quantity);
+                      shown(input).c_str(), quantity, summary.edge_residual, quantity);
         say(err, text);
     }
     // Reports go to stdout unless a file is written there.
@@ -364,9 +395,10 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
                               plot.kind == OutputTarget::standard_output;
     Stream out = stdout_taken ? err : console_out;
     if (!o.quiet && !stdout_taken) {
-        print_summary(out, s, summary, method, description(facts), wanted(table) ? output : "");
-        if (wanted(csv)) put(out, "csv:         %s\n", o.csv.c_str());
-        if (wanted(plot)) put(out, "plot:        %s\n", o.plot.c_str());
+        print_summary(out, s, summary, method, description(facts),
+                      wanted(table) ? shown(output) : "");
+        if (wanted(csv)) put(out, "csv:         %s\n", shown(o.csv).c_str());
+        if (wanted(plot)) put(out, "plot:        %s\n", shown(o.plot).c_str());
     }
     print_design_check(out, s, summary, o);
     if (o.estimate_error) print_error_estimate(out, s, summary, method);
@@ -535,7 +567,9 @@ int main(int argc, char** argv) {
     app.add_option("--summary", batch_summary,
                    "write one CSV row per plate: the directory, the nine inputs, the extremes "
                    "with their radii, the residual and the status");
-    auto* input = app.add_option("-i,--input", o.input, "input file (instead of DIR/IN_FM.txt)");
+    auto* input = app.add_option("-i,--input", o.input,
+                                 "input file (instead of DIR/IN_FM.txt); - reads standard input "
+                                 "(the table then goes to standard output unless -o names a file)");
     app.add_option("-o,--output", o.output,
                    "table file (default: OUT_M.xls beside the input); - writes to standard output");
     app.add_option("--csv", o.csv,
@@ -603,7 +637,9 @@ int main(int argc, char** argv) {
         {&input_file, "input"}, {&table_file, "table"}, {&o.csv, "CSV"}, {&o.plot, "plot"}};
     for (std::size_t a = 0; a < 4; ++a) {
         for (std::size_t b = a + 1; b < 4; ++b) {
-            if (!named[a].path->empty() && !named[b].path->empty() &&
+            // Standard input and standard output are not one file.
+            const bool reads_stdin = a == 0 && input_file == "-";
+            if (!reads_stdin && !named[a].path->empty() && !named[b].path->empty() &&
                 same_file(*named[a].path, *named[b].path)) {
                 std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
                              named[b].path->c_str(), named[a].role, named[b].role);

@@ -159,6 +159,13 @@ ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* er
         if (error != nullptr) *error = errno;
         return ReadStatus::cannot_open;
     }
+    const ReadStatus status = read_parameter_stream(f1, cells, error, facts);
+    std::fclose(f1);
+    return status;
+}
+
+ReadStatus read_parameter_stream(std::FILE* f1, ParameterCells& cells, int* error,
+                                 FileFacts* facts) {
     std::memset(&cells, 0, sizeof cells);
     if (facts != nullptr) std::memset(facts, 0, sizeof *facts);
     GridCursor cursor{};
@@ -188,7 +195,6 @@ ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* er
             break;
         }
     }
-    std::fclose(f1);
     return status;
 }
 

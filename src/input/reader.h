@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 #include "model/solver_state.h"
 
@@ -73,6 +74,10 @@ enum class ReadStatus { ok, cannot_open, read_failed };
 // block (a FIFO) or never end (a device).
 ReadStatus read_parameter_cells(const char* path, ParameterCells& cells, int* error = nullptr,
                                 FileFacts* facts = nullptr, bool regular_only = false);
+
+// The same from a stream already open (standard input), which is not closed.
+ReadStatus read_parameter_stream(std::FILE* stream, ParameterCells& cells, int* error,
+                                 FileFacts* facts);
 
 // Converts the nine cells into LOAD_KIND, EDGE_KIND, E, NU, H, LOAD, R1, R2
 // and NDIV, in that row order.

@@ -423,6 +423,31 @@ class SameFile(unittest.TestCase):
                 self.assertFalse(os.path.exists(s.path("new.xls")))
 
 
+class StandardInput(unittest.TestCase):
+    def test_input_from_standard_input(self):
+        text = plate_text(edge="2")
+        r = subprocess.run([ARGS.program, "-i", "-"], input=text.encode(), capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, main1_table(text))  # the table to standard output
+        s = Scratch()
+        r = subprocess.run([ARGS.program, "-q", "-i", "-", "-o", s.path("t.xls")],
+                           input=text.encode(), capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(s.read("t.xls"), main1_table(text))
+        r = subprocess.run([ARGS.program, "-i", "-"], input=plate_text(nu="0,3").encode(),
+                           capture_output=True, text=False)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"platebend: - line 5 (Poisson's ratio): ", r.stderr)
+
+    def test_control_characters_in_paths_are_escaped(self):
+        s = Scratch()
+        odd = s.path("new\nline\x1b[31m.txt")
+        r = run("-i", odd)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("new\\x0Aline\\x1B[31m.txt: cannot read", r.stderr)
+        self.assertEqual(r.stderr.count("\n"), 1)
+
+
 class Batch(unittest.TestCase):
     """Many directories at once, on several workers."""
 
