@@ -35,6 +35,7 @@
 #include "run/float_environment.h"
 #include "run/run.h"
 #include "run/summary.h"
+#include "interrupt.h"
 #include "targets.h"
 
 #if defined(_WIN32)
@@ -66,6 +67,7 @@ struct Options {
     double allowable = 0;       // 0: no stress check
     double max_deflection = 0;  // 0: no deflection check
     bool estimate_error = false;
+    StagedFiles* staged = nullptr;  // the temporary files an interrupt removes
 };
 
 // Where text goes: a C stream, or (for one plate of a batch) a buffer that
@@ -309,6 +311,7 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
     // Every output is opened before the calculation, and a staged one is put
     // in place only when all were written, the table last.
     OutputTarget plot, csv, table;
+    plot.watched = csv.watched = table.watched = o.staged;
     const struct {
         OutputTarget* target;
         const std::string* path;
@@ -520,6 +523,7 @@ int run_batch(const Options& o, const std::vector<std::string>& directories, uns
     if (!summary_path.empty()) {
         const std::string csv = batch_summary_csv(items);
         OutputTarget target;
+        target.watched = o.staged;
         bool ok = open_target(target, summary_path);
         if (ok) {
             const TableSink sink = sink_for(target);
@@ -554,6 +558,9 @@ int main(int argc, char** argv) {
         "solid plate: those need the general solver."};
     app.set_version_flag("--version", std::string("platebend ") + PLATEBEND_VERSION);
     Options o;
+    StagedFiles staged;
+    watch_interrupts(staged);
+    o.staged = &staged;
     std::vector<std::string> directories;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string batch_summary;

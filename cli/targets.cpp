@@ -20,6 +20,11 @@ bool write_direct(void* context, const char* bytes, std::size_t count) {
 
 }  // namespace
 
+OutputTarget::~OutputTarget() {
+    // The staged file goes with the target (its own destructor removes it).
+    if (kind == staged) remove_staged(watched, staged_file.temp_path);
+}
+
 bool open_target(OutputTarget& t, const std::string& path) {
     t.path = path;
     if (path == "-") {
@@ -33,7 +38,10 @@ bool open_target(OutputTarget& t, const std::string& path) {
     const PathKind kind = probe_path(path.c_str());
     if (kind == PathKind::absent || kind == PathKind::regular) {
         t.kind = OutputTarget::staged;
-        if (stage_open(t.staged_file, path.c_str())) return true;
+        if (stage_open(t.staged_file, path.c_str())) {
+            add_staged(t.watched, t.staged_file.temp_path);
+            return true;
+        }
         t.error = t.staged_file.error;
         return false;
     }
@@ -73,7 +81,10 @@ bool finish_target(OutputTarget& t, bool written) {
 
 bool put_in_place(OutputTarget& t) {
     if (t.kind != OutputTarget::staged) return true;
-    if (stage_rename(t.staged_file, t.path.c_str())) return true;
+    if (stage_rename(t.staged_file, t.path.c_str())) {
+        remove_staged(t.watched, t.staged_file.temp_path);
+        return true;
+    }
     t.error = t.staged_file.error != 0 ? t.staged_file.error : EIO;
     return false;
 }

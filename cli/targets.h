@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "interrupt.h"
 #include "output/table_file.h"
 
 namespace platebend::cli {
@@ -17,7 +18,13 @@ struct OutputTarget {
     std::string path;
     StagedTable staged_file;
     std::FILE* stream = nullptr;
-    int error = 0;  // errno of the first failure
+    int error = 0;                     // errno of the first failure
+    StagedFiles* watched = nullptr;    // where an interrupt finds the temporary file
+
+    OutputTarget() = default;
+    ~OutputTarget();
+    OutputTarget(const OutputTarget&) = delete;
+    OutputTarget& operator=(const OutputTarget&) = delete;
 };
 
 // Opens the target for path ("-" is standard output); false with t.error.

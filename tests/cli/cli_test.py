@@ -6,12 +6,14 @@ warnings, the summary, the plot, help and version."""
 import argparse
 import atexit
 import csv
+import signal
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -421,6 +423,25 @@ class SameFile(unittest.TestCase):
                 self.assertEqual(s.read("a.txt"), plate_text().encode())
                 self.assertEqual(s.read("OUT_M.xls"), b"previous table")
                 self.assertFalse(os.path.exists(s.path("new.xls")))
+
+
+class Interrupts(unittest.TestCase):
+    def test_ctrl_c_and_sigterm_remove_the_staged_files(self):
+        for sig, code in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            with self.subTest(signal=sig):
+                s = Scratch()
+                inp = s.write("IN_FM.txt", plate_text(ndiv="3000000"))
+                s.write("OUT_M.xls", "previous table")
+                p = subprocess.Popen([ARGS.program, "-q", "-i", inp, "--csv", s.path("rows.csv")],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.monotonic() + 30
+                while not [n for n in os.listdir(s.dir) if n.endswith(".tmp")]:
+                    self.assertLess(time.monotonic(), deadline, "no staged file appeared")
+                    time.sleep(0.01)
+                p.send_signal(sig)
+                self.assertEqual(p.wait(timeout=30), code)
+                self.assertEqual(sorted(os.listdir(s.dir)), ["IN_FM.txt", "OUT_M.xls"])
+                self.assertEqual(s.read("OUT_M.xls"), b"previous table")
 
 
 class StandardInput(unittest.TestCase):

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+// Ctrl-C (SIGINT) and SIGTERM in the middle of a run: every staged file is
+// removed, and the program exits with 128 + the signal (130, 143), leaving
+// no temporary file and no new table.
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace platebend::cli {
+
+// The temporary files of the run's outputs that are not yet in place.
+struct StagedFiles {
+    std::mutex lock;
+    std::set<std::string> paths;
+};
+
+void add_staged(StagedFiles* files, const std::string& path);
+void remove_staged(StagedFiles* files, const std::string& path);
+
+// Blocks SIGINT and SIGTERM in this thread and every thread started after
+// it, and starts a thread that waits for them and cleans up. Call before
+// any other thread starts. (Windows: nothing; Ctrl-C ends the process.)
+void watch_interrupts(StagedFiles& files);
+
+}  // namespace platebend::cli
