@@ -123,11 +123,8 @@ void BM_SolveSummary(benchmark::State& state) {
     const SolverState plate = typical_plate(static_cast<std::int32_t>(state.range(0)), nstep);
     for (auto _ : state) {
         SolverState s = plate;
-        RowCollector collector = start_collecting(s.EDGE_KIND, nullptr, 0);
-        const RowObserver observer = collect_into(collector);
-        const SolveOutcome outcome = solve_and_write(s, nstep, nullptr, &observer, nullptr);
-        finish_summary(collector, outcome.iterations, outcome.converged);
-        benchmark::DoNotOptimize(collector.summary);
+        platebend_summary summary = solve_in_memory(s, nstep, nullptr, 0, nullptr, kMain1Method);
+        benchmark::DoNotOptimize(summary);
     }
 }
 BENCHMARK(BM_SolveSummary)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);

@@ -154,14 +154,11 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
         if (options != nullptr) settings = *options;
         const ProgressHook hook{forward_progress, &settings};
         const bool reports = settings.progress != nullptr;
-        RowCollector collector = start_collecting(s.EDGE_KIND, rows, row_count);
-        const RowObserver observer = collect_into(collector);
         const SolveMethod method{settings.converge != 0, settings.tolerance,
                                  settings.max_iterations};
-        const SolveOutcome outcome =
-            solve_and_write(s, nstep, nullptr, &observer, reports ? &hook : nullptr, method);
-        finish_summary(collector, outcome.iterations, outcome.converged);
-        if (summary != nullptr) *summary = collector.summary;
+        const platebend_summary found =
+            solve_in_memory(s, nstep, rows, row_count, reports ? &hook : nullptr, method);
+        if (summary != nullptr) *summary = found;
         return PLATEBEND_OK;
     });
 }

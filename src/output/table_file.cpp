@@ -57,16 +57,6 @@ bool sync_to_disk(std::FILE* stream) {
     if (fsync(fileno(stream)) == 0) return true;
     return errno == EINVAL || errno == ENOTSUP;
 }
-// And the rename itself, recorded in the directory.
-void sync_directory_of(const char* path) {
-    std::string dir(path);
-    const auto slash = dir.find_last_of('/');
-    dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash + 1);
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
 const char* kSeparators = "/";
 #endif
 
@@ -76,6 +66,17 @@ std::string directory_of(const char* path) {
     const auto slash = p.find_last_of(kSeparators);
     return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
 }
+
+#if !defined(_WIN32)
+// And the rename itself, recorded in the directory.
+void sync_directory_of(const char* path) {
+    const std::string dir = directory_of(path);
+    const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+#endif
 
 bool write_staged(void* context, const char* bytes, std::size_t count) {
     auto& table = *static_cast<StagedTable*>(context);

@@ -78,17 +78,23 @@ void finish_summary(RowCollector& c, int iterations, bool converged) {
     m.row_count = c.seen;
 }
 
+platebend_summary solve_in_memory(SolverState& s, std::int32_t nstep, platebend_row* rows,
+                                  std::size_t capacity, const ProgressHook* progress,
+                                  const SolveMethod& method) {
+    RowCollector collector = start_collecting(s.EDGE_KIND, rows, capacity);
+    const RowObserver observer = collect_into(collector);
+    const SolveOutcome outcome = solve_and_write(s, nstep, nullptr, &observer, progress, method);
+    finish_summary(collector, outcome.iterations, outcome.converged);
+    return collector.summary;
+}
+
 bool summary_at(const SolverState& plate, std::int32_t ndiv, const SolveMethod& method,
                 platebend_summary& summary) {
     SolverState s = state_for(plate_of(plate));
     s.NDIV = ndiv;
     std::int32_t nstep = 0;
     if (prepare_plate(s, nstep) != PLATEBEND_OK) return false;
-    RowCollector collector = start_collecting(s.EDGE_KIND, nullptr, 0);
-    const RowObserver observer = collect_into(collector);
-    const SolveOutcome outcome = solve_and_write(s, nstep, nullptr, &observer, nullptr, method);
-    finish_summary(collector, outcome.iterations, outcome.converged);
-    summary = collector.summary;
+    summary = solve_in_memory(s, nstep, nullptr, 0, nullptr, method);
     return true;
 }
 

@@ -38,6 +38,12 @@ RowObserver collect_into(RowCollector& c);
 // iteration count and whether the converge method met its tolerance.
 void finish_summary(RowCollector& c, int iterations, bool converged);
 
+// Solves a prepared record in memory: the rows into `rows` (if given, at
+// least the row count of them) and the summary, with no table written.
+platebend_summary solve_in_memory(SolverState& s, std::int32_t nstep, platebend_row* rows,
+                                  std::size_t capacity, const ProgressHook* progress,
+                                  const SolveMethod& method);
+
 // Solves the plate (its nine inputs in `plate`, NDIV replaced by ndiv) for
 // the summary alone. False if the plate is refused.
 bool summary_at(const SolverState& plate, std::int32_t ndiv, const SolveMethod& method,
