@@ -35,7 +35,9 @@
 #include "run/float_environment.h"
 #include "run/run.h"
 #include "run/summary.h"
+#include "case_command.h"
 #include "interrupt.h"
+#include "paths.h"
 #include "targets.h"
 
 #if defined(_WIN32)
@@ -102,24 +104,6 @@ void put(Stream out, const char* format, ...) {
 
 void say(Stream err, const std::string& message) { put(err, "platebend: %s\n", message.c_str()); }
 
-// A path as a message shows it: control characters escaped (\xNN), so that
-// a name holding a newline or an escape sequence cannot forge or garble the
-// terminal's lines.
-std::string shown(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string parent_of(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -128,12 +112,6 @@ std::string parent_of(const std::string& path) {
 std::string joined(const std::string& dir, const char* name) {
     if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
     return dir + "/" + name;
-}
-
-// The shortest text that reads back as the same double.
-std::string shortest(double v) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 const char* load_words(std::int32_t load_kind) {
@@ -254,17 +232,6 @@ std::string table_path(const Options& o) {
     if (!o.output.empty()) return o.output;
     if (o.input == "-") return "-";  // from standard input, to standard output
     return o.input.empty() ? joined(o.dir, "OUT_M.xls") : parent_of(o.input) + "OUT_M.xls";
-}
-
-// Whether two paths name one file: the same file (device and inode) where
-// both exist, otherwise the same absolute path; "-" is standard output.
-bool same_file(const std::string& a, const std::string& b) {
-    if (a == "-" || b == "-") return a == b;
-    std::error_code ignored;
-    if (std::filesystem::equivalent(a, b, ignored)) return true;
-    const auto full_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ignored), ignored);
-    const auto full_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ignored), ignored);
-    return !full_a.empty() && full_a == full_b;
 }
 
 int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nullptr) {
@@ -555,11 +522,15 @@ int main(int argc, char** argv) {
         "  1  inner edge free of moment but carrying the load, outer edge clamped\n"
         "  2  inner edge on a rigid hub (slope 0), outer edge free of moment\n"
         "Code 0 is not a plate fixed at both edges, and a tiny inner radius is not a\n"
-        "solid plate: those need the general solver."};
+        "solid plate: those need the general solver, \"platebend solve FILE.toml\"\n"
+        "(any annular or solid plate; see platebend solve --help)."};
     app.set_version_flag("--version", std::string("platebend ") + PLATEBEND_VERSION);
-    Options o;
     StagedFiles staged;
     watch_interrupts(staged);
+    if (argc > 1 && std::strcmp(argv[1], "solve") == 0) {
+        return run_case_command(argc - 1, argv + 1, staged);
+    }
+    Options o;
     o.staged = &staged;
     std::vector<std::string> directories;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());

@@ -9,7 +9,6 @@
 #include <vector>
 
 namespace platebend::cli {
-namespace {
 
 void add_point(Curve& curve, std::int64_t row, double x, double v) {
     if (!std::isfinite(x) || !std::isfinite(v)) return;
@@ -25,6 +24,8 @@ void add_point(Curve& curve, std::int64_t row, double x, double v) {
     if (v < b.low.v) b.low = p;
     if (v > b.high.v) b.high = p;
 }
+
+namespace {
 
 void observe_row(void* context, const SolverState& s, bool closing) {
     auto& r = *static_cast<TableReport*>(context);

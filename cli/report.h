@@ -28,6 +28,10 @@ struct Curve {
     std::int64_t rows;  // rows expected in all
 };
 
+// Adds row `row`'s point (x, v) to a curve; points that are not finite are
+// left out.
+void add_point(Curve& curve, std::int64_t row, double x, double v);
+
 // The library's summary of the rows, and the curves for the plot, gathered
 // as the rows are written; the rows also go to the CSV writer, if any.
 struct TableReport {

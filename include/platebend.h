@@ -63,7 +63,9 @@ enum platebend_status {
     PLATEBEND_OUTPUT_NOT_REGULAR = 6,  /* the output path names a directory or device */
     PLATEBEND_OUTPUT_FAILED = 7,       /* the table could not be written or put in place */
     PLATEBEND_OUT_OF_MEMORY = 8,
-    PLATEBEND_INTERNAL_ERROR = 9       /* a fault in the library itself */
+    PLATEBEND_INTERNAL_ERROR = 9,      /* a fault in the library itself */
+    PLATEBEND_INVALID_CASE = 10,       /* a case value out of range: see platebend_check_case */
+    PLATEBEND_PLATE_NOT_HELD = 11      /* a case with no edge held against deflection */
 };
 
 /* One line for a person; never NULL (an unknown status says so). */
@@ -197,6 +199,95 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
                                                  const platebend_options* options,
                                                  platebend_row* rows, size_t row_count,
                                                  platebend_summary* summary);
+
+/* ---- Any annular or solid plate: supports and loads ----------------------
+ *
+ * Linear thin-plate theory, D = E h^3 / (12 (1 - nu^2)), w positive in the
+ * direction of the load. Solved in closed form (no discretisation); the rows
+ * sample the solution. */
+
+enum platebend_support {
+    PLATEBEND_FREE = 0,             /* radial moment 0; shear = the ring load on the edge */
+    PLATEBEND_SIMPLY_SUPPORTED = 1, /* w = 0, radial moment 0 */
+    PLATEBEND_CLAMPED = 2,          /* w = 0, slope 0 */
+    PLATEBEND_GUIDED = 3            /* slope 0, moves freely; shear = the ring load on the edge */
+};
+
+typedef struct platebend_case {
+    double inner_radius;   /* 0: a solid plate (inner_support is ignored) */
+    double outer_radius;
+    double thickness;
+    double youngs_modulus;
+    double poisson_ratio;  /* in (-1, 0.5] */
+    int32_t inner_support; /* a platebend_support */
+    int32_t outer_support;
+    double pressure;       /* uniform pressure q on pressure_from <= r <= outer_radius */
+    double pressure_from;  /* inner_radius <= pressure_from <= outer_radius when pressure != 0 */
+    double ring_load;      /* total force P on the circle of radius ring_radius */
+    double ring_radius;    /* inner_radius <= ring_radius < outer_radius, > 0, when ring_load != 0 */
+    int32_t divisions;     /* rows at inner + k (outer - inner) / divisions, k = 0 .. divisions */
+} platebend_case;
+
+/* Sets the defaults: no load, pressure_from = ring_radius = 0, 100 divisions,
+ * both edges free; the geometry and material are zero (to be set). */
+PLATEBEND_API void PLATEBEND_CALL platebend_case_init(platebend_case* c);
+
+/* The support's name as the TOML case files write it ("simply-supported");
+ * NULL for an unknown value. */
+PLATEBEND_API const char* PLATEBEND_CALL platebend_support_name(int support);
+
+/* One row of a case's solution. At a ring load's radius the shear jumps;
+ * the row there gives the value just outside it. */
+typedef struct platebend_case_row {
+    double r, w, slope, moment_r, moment_t, shear, stress_r, stress_t, stress_eq;
+} platebend_case_row;
+
+/* What an edge gives the plate. Forces are positive against the load. */
+typedef struct platebend_edge_reaction {
+    int32_t support;         /* the edge's support; -1 for the centre of a solid plate */
+    double force_per_length; /* the support's force per unit length of the edge (0 when free
+                                or guided: a guided edge holds the slope, not the deflection) */
+    double force;            /* that force times the edge's length, 2 pi r */
+    double moment;           /* radial moment at the edge where the slope is held (clamped,
+                                guided); 0 elsewhere */
+} platebend_edge_reaction;
+
+typedef struct platebend_case_summary {
+    platebend_extreme w;         /* largest |w| */
+    platebend_extreme stress_eq; /* largest stress_eq */
+    int32_t governing;           /* at that row: 0 the radial stress is the larger in size,
+                                    1 the tangential */
+    platebend_extreme stress_r;  /* largest |stress_r| */
+    platebend_extreme stress_t;  /* largest |stress_t| */
+    platebend_edge_reaction inner, outer;
+    double total_load;           /* q pi (outer^2 - pressure_from^2) + P */
+    /* |inner.force + outer.force - total_load| over the largest of their sizes;
+     * 0 when all are 0. */
+    double balance_residual;
+    /* Estimated rounding error of the rows: the largest difference from a
+     * recomputation in wider arithmetic, over each quantity's largest size,
+     * scaled to the precision delivered. NaN where no wider type exists. */
+    double error_estimate;
+    int64_t row_count;
+} platebend_case_summary;
+
+/* Checks a case: every finding with field -1 and line 0, its text naming
+ * the value ("outer_radius 0 is not greater than inner_radius 57"). Returns
+ * PLATEBEND_OK when the case was checked (findings or not). */
+PLATEBEND_API int PLATEBEND_CALL platebend_check_case(const platebend_case* c,
+                                                      platebend_diagnostic* diagnostics,
+                                                      size_t capacity, size_t* count);
+
+/* divisions + 1 for a valid division count; 0 otherwise or for NULL. */
+PLATEBEND_API size_t PLATEBEND_CALL platebend_case_row_count(const platebend_case* c);
+
+/* Solves a case: the rows into `rows` (NULL: none; otherwise at least
+ * platebend_case_row_count of them) and/or the summary (may be NULL).
+ * PLATEBEND_INVALID_CASE or PLATEBEND_PLATE_NOT_HELD for what
+ * platebend_check_case reports; then nothing is written. */
+PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
+                                                      platebend_case_row* rows, size_t row_count,
+                                                      platebend_case_summary* summary);
 
 /* ---- Files --------------------------------------------------------------- */
 

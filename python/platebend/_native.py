@@ -71,6 +71,36 @@ class CDiagnostic(ctypes.Structure):
 
 MAX_DIAGNOSTICS = 24
 
+SUPPORTS = ("free", "simply-supported", "clamped", "guided")
+
+CASE_FIELDS = [("inner_radius", ctypes.c_double), ("outer_radius", ctypes.c_double),
+               ("thickness", ctypes.c_double), ("youngs_modulus", ctypes.c_double),
+               ("poisson_ratio", ctypes.c_double), ("inner_support", ctypes.c_int32),
+               ("outer_support", ctypes.c_int32), ("pressure", ctypes.c_double),
+               ("pressure_from", ctypes.c_double), ("ring_load", ctypes.c_double),
+               ("ring_radius", ctypes.c_double), ("divisions", ctypes.c_int32)]
+
+
+class CCase(ctypes.Structure):
+    _fields_ = CASE_FIELDS
+
+
+CASE_ROW_FIELDS = ("r", "w", "slope", "moment_r", "moment_t", "shear", "stress_r", "stress_t",
+                   "stress_eq")
+
+
+class CEdgeReaction(ctypes.Structure):
+    _fields_ = [("support", ctypes.c_int32), ("force_per_length", ctypes.c_double),
+                ("force", ctypes.c_double), ("moment", ctypes.c_double)]
+
+
+class CCaseSummary(ctypes.Structure):
+    _fields_ = [("w", CExtreme), ("stress_eq", CExtreme), ("governing", ctypes.c_int32),
+                ("stress_r", CExtreme), ("stress_t", CExtreme), ("inner", CEdgeReaction),
+                ("outer", CEdgeReaction), ("total_load", ctypes.c_double),
+                ("balance_residual", ctypes.c_double), ("error_estimate", ctypes.c_double),
+                ("row_count", ctypes.c_int64)]
+
 
 def library_path():
     """The file the package loads the library from."""
@@ -100,6 +130,12 @@ def _declare(lib):
         "platebend_solve": (ctypes.c_int, [P(CPlate), P(COptions), ctypes.c_void_p,
                                            ctypes.c_size_t, P(CSummary)]),
         "platebend_run_files": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p]),
+        "platebend_case_init": (None, [P(CCase)]),
+        "platebend_check_case": (ctypes.c_int, [P(CCase), P(CDiagnostic), ctypes.c_size_t,
+                                                P(ctypes.c_size_t)]),
+        "platebend_case_row_count": (ctypes.c_size_t, [P(CCase)]),
+        "platebend_solve_case": (ctypes.c_int, [P(CCase), ctypes.c_void_p, ctypes.c_size_t,
+                                                P(CCaseSummary)]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(lib, name)

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "input/case_checks.h"
 #include "input/checks.h"
 #include "input/reader.h"
 #include "model/method.h"
 #include "model/plate.h"
+#include "model/plate_case.h"
 #include "model/status.h"
 #include "platebend.h"
+#include "run/case_run.h"
 #include "run/float_environment.h"
 #include "run/run.h"
 #include "run/summary.h"
@@ -160,6 +163,62 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
             solve_in_memory(s, nstep, rows, row_count, reports ? &hook : nullptr, method);
         if (summary != nullptr) *summary = found;
         return PLATEBEND_OK;
+    });
+}
+
+PLATEBEND_API void PLATEBEND_CALL platebend_case_init(platebend_case* c) {
+    if (c == nullptr) return;
+    *c = default_case();
+}
+
+PLATEBEND_API const char* PLATEBEND_CALL platebend_support_name(int support) {
+    return support_name(support);
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_check_case(const platebend_case* c,
+                                                      platebend_diagnostic* diagnostics,
+                                                      size_t capacity, size_t* count) {
+    if (c == nullptr || bad_diagnostic_buffer(diagnostics, capacity, count)) {
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        std::vector<Diagnostic> found;
+        for (const CaseFinding& f : check_case(*c)) found.push_back(Diagnostic{0, -1, f.text, true});
+        copy_diagnostics(found, diagnostics, capacity, count);
+        return PLATEBEND_OK;
+    });
+}
+
+PLATEBEND_API size_t PLATEBEND_CALL platebend_case_row_count(const platebend_case* c) {
+    if (c == nullptr || c->divisions < 1) return 0;
+    return static_cast<size_t>(c->divisions) + 1;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
+                                                      platebend_case_row* rows, size_t row_count,
+                                                      platebend_case_summary* summary) {
+    if (c == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    return guarded([&] {
+        const std::vector<CaseFinding> found = check_case(*c);
+        if (!found.empty()) {
+            // A value out of range says more than "not held", which may follow from it.
+            for (const CaseFinding& f : found)
+                if (f.status == PLATEBEND_INVALID_CASE) return int{PLATEBEND_INVALID_CASE};
+            return int{PLATEBEND_PLATE_NOT_HELD};
+        }
+        if (rows != nullptr && row_count < platebend_case_row_count(c)) {
+            return int{PLATEBEND_ROW_COUNT_TOO_SMALL};
+        }
+        struct Store {
+            static void row(void* context, std::int64_t index, const platebend_case_row& r) {
+                static_cast<platebend_case_row*>(context)[index] = r;
+            }
+        };
+        const CaseRowObserver store{Store::row, rows};
+        platebend_case_summary found_summary;
+        const int status = run_case(*c, rows != nullptr ? &store : nullptr, found_summary);
+        if (status == PLATEBEND_OK && summary != nullptr) *summary = found_summary;
+        return status;
     });
 }
 

@@ -9,6 +9,8 @@ namespace platebend {
 const char kCsvHeader[] =
     "r,w,slope,curvature,moment_r,moment_t,stress_r,stress_t,stress_eq,pitch_error\n";
 
+const char kCaseCsvHeader[] = "r,w,slope,moment_r,moment_t,shear,stress_r,stress_t,stress_eq\n";
+
 namespace {
 
 // A shortest round-trip double takes at most 24 characters ("-2.2250738585072014e-308").
@@ -16,31 +18,50 @@ constexpr std::size_t kMaxCsvRow = 10 * 25 + 1;
 
 char* append_number(char* out, double v) { return std::to_chars(out, out + 25, v).ptr; }
 
-}  // namespace
-
-bool csv_begin(CsvWriter& w, const TableSink& sink) {
+bool begin_with(CsvWriter& w, const TableSink& sink, const char* header, std::size_t length) {
     w.sink = sink;
     w.buffer.used = 0;
-    w.ok = sink.write(sink.context, kCsvHeader, sizeof kCsvHeader - 1);
+    w.ok = sink.write(sink.context, header, length);
     return w.ok;
 }
 
-void csv_row(CsvWriter& w, const platebend_row& row) {
+void append_fields(CsvWriter& w, const double* fields, int count) {
     if (!w.ok) return;
     if (sizeof w.buffer.bytes - w.buffer.used < kMaxCsvRow && !flush_rows(w.buffer, w.sink)) {
         w.ok = false;
         return;
     }
+    char* p = w.buffer.bytes + w.buffer.used;
+    for (int i = 0; i < count; ++i) {
+        p = append_number(p, fields[i]);
+        *p++ = i + 1 < count ? ',' : '\n';
+    }
+    w.buffer.used = static_cast<std::size_t>(p - w.buffer.bytes);
+}
+
+}  // namespace
+
+bool csv_begin(CsvWriter& w, const TableSink& sink) {
+    return begin_with(w, sink, kCsvHeader, sizeof kCsvHeader - 1);
+}
+
+bool csv_begin_case(CsvWriter& w, const TableSink& sink) {
+    return begin_with(w, sink, kCaseCsvHeader, sizeof kCaseCsvHeader - 1);
+}
+
+void csv_case_row(CsvWriter& w, const platebend_case_row& row) {
+    const double fields[9] = {row.r,        row.w,        row.slope,
+                              row.moment_r, row.moment_t, row.shear,
+                              row.stress_r, row.stress_t, row.stress_eq};
+    append_fields(w, fields, 9);
+}
+
+void csv_row(CsvWriter& w, const platebend_row& row) {
     // The columns in the header's order.
     const double fields[10] = {row.r,        row.w,        row.slope,    row.curvature,
                                row.moment_r, row.moment_t, row.stress_r, row.stress_t,
                                row.stress_eq, row.pitch_error};
-    char* p = w.buffer.bytes + w.buffer.used;
-    for (int i = 0; i < 10; ++i) {
-        p = append_number(p, fields[i]);
-        *p++ = i < 9 ? ',' : '\n';
-    }
-    w.buffer.used = static_cast<std::size_t>(p - w.buffer.bytes);
+    append_fields(w, fields, 10);
 }
 
 bool csv_finish(CsvWriter& w) {

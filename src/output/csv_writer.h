@@ -24,6 +24,12 @@ bool csv_begin(CsvWriter& w, const TableSink& sink);
 // Appends one row (LF-terminated). After a failure nothing more is written.
 void csv_row(CsvWriter& w, const platebend_row& row);
 
+// The rows of a general plate case:
+// "r,w,slope,moment_r,moment_t,shear,stress_r,stress_t,stress_eq\n"
+extern const char kCaseCsvHeader[];
+bool csv_begin_case(CsvWriter& w, const TableSink& sink);
+void csv_case_row(CsvWriter& w, const platebend_case_row& row);
+
 // Hands the rest to the sink; true if every write succeeded.
 bool csv_finish(CsvWriter& w);
 

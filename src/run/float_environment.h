@@ -46,7 +46,24 @@ struct FloatEnvironmentGuard {
     FloatEnvironmentGuard& operator=(const FloatEnvironmentGuard&) = delete;
 };
 
+// Within the defined environment: the x87 unit at its full 64-bit precision,
+// for a computation in long double (which the defined 53 bits would round to
+// double).
+struct ExtendedPrecisionGuard {
+    unsigned short saved;
+    ExtendedPrecisionGuard() : saved(0) {
+        __asm__ volatile("fnstcw %0" : "=m"(saved));
+        const unsigned short extended = static_cast<unsigned short>(saved | 0x0300);
+        __asm__ volatile("fldcw %0" : : "m"(extended));
+    }
+    ~ExtendedPrecisionGuard() { __asm__ volatile("fldcw %0" : : "m"(saved)); }
+    ExtendedPrecisionGuard(const ExtendedPrecisionGuard&) = delete;
+    ExtendedPrecisionGuard& operator=(const ExtendedPrecisionGuard&) = delete;
+};
+
 #else
+
+struct ExtendedPrecisionGuard {};
 
 struct FloatEnvironmentGuard {
     std::fenv_t saved;

@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: MIT
+#include "case_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/case_checks.h"
+#include "input/case_file.h"
+#include "model/plate_case.h"
+#include "output/csv_writer.h"
+#include "paths.h"
+#include "report.h"
+#include "run/case_run.h"
+#include "run/float_environment.h"
+#include "targets.h"
+
+namespace platebend::cli {
+namespace {
+
+constexpr int kExitSolved = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// A case file is a few hundred bytes; anything past this is not one.
+constexpr std::size_t kLargestCaseFile = 1 << 20;
+
+// Above this the rounding error is reported (very narrow rings).
+constexpr double kErrorWarning = 1e-9;
+
+struct CaseOptions {
+    std::string input, csv, plot;
+    double allowable = 0;
+    bool quiet = false;
+};
+
+bool read_text(const std::string& path, std::string& text, std::string& why) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    if (text.size() > kLargestCaseFile) {
+        why = "larger than 1 MiB: not a case file";
+        return false;
+    }
+    return true;
+}
+
+void print_errors(const std::string& input, const std::vector<CaseFileError>& errors) {
+    for (const CaseFileError& e : errors) {
+        if (e.line > 0) {
+            std::fprintf(stderr, "platebend: %s:%d: %s\n", shown(input).c_str(), e.line,
+                         shown(e.text).c_str());
+            if (!e.source_line.empty())
+                std::fprintf(stderr, "  %5d | %s\n", e.line, shown(e.source_line).c_str());
+        } else {
+            std::fprintf(stderr, "platebend: %s: %s\n", shown(input).c_str(), shown(e.text).c_str());
+        }
+    }
+}
+
+const char* support_words(int support) {
+    switch (support) {
+        case PLATEBEND_FREE: return "free";
+        case PLATEBEND_SIMPLY_SUPPORTED: return "simply supported";
+        case PLATEBEND_CLAMPED: return "clamped";
+        default: return "guided (slope held, free to move)";
+    }
+}
+
+std::string supports_in_words(const platebend_case& c) {
+    if (is_solid(c)) return std::string("solid plate, outer edge ") + support_words(c.outer_support);
+    return std::string("inner edge ") + support_words(c.inner_support) + ", outer edge " +
+           support_words(c.outer_support);
+}
+
+std::string loads_in_words(const platebend_case& c) {
+    std::string words;
+    if (c.pressure != 0)
+        words = "pressure " + shortest(c.pressure) + " on r = " + shortest(c.pressure_from) +
+                " to " + shortest(c.outer_radius);
+    if (c.ring_load != 0) {
+        if (!words.empty()) words += "; ";
+        words += "ring load " + shortest(c.ring_load) + " at r = " + shortest(c.ring_radius);
+    }
+    return words.empty() ? std::string("none") : words;
+}
+
+void print_reaction(const char* edge, const platebend_edge_reaction& e) {
+    if (e.support < 0) return;
+    const bool holds_w = holds_deflection(e.support);
+    const bool holds_slope = e.support == PLATEBEND_CLAMPED || e.support == PLATEBEND_GUIDED;
+    if (!holds_w && !holds_slope) return;
+    std::printf("             %s edge (%s):", edge, support_name(e.support));
+    if (holds_w)
+        std::printf(" force %g per unit length, %g in all", e.force_per_length, e.force);
+    if (holds_slope) std::printf("%s edge moment %g per unit length", holds_w ? ";" : "", e.moment);
+    std::printf("\n");
+}
+
+void print_summary(const CaseFile& file, const platebend_case_summary& m,
+                   const CaseOptions& o) {
+    const platebend_case& c = file.c;
+    if (!file.title.empty()) std::printf("case:        %s\n", shown(file.title).c_str());
+    std::printf("plate:       %s, radius %s to %s, h = %s, E = %s, nu = %s, %d divisions\n",
+                is_solid(c) ? "solid" : "annular", shortest(c.inner_radius).c_str(),
+                shortest(c.outer_radius).c_str(), shortest(c.thickness).c_str(),
+                shortest(c.youngs_modulus).c_str(), shortest(c.poisson_ratio).c_str(),
+                static_cast<int>(c.divisions));
+    std::printf("supports:    %s\n", supports_in_words(c).c_str());
+    std::printf("loads:       %s\n", loads_in_words(c).c_str());
+    std::printf("deflection:  largest |w| = %g at r = %g\n", m.w.value, m.w.r);
+    std::printf("stress:      largest sigma_eq = %g at r = %g, governed by the %s stress "
+                "(von Mises)\n",
+                m.stress_eq.value, m.stress_eq.r, m.governing ? "tangential" : "radial");
+    std::printf("             largest |sigma_r| = %g at r = %g; largest |sigma_t| = %g at r = %g\n",
+                m.stress_r.value, m.stress_r.r, m.stress_t.value, m.stress_t.r);
+    std::printf("reactions:   forces against the load\n");
+    print_reaction("inner", m.inner);
+    print_reaction("outer", m.outer);
+    std::printf("balance:     support forces %g against the total load %g (relative residual "
+                "%.2g)\n",
+                m.inner.force + m.outer.force, m.total_load, m.balance_residual);
+    if (std::isnan(m.error_estimate)) {
+        std::printf("error:       closed form, no discretisation error; no rounding estimate "
+                    "on this platform\n");
+    } else {
+        std::printf("error:       closed form, no discretisation error; estimated rounding error "
+                    "%.2g of the largest values\n",
+                    m.error_estimate);
+    }
+    if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
+    if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
+}
+
+void print_design_check(const platebend_case& c, const platebend_case_summary& m,
+                        double allowable) {
+    // Stresses scale with 1 / h^2 for the same loads.
+    std::printf("design:      safety factor %s (allowable %s / largest sigma_eq %s)\n",
+                shortest(allowable / m.stress_eq.value).c_str(), shortest(allowable).c_str(),
+                shortest(m.stress_eq.value).c_str());
+    std::printf("             minimum thickness (stress) %s\n",
+                shortest(c.thickness * std::sqrt(m.stress_eq.value / allowable)).c_str());
+}
+
+struct Collector {
+    CsvWriter* csv;
+    TableReport* report;
+};
+
+void take_row(void* context, std::int64_t index, const platebend_case_row& row) {
+    auto& c = *static_cast<Collector*>(context);
+    if (c.csv != nullptr) csv_case_row(*c.csv, row);
+    add_point(c.report->deflection, index, row.r, row.w);
+    add_point(c.report->stress, index, row.r, row.stress_r);
+    add_point(c.report->tangential, index, row.r, row.stress_t);
+}
+
+int solve(const CaseOptions& o, StagedFiles& staged) {
+    const FloatEnvironmentGuard defined_arithmetic;
+    std::string text, why;
+    if (!read_text(o.input, text, why)) {
+        std::fprintf(stderr, "platebend: %s: cannot read: %s\n", shown(o.input).c_str(),
+                     why.c_str());
+        return kExitFailed;
+    }
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    if (!parse_case_file(text, o.input, file, errors)) {
+        print_errors(o.input, errors);
+        return kExitFailed;
+    }
+
+    OutputTarget csv, plot;
+    csv.watched = plot.watched = &staged;
+    const struct {
+        OutputTarget* target;
+        const std::string* path;
+    } outputs[] = {{&csv, &o.csv}, {&plot, &o.plot}};
+    for (const auto& out : outputs) {
+        if (out.path->empty()) continue;
+        if (!open_target(*out.target, *out.path)) {
+            std::fprintf(stderr, "platebend: %s: cannot write: %s\n", shown(*out.path).c_str(),
+                         std::strerror(out.target->error));
+            return kExitFailed;
+        }
+    }
+    auto report = std::make_unique<TableReport>();
+    start_report(*report, -1, static_cast<std::int64_t>(file.c.divisions) + 1);
+    auto csv_writer = std::make_unique<CsvWriter>();
+    bool csv_ok = true;
+    if (!o.csv.empty()) csv_ok = csv_begin_case(*csv_writer, sink_for(csv));
+    Collector collector{o.csv.empty() ? nullptr : csv_writer.get(), report.get()};
+    const CaseRowObserver observer{take_row, &collector};
+    platebend_case_summary summary{};
+    if (run_case(file.c, &observer, summary) != PLATEBEND_OK) {
+        std::fprintf(stderr, "platebend: %s: the edge conditions do not fix a solution\n",
+                     shown(o.input).c_str());
+        return kExitFailed;
+    }
+    if (!o.csv.empty()) csv_ok = csv_ok && csv_finish(*csv_writer);
+    bool plot_ok = true;
+    if (!o.plot.empty()) {
+        const std::string svg =
+            plot_svg(*report, file.title.empty() ? std::string("platebend") : file.title,
+                     supports_in_words(file.c) + "; " + loads_in_words(file.c));
+        const TableSink sink = sink_for(plot);
+        plot_ok = sink.write(sink.context, svg.data(), svg.size());
+    }
+    // Both files or neither: each is put in place only when both were written.
+    const bool written[] = {csv_ok, plot_ok};
+    for (int i = 0; i < 2; ++i) {
+        const auto& out = outputs[i];
+        if (out.path->empty()) continue;
+        if (!finish_target(*out.target, written[i])) {
+            std::fprintf(stderr, "platebend: %s: cannot write: %s\n", shown(*out.path).c_str(),
+                         std::strerror(out.target->error));
+            return kExitFailed;
+        }
+    }
+    for (const auto& out : outputs) {
+        if (!out.path->empty() && !put_in_place(*out.target)) {
+            std::fprintf(stderr, "platebend: %s: cannot write: %s\n", shown(*out.path).c_str(),
+                         std::strerror(out.target->error));
+            return kExitFailed;
+        }
+    }
+    if (summary.error_estimate > kErrorWarning) {
+        std::fprintf(stderr,
+                     "platebend: %s: warning: the estimated rounding error is %.2g of the largest "
+                     "values (a ring this narrow for its radius loses digits)\n",
+                     shown(o.input).c_str(), summary.error_estimate);
+    }
+    const bool stdout_taken = o.csv == "-" || o.plot == "-";
+    if (!o.quiet && !stdout_taken) print_summary(file, summary, o);
+    if (o.allowable > 0 && !stdout_taken) print_design_check(file.c, summary, o.allowable);
+    std::fflush(stdout);
+    return kExitSolved;
+}
+
+}  // namespace
+
+int run_case_command(int argc, char** argv, StagedFiles& staged) {
+    CLI::App app{
+        "Any annular or solid plate: free, simply supported, clamped or guided edges; a\n"
+        "uniform pressure from some radius outwards and a ring load. Linear thin-plate\n"
+        "theory, solved in closed form. The case file (TOML):\n"
+        "\n"
+        "  title = \"steel flange\"        # optional\n"
+        "  [plate]\n"
+        "  inner_radius = 57.0           # 0 for a solid plate\n"
+        "  outer_radius = 150.0\n"
+        "  thickness = 12.0\n"
+        "  youngs_modulus = 206000.0\n"
+        "  poisson_ratio = 0.3\n"
+        "  [support]\n"
+        "  inner = \"free\"                # free | simply-supported | clamped | guided\n"
+        "  outer = \"clamped\"\n"
+        "  [load]\n"
+        "  pressure = 1.6                # default 0\n"
+        "  pressure_from = 57.0          # default: the inner radius\n"
+        "  ring_load = 0.0               # total force, default 0\n"
+        "  ring_radius = 57.0            # required with a ring load\n"
+        "  [output]\n"
+        "  divisions = 100               # default 100\n"
+        "\n"
+        "w is positive in the direction of the load.",
+        "platebend solve"};
+    CaseOptions o;
+    app.add_option("FILE", o.input, "the case file (TOML)")->required();
+    app.add_option("--csv", o.csv,
+                   "write every row, comma-separated at full precision (- : standard output)");
+    app.add_option("--plot", o.plot,
+                   "draw deflection and radial and tangential stress over the radius (SVG)");
+    app.add_option("--allowable", o.allowable,
+                   "print the safety factor against this allowable stress, and the thickness "
+                   "at which the largest von Mises stress equals it")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("-q,--quiet", o.quiet, "no summary");
+    app.footer("Exit status: 0 solved; 1 the case refused or a file not written (reason on\n"
+               "stderr); 2 wrong usage.\n");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : kExitUsage;
+    }
+    const std::string* named[] = {&o.input, &o.csv, &o.plot};
+    const char* roles[] = {"case file", "CSV", "plot"};
+    for (int a = 0; a < 3; ++a) {
+        for (int b = a + 1; b < 3; ++b) {
+            if (!named[a]->empty() && !named[b]->empty() && same_file(*named[a], *named[b])) {
+                std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
+                             shown(*named[b]).c_str(), roles[a], roles[b]);
+                return kExitUsage;
+            }
+        }
+    }
+    try {
+        return solve(o, staged);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "platebend: %s\n", e.what());
+        return kExitFailed;
+    }
+}
+
+}  // namespace platebend::cli

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// The TOML case file of a general plate:
+//
+//   title = "..."                        (optional)
+//   [plate]   inner_radius outer_radius thickness youngs_modulus poisson_ratio
+//   [support] inner outer                ("free", "simply-supported", "clamped", "guided")
+//   [load]    pressure pressure_from ring_load ring_radius   (all optional)
+//   [output]  divisions                  (optional, default 100)
+//
+// Other tools write these files: the names are fixed. Every finding names
+// its key and the line it is on, and the checks are the library's own.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platebend.h"
+
+namespace platebend {
+
+struct CaseFileError {
+    int line;          // counted from 1; 0 when the file has no line for it
+    std::string key;   // "plate.outer_radius", or "" for the file's syntax
+    std::string text;  // what is wrong
+    std::string source_line;  // the text of that line, without its end
+};
+
+struct CaseFile {
+    platebend_case c;
+    std::string title;
+};
+
+// Parses and checks a case file's text; `name` is used in toml++'s own
+// syntax messages only. True with `file` filled, or false with every error.
+bool parse_case_file(const std::string& text, const std::string& name, CaseFile& file,
+                     std::vector<CaseFileError>& errors);
+
+}  // namespace platebend

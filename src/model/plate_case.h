@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// Facts of a general plate case that the checks and the solver share.
+#pragma once
+
+#include "platebend.h"
+
+namespace platebend {
+
+// No load, both edges free, 100 divisions; geometry and material 0.
+inline platebend_case default_case() {
+    platebend_case c{};
+    c.inner_support = PLATEBEND_FREE;
+    c.outer_support = PLATEBEND_FREE;
+    c.divisions = 100;
+    return c;
+}
+
+// A support that holds the edge at w = 0.
+inline bool holds_deflection(int support) {
+    return support == PLATEBEND_SIMPLY_SUPPORTED || support == PLATEBEND_CLAMPED;
+}
+
+// A plate is held when an edge holds w = 0; a solid plate has only its
+// outer edge. Otherwise the plate may move as a whole: no solution.
+inline bool is_held(const platebend_case& c) {
+    if (holds_deflection(c.outer_support)) return true;
+    return c.inner_radius > 0 && holds_deflection(c.inner_support);
+}
+
+// A solid plate: no hole (its inner support is ignored).
+inline bool is_solid(const platebend_case& c) { return !(c.inner_radius > 0); }
+
+}  // namespace platebend

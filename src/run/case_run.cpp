@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "run/case_run.h"
+
+#include <cmath>
+#include <limits>
+
+#include "model/plate_case.h"
+#include "run/float_environment.h"
+#include "solver/general.h"
+
+namespace platebend {
+namespace {
+
+// The rows are computed in the widest type there is; double repeats them to
+// show how much rounding moves each quantity.
+using Wide = long double;
+constexpr bool kWideIsWider =
+    std::numeric_limits<Wide>::digits > std::numeric_limits<double>::digits;
+
+constexpr int kQuantities = 8;
+
+template <typename T>
+void quantities(const CaseValues<T>& v, T out[kQuantities]) {
+    const T all[kQuantities] = {v.w,     v.slope,    v.moment_r, v.moment_t,
+                                v.shear, v.stress_r, v.stress_t, v.stress_eq};
+    for (int i = 0; i < kQuantities; ++i) out[i] = all[i];
+}
+
+platebend_case_row row_of(double r, const CaseValues<Wide>& v) {
+    return platebend_case_row{r,
+                              static_cast<double>(v.w),
+                              static_cast<double>(v.slope),
+                              static_cast<double>(v.moment_r),
+                              static_cast<double>(v.moment_t),
+                              static_cast<double>(v.shear),
+                              static_cast<double>(v.stress_r),
+                              static_cast<double>(v.stress_t),
+                              static_cast<double>(v.stress_eq)};
+}
+
+void take_extreme(platebend_extreme& e, double value, double r) {
+    if (value > e.value) e = platebend_extreme{value, r};
+}
+
+// What an edge's support gives the plate. `shear` is Q_r just inside the
+// plate at the edge, `edge_ring` a ring load standing on the edge itself.
+platebend_edge_reaction reaction_at(int support, Wide radius, bool outer, Wide shear,
+                                    Wide moment, Wide edge_ring) {
+    platebend_edge_reaction e{support, 0, 0, 0};
+    const Wide length = 2 * static_cast<Wide>(3.141592653589793238462643383279502884L) * radius;
+    if (holds_deflection(support)) {
+        // Q_r = -(the load inside r, less what inner supports take) / (2 pi r):
+        // the outer support takes -2 pi b Q(b); the inner one 2 pi a Q(a) and
+        // any ring standing on it.
+        const Wide force = outer ? -length * shear : length * shear + edge_ring;
+        e.force = static_cast<double>(force);
+        e.force_per_length = static_cast<double>(force / length);
+    }
+    if (support == PLATEBEND_CLAMPED || support == PLATEBEND_GUIDED)
+        e.moment = static_cast<double>(moment);
+    return e;
+}
+
+}  // namespace
+
+int run_case(const platebend_case& c, const CaseRowObserver* observer,
+             platebend_case_summary& summary) {
+    const ExtendedPrecisionGuard wide_arithmetic;
+    CaseSolution<Wide> wide;
+    CaseSolution<double> plain;
+    if (!solve_case(c, wide)) return PLATEBEND_INTERNAL_ERROR;
+    const bool compare = kWideIsWider && solve_case(c, plain);
+
+    summary = platebend_case_summary{};
+    summary.row_count = static_cast<std::int64_t>(c.divisions) + 1;
+    Wide largest[kQuantities] = {};
+    Wide moved[kQuantities] = {};
+    for (std::int64_t k = 0; k <= c.divisions; ++k) {
+        const double r = case_radius(c, k);
+        const CaseValues<Wide> v = values_at(wide, static_cast<Wide>(r));
+        const platebend_case_row row = row_of(r, v);
+        if (observer != nullptr) observer->row(observer->context, k, row);
+
+        take_extreme(summary.w, std::fabs(row.w), r);
+        take_extreme(summary.stress_r, std::fabs(row.stress_r), r);
+        take_extreme(summary.stress_t, std::fabs(row.stress_t), r);
+        if (row.stress_eq > summary.stress_eq.value || k == 0) {
+            summary.stress_eq = platebend_extreme{row.stress_eq, r};
+            summary.governing = std::fabs(row.stress_t) > std::fabs(row.stress_r) ? 1 : 0;
+        }
+        if (compare) {
+            Wide exact[kQuantities];
+            double rounded[kQuantities];
+            quantities(v, exact);
+            quantities(values_at(plain, r), rounded);
+            for (int i = 0; i < kQuantities; ++i) {
+                largest[i] = std::fmax(largest[i], std::fabs(exact[i]));
+                moved[i] = std::fmax(moved[i], std::fabs(exact[i] - rounded[i]));
+            }
+        }
+    }
+
+    // The error of double, scaled by the ratio of the two precisions, is
+    // the wide rows' own; rounding them to double adds half an ulp.
+    if (compare) {
+        const Wide precision_ratio =
+            std::numeric_limits<Wide>::epsilon() / std::numeric_limits<double>::epsilon();
+        Wide worst = 0;
+        for (int i = 0; i < kQuantities; ++i)
+            if (largest[i] > 0) worst = std::fmax(worst, moved[i] / largest[i]);
+        summary.error_estimate = static_cast<double>(worst * precision_ratio) +
+                                 std::numeric_limits<double>::epsilon() / 2;
+    } else {
+        summary.error_estimate = std::numeric_limits<double>::quiet_NaN();
+    }
+
+    const Wide a = wide.a, b = wide.b;
+    const CaseValues<Wide> outer = values_at(wide, b);
+    summary.outer = reaction_at(c.outer_support, b, true, outer.shear, outer.moment_r, 0);
+    if (is_solid(c)) {
+        summary.inner = platebend_edge_reaction{-1, 0, 0, 0};
+    } else {
+        const CaseValues<Wide> inner = values_at(wide, a);
+        const Wide edge_ring =
+            c.ring_load != 0 && c.ring_radius == c.inner_radius ? Wide(c.ring_load) : Wide(0);
+        summary.inner = reaction_at(c.inner_support, a, false, inner.shear, inner.moment_r,
+                                    edge_ring);
+    }
+    const Wide pi = static_cast<Wide>(3.141592653589793238462643383279502884L);
+    const Wide r0 = c.pressure != 0 ? static_cast<Wide>(c.pressure_from) : Wide(0);
+    const Wide total = static_cast<Wide>(c.pressure) * pi * (b * b - r0 * r0) +
+                       static_cast<Wide>(c.ring_load);
+    summary.total_load = static_cast<double>(total);
+    const double held = summary.inner.force + summary.outer.force;
+    const double size = std::fmax(std::fmax(std::fabs(summary.inner.force),
+                                            std::fabs(summary.outer.force)),
+                                  std::fabs(summary.total_load));
+    summary.balance_residual = size > 0 ? std::fabs(held - summary.total_load) / size : 0;
+    return PLATEBEND_OK;
+}
+
+}  // namespace platebend

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// A general plate case from values to rows and the summary an engineer acts
+// on: extremes, the governing stress, the reactions and their balance, and
+// the estimated error.
+#pragma once
+
+#include <cstdint>
+
+#include "platebend.h"
+
+namespace platebend {
+
+// Receives each row in order, as it is computed.
+struct CaseRowObserver {
+    void (*row)(void* context, std::int64_t index, const platebend_case_row& row);
+    void* context;
+};
+
+// Solves a case that check_case found nothing in. Every row goes to the
+// observer (if any); memory does not grow with the divisions. Returns
+// PLATEBEND_OK, or PLATEBEND_INTERNAL_ERROR if the edge conditions did not
+// fix a solution.
+int run_case(const platebend_case& c, const CaseRowObserver* observer,
+             platebend_case_summary& summary);
+
+}  // namespace platebend

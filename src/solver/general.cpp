@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: MIT
+#include "solver/general.h"
+
+#include <cmath>
+
+#include "model/plate_case.h"
+
+namespace platebend {
+namespace {
+
+template <typename T>
+constexpr T kPi = static_cast<T>(3.141592653589793238462643383279502884L);
+
+template <typename T>
+Jet<T> scaled(const Jet<T>& j, T k) {
+    return Jet<T>{j.w * k, j.slope * k, j.lap * k, j.dlap * k, j.slope_over_r * k};
+}
+
+template <typename T>
+void accumulate(Jet<T>& sum, const Jet<T>& j) {
+    sum.w += j.w;
+    sum.slope += j.slope;
+    sum.lap += j.lap;
+    sum.dlap += j.dlap;
+    sum.slope_over_r += j.slope_over_r;
+}
+
+// The homogeneous parts about the inner edge a, at r (rho = r / a):
+//   1, ln rho, (rho^2 - 1)/4 - ln(rho)/2, (rho^2 + 1) ln(rho)/4 - (rho^2 - 1)/4.
+// The last two have w = w' = 0 at a, with lap(w) = 1/a^2 and lap(w)' = 1/a^3
+// there respectively, so each amount is one initial value, in length units.
+template <typename T>
+void annular_parts(T a, T r, Jet<T> part[4]) {
+    const T rho = r / a;
+    const T ln = std::log(rho);
+    const T rho2 = rho * rho;
+    part[0] = Jet<T>{1, 0, 0, 0, 0};
+    part[1] = Jet<T>{ln, 1 / r, 0, 0, 1 / (r * r)};
+    part[2] = Jet<T>{(rho2 - 1) / 4 - ln / 2, (rho / 2 - 1 / (2 * rho)) / a, 1 / (a * a), 0,
+                     (1 - 1 / rho2) / (2 * a * a)};
+    part[3] = Jet<T>{(rho2 + 1) * ln / 4 - (rho2 - 1) / 4,
+                     (rho * ln / 2 - rho / 4 + 1 / (4 * rho)) / a, ln / (a * a), 1 / (a * a * r),
+                     (ln / 2 - T(1) / 4 + 1 / (4 * rho2)) / (a * a)};
+}
+
+// The regular homogeneous parts of a solid plate: 1 and (r/b)^2 / 4.
+template <typename T>
+void solid_parts(T b, T r, Jet<T> part[2]) {
+    const T x = r / b;
+    part[0] = Jet<T>{1, 0, 0, 0, 0};
+    part[1] = Jet<T>{x * x / 4, x / (2 * b), 1 / (b * b), 0, 1 / (2 * b * b)};
+}
+
+// The particular part of a unit q/D from r0 outwards: lap(lap(w)) = 1 for
+// r > r0, with w, w', lap(w), lap(w)' all 0 at r0 (r^4 / 64 from the centre).
+template <typename T>
+Jet<T> pressure_part(T r0, T r) {
+    if (r < r0) return Jet<T>{0, 0, 0, 0, 0};
+    if (r0 == 0) return Jet<T>{r * r * r * r / 64, r * r * r / 16, r * r / 4, r / 2, r * r / 16};
+    const T rho = r / r0;
+    const T ln = std::log(rho);
+    const T rho2 = rho * rho;
+    const T r02 = r0 * r0;
+    return Jet<T>{r02 * r02 * (rho2 * rho2 / 64 - rho2 * ln / 8 + rho2 / 16 - ln / 16 - T(5) / 64),
+                  r02 * r0 * (rho2 * rho / 16 - rho * ln / 4 - 1 / (16 * rho)),
+                  r02 * (rho2 / 4 - T(1) / 4 - ln / 2), r0 * (rho / 2 - 1 / (2 * rho)),
+                  r02 * (rho2 / 16 - ln / 4 - 1 / (16 * rho2))};
+}
+
+// The particular part of a unit P / (2 pi D) on the circle rp: w, w' and
+// lap(w) are 0 at rp, and lap(w)' jumps to 1/rp there (the shear of the load
+// inside). The row at rp takes the outer side.
+template <typename T>
+Jet<T> ring_part(T rp, T r) {
+    if (r < rp) return Jet<T>{0, 0, 0, 0, 0};
+    const T rho = r / rp;
+    const T ln = std::log(rho);
+    const T rho2 = rho * rho;
+    return Jet<T>{rp * rp * ((rho2 + 1) * ln / 4 - (rho2 - 1) / 4),
+                  rp * (rho * ln / 2 - rho / 4 + 1 / (4 * rho)), ln, 1 / r,
+                  ln / 2 - T(1) / 4 + 1 / (4 * rho2)};
+}
+
+template <typename T>
+Jet<T> load_parts(const CaseSolution<T>& s, T r) {
+    Jet<T> sum{0, 0, 0, 0, 0};
+    if (s.pressure) accumulate(sum, scaled(pressure_part(s.r0, r), s.q_over_D));
+    if (s.ring) accumulate(sum, scaled(ring_part(s.rp, r), s.ring_over_D));
+    return sum;
+}
+
+// One edge condition: sum of coefficient[i] x amount[i] = rhs.
+template <typename T>
+struct Condition {
+    T coefficient[4];
+    T rhs;
+};
+
+enum class Held { deflection, slope, moment, shear };
+
+// The linear combination of a jet that a condition holds at zero (or, for
+// the shear, at lap(w)' = shear_dlap).
+template <typename T>
+T held_value(const Jet<T>& j, Held what, T nu) {
+    switch (what) {
+        case Held::deflection: return j.w;
+        case Held::slope: return j.slope;
+        // M_r = -D (lap(w) - (1 - nu) w'/r)
+        case Held::moment: return j.lap - (1 - nu) * j.slope_over_r;
+        default: return j.dlap;
+    }
+}
+
+template <typename T>
+Condition<T> condition(const Jet<T>* parts, int count, const Jet<T>& loads, Held what, T nu,
+                       T target) {
+    Condition<T> c{{0, 0, 0, 0}, 0};
+    for (int i = 0; i < count; ++i) c.coefficient[i] = held_value(parts[i], what, nu);
+    c.rhs = target - held_value(loads, what, nu);
+    return c;
+}
+
+// The two conditions of a support. `edge_shear_dlap` is lap(w)' that the
+// edge's own ring load sets at a free or guided edge: -Q / D.
+void conditions_of(int support, Held out[2]) {
+    switch (support) {
+        case PLATEBEND_FREE: out[0] = Held::moment; out[1] = Held::shear; break;
+        case PLATEBEND_SIMPLY_SUPPORTED: out[0] = Held::deflection; out[1] = Held::moment; break;
+        case PLATEBEND_CLAMPED: out[0] = Held::deflection; out[1] = Held::slope; break;
+        default: out[0] = Held::slope; out[1] = Held::shear; break;
+    }
+}
+
+// Gaussian elimination with partial pivoting on rows scaled to a largest
+// coefficient of 1. False if the system is singular.
+template <typename T>
+bool solve_linear(Condition<T>* rows, int n, T* x) {
+    for (int i = 0; i < n; ++i) {
+        T size = 0;
+        for (int j = 0; j < n; ++j) size = std::fmax(size, std::fabs(rows[i].coefficient[j]));
+        if (!(size > 0)) return false;
+        for (int j = 0; j < n; ++j) rows[i].coefficient[j] /= size;
+        rows[i].rhs /= size;
+    }
+    for (int k = 0; k < n; ++k) {
+        int pivot = k;
+        for (int i = k + 1; i < n; ++i)
+            if (std::fabs(rows[i].coefficient[k]) > std::fabs(rows[pivot].coefficient[k])) pivot = i;
+        if (!(std::fabs(rows[pivot].coefficient[k]) > 0)) return false;
+        if (pivot != k) {
+            const Condition<T> swap = rows[k];
+            rows[k] = rows[pivot];
+            rows[pivot] = swap;
+        }
+        for (int i = k + 1; i < n; ++i) {
+            const T factor = rows[i].coefficient[k] / rows[k].coefficient[k];
+            for (int j = k; j < n; ++j) rows[i].coefficient[j] -= factor * rows[k].coefficient[j];
+            rows[i].rhs -= factor * rows[k].rhs;
+        }
+    }
+    for (int k = n - 1; k >= 0; --k) {
+        T sum = rows[k].rhs;
+        for (int j = k + 1; j < n; ++j) sum -= rows[k].coefficient[j] * x[j];
+        x[k] = sum / rows[k].coefficient[k];
+    }
+    for (int k = 0; k < n; ++k)
+        if (!std::isfinite(x[k])) return false;
+    return true;
+}
+
+}  // namespace
+
+double case_radius(const platebend_case& c, std::int64_t k) {
+    if (k >= c.divisions) return c.outer_radius;
+    if (k <= 0) return c.inner_radius;
+    return c.inner_radius +
+           (static_cast<double>(k) * (c.outer_radius - c.inner_radius)) / c.divisions;
+}
+
+template <typename T>
+bool solve_case(const platebend_case& c, CaseSolution<T>& s) {
+    s.a = static_cast<T>(c.inner_radius);
+    s.b = static_cast<T>(c.outer_radius);
+    s.nu = static_cast<T>(c.poisson_ratio);
+    s.h = static_cast<T>(c.thickness);
+    s.D = static_cast<T>(c.youngs_modulus) * s.h * s.h * s.h / (12 * (1 - s.nu * s.nu));
+    s.solid = is_solid(c);
+    s.pressure = c.pressure != 0;
+    s.r0 = s.pressure ? static_cast<T>(c.pressure_from) : T(0);
+    s.q_over_D = static_cast<T>(c.pressure) / s.D;
+    // A ring on the inner edge enters through that edge: a free or guided
+    // edge passes it into the plate as its shear, a supported edge takes it
+    // straight into the support.
+    const bool ring_on_inner_edge = !s.solid && c.ring_radius == c.inner_radius;
+    s.ring = c.ring_load != 0 && !ring_on_inner_edge;
+    s.rp = static_cast<T>(c.ring_radius);
+    s.ring_over_D = static_cast<T>(c.ring_load) / (2 * kPi<T> * s.D);
+    const T edge_ring_over_D = c.ring_load != 0 && ring_on_inner_edge ? s.ring_over_D : T(0);
+
+    Held inner[2], outer[2];
+    conditions_of(c.inner_support, inner);
+    conditions_of(c.outer_support, outer);
+    Condition<T> rows[4];
+    if (s.solid) {
+        Jet<T> parts[2];
+        solid_parts(s.b, s.b, parts);
+        const Jet<T> loads = load_parts(s, s.b);
+        for (int i = 0; i < 2; ++i) rows[i] = condition(parts, 2, loads, outer[i], s.nu, T(0));
+        s.amount[2] = s.amount[3] = 0;
+        return solve_linear(rows, 2, s.amount);
+    }
+    Jet<T> parts[4];
+    annular_parts(s.a, s.a, parts);
+    Jet<T> loads = load_parts(s, s.a);
+    // At a free or guided inner edge the shear is -P / (2 pi a): lap(w)' = P / (2 pi a D).
+    const T inner_dlap = edge_ring_over_D / s.a;
+    for (int i = 0; i < 2; ++i)
+        rows[i] = condition(parts, 4, loads, inner[i], s.nu,
+                            inner[i] == Held::shear ? inner_dlap : T(0));
+    annular_parts(s.a, s.b, parts);
+    loads = load_parts(s, s.b);
+    for (int i = 0; i < 2; ++i) rows[2 + i] = condition(parts, 4, loads, outer[i], s.nu, T(0));
+    return solve_linear(rows, 4, s.amount);
+}
+
+template <typename T>
+Jet<T> jet_at(const CaseSolution<T>& s, T r) {
+    Jet<T> sum = load_parts(s, r);
+    if (s.solid) {
+        Jet<T> parts[2];
+        solid_parts(s.b, r, parts);
+        for (int i = 0; i < 2; ++i) accumulate(sum, scaled(parts[i], s.amount[i]));
+    } else {
+        Jet<T> parts[4];
+        annular_parts(s.a, r, parts);
+        for (int i = 0; i < 4; ++i) accumulate(sum, scaled(parts[i], s.amount[i]));
+    }
+    return sum;
+}
+
+template <typename T>
+CaseValues<T> values_at(const CaseSolution<T>& s, T r) {
+    const Jet<T> j = jet_at(s, r);
+    const T curvature = j.lap - j.slope_over_r;  // w''
+    CaseValues<T> v;
+    v.w = j.w;
+    v.slope = j.slope;
+    v.moment_r = -s.D * (curvature + s.nu * j.slope_over_r);
+    v.moment_t = -s.D * (j.slope_over_r + s.nu * curvature);
+    v.shear = -s.D * j.dlap;
+    v.stress_r = 6 * v.moment_r / (s.h * s.h);
+    v.stress_t = 6 * v.moment_t / (s.h * s.h);
+    v.stress_eq = std::sqrt(v.stress_r * v.stress_r - v.stress_r * v.stress_t +
+                            v.stress_t * v.stress_t);
+    return v;
+}
+
+template bool solve_case<double>(const platebend_case&, CaseSolution<double>&);
+template bool solve_case<long double>(const platebend_case&, CaseSolution<long double>&);
+template Jet<double> jet_at<double>(const CaseSolution<double>&, double);
+template Jet<long double> jet_at<long double>(const CaseSolution<long double>&, long double);
+template CaseValues<double> values_at<double>(const CaseSolution<double>&, double);
+template CaseValues<long double> values_at<long double>(const CaseSolution<long double>&,
+                                                        long double);
+
+}  // namespace platebend
