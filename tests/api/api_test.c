@@ -28,7 +28,7 @@ static int same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0;
 static void test_version_and_status_texts(void) {
     int s, t;
     CHECK(strcmp(platebend_version(), PLATEBEND_EXPECTED_VERSION) == 0);
-    for (s = PLATEBEND_OK; s <= PLATEBEND_INTERNAL_ERROR; ++s) {
+    for (s = PLATEBEND_OK; s <= PLATEBEND_PLATE_NOT_HELD; ++s) {
         const char* text = platebend_status_text(s);
         CHECK(text != NULL && strlen(text) > 5 && strchr(text, '\n') == NULL);
         for (t = PLATEBEND_OK; t < s; ++t) CHECK(strcmp(text, platebend_status_text(t)) != 0);
@@ -375,6 +375,59 @@ static void test_floating_point_environment(void) {
           same_bits(nearest.stress_eq.value, upward.stress_eq.value));
 }
 
+/* The general solver's door: defaults, refusals with their statuses and
+ * findings, rows and summary from one call. (Its physics is checked against
+ * closed forms in the Python package's tests.) */
+static void test_cases(void) {
+    platebend_case c;
+    platebend_case_row rows[11];
+    platebend_case_summary m, alone;
+    platebend_diagnostic found[PLATEBEND_MAX_DIAGNOSTICS];
+    size_t count = 99;
+    int k;
+    platebend_case_init(&c);
+    CHECK(c.divisions == 100 && c.inner_support == PLATEBEND_FREE && c.pressure == 0 &&
+          c.ring_load == 0 && platebend_case_row_count(&c) == 101);
+    CHECK(strcmp(platebend_support_name(PLATEBEND_SIMPLY_SUPPORTED), "simply-supported") == 0);
+    CHECK(platebend_support_name(4) == NULL && platebend_support_name(-1) == NULL);
+
+    /* Nothing set: every missing value is a finding; the solve refuses. */
+    CHECK(platebend_check_case(&c, found, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
+    CHECK(count >= 3 && found[0].is_error == 1 && found[0].field == -1);
+    CHECK(platebend_solve_case(&c, NULL, 0, &m) == PLATEBEND_INVALID_CASE);
+
+    c.outer_radius = 100;
+    c.thickness = 10;
+    c.youngs_modulus = 206000;
+    c.poisson_ratio = 0.3;
+    c.pressure = 0.1;
+    c.divisions = 10;
+    /* A solid plate with a free rim is not held. */
+    CHECK(platebend_solve_case(&c, NULL, 0, &m) == PLATEBEND_PLATE_NOT_HELD);
+    CHECK(platebend_check_case(&c, found, 1, &count) == PLATEBEND_OK && count == 1 &&
+          strstr(found[0].text, "not held") != NULL);
+    c.outer_support = PLATEBEND_SIMPLY_SUPPORTED;
+    CHECK(platebend_check_case(&c, NULL, 0, &count) == PLATEBEND_OK && count == 0);
+    CHECK(platebend_solve_case(&c, rows, 10, &m) == PLATEBEND_ROW_COUNT_TOO_SMALL);
+    CHECK(platebend_solve_case(&c, rows, 11, &m) == PLATEBEND_OK);
+    CHECK(platebend_solve_case(&c, NULL, 0, &alone) == PLATEBEND_OK);
+    CHECK(memcmp(&m, &alone, sizeof m) == 0);
+    CHECK(m.row_count == 11 && rows[0].r == 0 && rows[10].r == 100 && rows[10].w == 0);
+    for (k = 0; k <= 10; ++k) CHECK(rows[k].w <= rows[0].w);
+    CHECK(m.w.value == rows[0].w && m.w.r == 0 && m.inner.support == -1);
+    CHECK(m.outer.support == PLATEBEND_SIMPLY_SUPPORTED && m.outer.moment == 0);
+    CHECK(fabs(m.outer.force - m.total_load) <= 1e-12 * m.total_load && m.balance_residual < 1e-12);
+    CHECK(m.error_estimate > 0 && m.error_estimate < 1e-12);
+
+    CHECK(platebend_solve_case(NULL, NULL, 0, &m) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_check_case(&c, NULL, 1, &count) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_check_case(&c, found, 1, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_case_row_count(NULL) == 0);
+    c.divisions = 0;
+    CHECK(platebend_case_row_count(&c) == 0);
+    CHECK(platebend_solve_case(&c, NULL, 0, NULL) == PLATEBEND_INVALID_CASE);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     mkdir(argv[1], 0755);
@@ -388,6 +441,7 @@ int main(int argc, char** argv) {
     test_strict_checks();
     test_run_files();
     test_floating_point_environment();
+    test_cases();
     printf("C API test: %s (%d failed checks)\n", failures == 0 ? "passed" : "FAILED", failures);
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""'platebend solve FILE.toml' as a subprocess: the CSV against the textbook
+solution of a simply supported disc, the summary, the plot, the design
+check, every kind of bad file with its key and line, and files written all
+or nothing."""
+import argparse
+import csv
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+ARGS = None
+
+DISC = """title = "disc"
+[plate]
+inner_radius = 0
+outer_radius = 100.0
+thickness = 10.0
+youngs_modulus = 206000.0
+poisson_ratio = 0.3
+[support]
+outer = "simply-supported"
+[load]
+pressure = 0.1
+[output]
+divisions = 40
+"""
+
+
+def run(*args):
+    return subprocess.run([ARGS.program, "solve", *args], capture_output=True, text=True)
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="platebend-solve-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, text):
+        with open(self.path(name), "w") as f:
+            f.write(text)
+        return self.path(name)
+
+
+class Solving(Scratch):
+    def test_csv_is_the_textbook_disc(self):
+        # w = q (a^2 - r^2) ((5 + nu) a^2 / (1 + nu) - r^2) / (64 D),
+        # M_r = (3 + nu) q (a^2 - r^2) / 16, M_t = q ((3 + nu) a^2 - (1 + 3 nu) r^2) / 16,
+        # Q_r = -q r / 2.
+        q, a, h, e, nu = 0.1, 100.0, 10.0, 206000.0, 0.3
+        d = e * h ** 3 / (12 * (1 - nu ** 2))
+        done = run(self.write("disc.toml", DISC), "--csv", self.path("disc.csv"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(self.path("disc.csv")) as f:
+            self.assertEqual(f.readline(),
+                             "r,w,slope,moment_r,moment_t,shear,stress_r,stress_t,stress_eq\n")
+            rows = [[float(x) for x in line.split(",")] for line in f]
+        self.assertEqual(len(rows), 41)
+        self.assertEqual([row[0] for row in rows], [k * 2.5 for k in range(41)])
+        exact = {
+            1: lambda r: q * (a * a - r * r) * ((5 + nu) * a * a / (1 + nu) - r * r) / (64 * d),
+            2: lambda r: -q * r * ((5 + nu) * a * a / (1 + nu) - r * r) / (32 * d)
+                         - q * r * (a * a - r * r) / (32 * d),
+            3: lambda r: (3 + nu) * q * (a * a - r * r) / 16,
+            4: lambda r: q * ((3 + nu) * a * a - (1 + 3 * nu) * r * r) / 16,
+            5: lambda r: -q * r / 2,
+            6: lambda r: 6 * (3 + nu) * q * (a * a - r * r) / 16 / h ** 2,
+            7: lambda r: 6 * q * ((3 + nu) * a * a - (1 + 3 * nu) * r * r) / 16 / h ** 2,
+        }
+        for column, f in exact.items():
+            scale = max(abs(f(row[0])) for row in rows)
+            for row in rows:
+                self.assertLessEqual(abs(row[column] - f(row[0])), 1e-12 * scale, (column, row[0]))
+        for row in rows:
+            sr, st = row[6], row[7]
+            self.assertAlmostEqual(row[8], math.sqrt(sr * sr - sr * st + st * st), delta=1e-12 * 6)
+
+    def test_summary_tells_extremes_reactions_balance_and_error(self):
+        done = run(ARGS.example)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        out = done.stdout
+        for expected in ("case:        steel flange", "inner edge free, outer edge clamped",
+                         "pressure 1.6 on r = 57 to 150", "largest |w| = 0.246995 at r = 57",
+                         "largest sigma_eq = 136.81 at r = 150, governed by the radial stress",
+                         "outer edge (clamped): force 102.672 per unit length, 96766.1 in all; "
+                         "edge moment -3694.16", "support forces 96766.1 against the total load "
+                         "96766.1", "closed form, no discretisation error"):
+            self.assertIn(expected, out)
+        self.assertNotIn("inner edge (free)", out)  # a free edge gives nothing
+        self.assertEqual(run(ARGS.example, "-q").stdout, "")
+
+    def test_design_check(self):
+        done = run(self.write("disc.toml", DISC), "--allowable", "100", "-q")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        # Largest sigma_eq is at the centre, where sigma_r = sigma_t = 6 (3 + nu) q a^2 / 16 / h^2.
+        centre = 6 * 3.3 * 0.1 * 100 ** 2 / 16 / 100
+        factor = float(done.stdout.split("safety factor ")[1].split()[0])
+        self.assertAlmostEqual(factor, 100 / centre, delta=1e-12)
+        thickness = float(done.stdout.split("minimum thickness (stress) ")[1].split()[0])
+        self.assertAlmostEqual(thickness, 10 * math.sqrt(centre / 100), delta=1e-12)
+
+    def test_plot_is_an_svg_of_both_panels(self):
+        done = run(self.write("disc.toml", DISC), "--plot", self.path("p.svg"), "-q")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        root = ET.parse(self.path("p.svg")).getroot()
+        texts = " ".join(t.text or "" for t in root.iter("{http://www.w3.org/2000/svg}text"))
+        self.assertIn("deflection w", texts)
+        self.assertIn("solid plate, outer edge simply supported", texts)
+        self.assertGreaterEqual(len(list(root.iter("{http://www.w3.org/2000/svg}polyline"))), 3)
+
+    def test_csv_to_standard_output_keeps_the_summary_off_it(self):
+        done = run(self.write("disc.toml", DISC), "--csv", "-")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertTrue(done.stdout.startswith("r,w,slope,"))
+        self.assertEqual(len(done.stdout.splitlines()), 42)
+
+
+ANNULAR = DISC.replace("[support]\n", '[support]\ninner = "free"\n')
+BAD = [
+    ("inner support missing", DISC.replace("inner_radius = 0", "inner_radius = 5"),
+     "support.inner is missing", 8),
+    # (what, file text, the message's expected text, its line)
+    ("unknown key", DISC.replace("thickness", "thicknes"), "plate.thicknes is not a key of [plate]", 5),
+    ("unknown table", DISC + "[extra]\nx = 1\n", "extra is not a key of a case file", 14),
+    ("wrong type", DISC.replace("10.0", '"10"'), "plate.thickness is a string, not a number", 5),
+    ("float divisions", DISC.replace("divisions = 40", "divisions = 40.0"),
+     "output.divisions is a floating-point number, not an integer", 13),
+    ("missing value", DISC.replace("youngs_modulus = 206000.0\n", ""),
+     "plate.youngs_modulus is missing", 2),
+    ("unknown support", DISC.replace('"simply-supported"', '"pinned"'),
+     'support.outer "pinned" is not a support', 9),
+    ("syntax", DISC.replace("[load]", "[load"), "expected ']'", 10),
+    ("inner >= outer", ANNULAR.replace("inner_radius = 0", "inner_radius = 100"),
+     "plate.outer_radius 100 is not greater than inner_radius 100", 4),
+    ("negative inner", ANNULAR.replace("inner_radius = 0", "inner_radius = -1"),
+     "plate.inner_radius -1 is negative", 3),
+    ("thickness", DISC.replace("thickness = 10.0", "thickness = 0"), "plate.thickness 0 is not positive", 5),
+    ("modulus", DISC.replace("206000.0", "-1.0"), "plate.youngs_modulus -1 is not positive", 6),
+    ("poisson", DISC.replace("0.3", "0.6"), "plate.poisson_ratio 0.6 is not in (-1, 0.5]", 7),
+    ("nan", DISC.replace("pressure = 0.1", "pressure = nan"), "load.pressure nan is not a finite", 11),
+    ("pressure outside", DISC.replace("pressure = 0.1", "pressure = 0.1\npressure_from = 101"),
+     "load.pressure_from 101 is outside the plate (0 to 100)", 12),
+    ("ring outside", DISC.replace("pressure = 0.1", "ring_load = 5\nring_radius = 100"),
+     "load.ring_radius 100 is outside the plate", 12),
+    ("point load", DISC.replace("pressure = 0.1", "ring_load = 5\nring_radius = 0"),
+     "a point load, whose moments are infinite", 12),
+    ("ring radius missing", DISC.replace("pressure = 0.1", "ring_load = 5"),
+     "load.ring_radius is missing", 11),
+    ("not held", DISC.replace('"simply-supported"', '"guided"'), "the plate is not held", 9),
+]
+
+
+class BadFiles(Scratch):
+    def test_each_is_refused_with_its_key_and_line(self):
+        for what, text, expected, line in BAD:
+            with self.subTest(what):
+                name = self.write("case.toml", text)
+                done = run(name, "--csv", self.path("out.csv"))
+                self.assertEqual(done.returncode, 1, done.stdout)
+                self.assertIn(f"case.toml:{line}: ", done.stderr)
+                self.assertIn(expected, done.stderr)
+                self.assertFalse(os.path.exists(self.path("out.csv")))
+                self.assertEqual(os.listdir(self.dir), ["case.toml"])
+
+    def test_missing_file_and_directory(self):
+        self.assertEqual(run(self.path("none.toml")).returncode, 1)
+        self.assertIn("cannot read", run(self.dir).stderr)
+
+
+class Files(Scratch):
+    def test_outputs_are_written_all_or_nothing(self):
+        name = self.write("disc.toml", DISC)
+        done = run(name, "--csv", self.path("out.csv"), "--plot",
+                   self.path("missing-dir/p.svg"))
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["disc.toml"])
+
+    def test_one_file_in_two_roles_is_refused(self):
+        name = self.write("disc.toml", DISC)
+        for args in (["--csv", name], ["--plot", name],
+                     ["--csv", self.path("x"), "--plot", self.path("x")]):
+            with self.subTest(args):
+                done = run(name, *args)
+                self.assertEqual(done.returncode, 2)
+                self.assertIn("names one file", done.stderr)
+                with open(name) as f:
+                    self.assertEqual(f.read(), DISC)
+
+    def test_usage(self):
+        self.assertEqual(run().returncode, 2)
+        self.assertEqual(run("--allowable", "-1", "x.toml").returncode, 2)
+        self.assertIn("simply-supported", run("--help").stdout)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--example", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest])
