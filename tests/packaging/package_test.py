@@ -37,7 +37,9 @@ ZIP_FILES = ["platebend.dll", "platebend.exe", "platebend.h", "platebend.def", "
              "README-windows.txt", "platebend.bas"]
 API = ["platebend_check_file", "platebend_check_plate", "platebend_field_name",
        "platebend_options_init", "platebend_read_file", "platebend_row_count",
-       "platebend_run_files", "platebend_solve", "platebend_status_text", "platebend_version"]
+       "platebend_run_files", "platebend_solve", "platebend_status_text", "platebend_version",
+       "platebend_case_init", "platebend_support_name", "platebend_check_case",
+       "platebend_case_row_count", "platebend_solve_case"]
 
 
 class Tally:
@@ -78,8 +80,9 @@ def check_deb(deb, want, example, work, t):
             "pkg-config files, man page and licence", f"missing {missing}")
     fields = subprocess.run(["dpkg-deb", "-f", deb, "Depends", "Description"],
                             capture_output=True, text=True, check=True).stdout
-    t.check("libc6" in fields and "Description: bending" in fields,
-            "the .deb has computed dependencies and a description", fields)
+    t.check("libc6" in fields and "libtomlplusplus" in fields and "Description: bending" in fields,
+            "the .deb has computed dependencies (toml++ for the case files) and a description",
+            fields)
     if os.geteuid() != 0:
         t.skip("installing the .deb", "needs root")
         return
@@ -93,6 +96,10 @@ def check_deb(deb, want, example, work, t):
             got = f.read()
         t.check(r.returncode == 0 and got == want,
                 "the installed program writes the example's table", r.stderr)
+        flange = os.path.join(os.path.dirname(os.path.abspath(example)), "flange.toml")
+        r = subprocess.run(["/usr/bin/platebend", "solve", flange], capture_output=True, text=True)
+        t.check(r.returncode == 0 and "largest |w| = 0.246995 at r = 57" in r.stdout,
+                "the installed program solves the flange case", r.stderr)
         pc = subprocess.run(["pkg-config", "--modversion", "platebend"], capture_output=True,
                             text=True).stdout.strip()
         t.check(pc == version, "pkg-config finds the installed library", pc)
