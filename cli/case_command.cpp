@@ -198,7 +198,7 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         if (out.path->empty()) continue;
         if (!open_target(*out.target, *out.path)) {
             std::fprintf(stderr, "platebend: %s: cannot write: %s\n", shown(*out.path).c_str(),
-                         std::strerror(out.target->error));
+                         failure_text(*out.target).c_str());
             return kExitFailed;
         }
     }
@@ -231,14 +231,14 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         if (out.path->empty()) continue;
         if (!finish_target(*out.target, written[i])) {
             std::fprintf(stderr, "platebend: %s: cannot write: %s\n", shown(*out.path).c_str(),
-                         std::strerror(out.target->error));
+                         failure_text(*out.target).c_str());
             return kExitFailed;
         }
     }
     for (const auto& out : outputs) {
         if (!out.path->empty() && !put_in_place(*out.target)) {
             std::fprintf(stderr, "platebend: %s: cannot write: %s\n", shown(*out.path).c_str(),
-                         std::strerror(out.target->error));
+                         failure_text(*out.target).c_str());
             return kExitFailed;
         }
     }

@@ -286,7 +286,7 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
     for (const auto& out : outputs) {
         if (out.path->empty() || (out.target == &table && o.no_table)) continue;
         if (!open_target(*out.target, *out.path)) {
-            say(err, shown(*out.path) + ": cannot write: " + std::strerror(out.target->error));
+            say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
             return kExitFailed;
         }
     }
@@ -331,13 +331,13 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
         const bool ok = written[index++];
         if (!wanted(*out.target)) continue;
         if (!finish_target(*out.target, ok)) {
-            say(err, shown(*out.path) + ": cannot write: " + std::strerror(out.target->error));
+            say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
             return kExitFailed;  // the others are discarded with their targets
         }
     }
     for (const auto& out : outputs) {
         if (wanted(*out.target) && !put_in_place(*out.target)) {
-            say(err, shown(*out.path) + ": cannot write: " + std::strerror(out.target->error));
+            say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
             return kExitFailed;
         }
     }
@@ -499,7 +499,7 @@ int run_batch(const Options& o, const std::vector<std::string>& directories, uns
         }
         if (!ok) {
             say(Stream{stderr, nullptr},
-                summary_path + ": cannot write: " + std::strerror(target.error));
+                summary_path + ": cannot write: " + failure_text(target));
             all_written = false;
         }
     }

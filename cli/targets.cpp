@@ -2,6 +2,7 @@
 #include "targets.h"
 
 #include <cerrno>
+#include <cstring>
 
 #if defined(_WIN32)
 #  include <fcntl.h>
@@ -35,10 +36,17 @@ bool open_target(OutputTarget& t, const std::string& path) {
         t.stream = stdout;
         return true;
     }
-    const PathKind kind = probe_path(path.c_str());
-    if (kind == PathKind::absent || kind == PathKind::regular) {
+    const Destination destination = resolve_destination(path.c_str());
+    if (destination.foreign_link) {
+        t.refusal = "it is a symbolic link of another user; left alone";
+        return false;
+    }
+    const PathKind kind = destination.kind;
+    if (!destination.through_descriptor &&
+        (kind == PathKind::absent || kind == PathKind::regular)) {
         t.kind = OutputTarget::staged;
-        if (stage_open(t.staged_file, path.c_str())) {
+        t.final_path = destination.path;
+        if (stage_open(t.staged_file, t.final_path.c_str())) {
             add_staged(t.watched, t.staged_file.temp_path);
             return true;
         }
@@ -54,6 +62,10 @@ bool open_target(OutputTarget& t, const std::string& path) {
 TableSink sink_for(OutputTarget& t) {
     if (t.kind == OutputTarget::staged) return stage_sink(t.staged_file);
     return TableSink{write_direct, &t};
+}
+
+std::string failure_text(const OutputTarget& t) {
+    return t.refusal != nullptr ? t.refusal : std::strerror(t.error);
 }
 
 bool finish_target(OutputTarget& t, bool written) {
@@ -81,7 +93,7 @@ bool finish_target(OutputTarget& t, bool written) {
 
 bool put_in_place(OutputTarget& t) {
     if (t.kind != OutputTarget::staged) return true;
-    if (stage_rename(t.staged_file, t.path.c_str())) {
+    if (stage_rename(t.staged_file, t.final_path.c_str())) {
         remove_staged(t.watched, t.staged_file.temp_path);
         return true;
     }

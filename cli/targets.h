@@ -15,10 +15,12 @@ namespace platebend::cli {
 
 struct OutputTarget {
     enum Kind { staged, direct, standard_output } kind = staged;
-    std::string path;
+    std::string path;        // as the user gave it
+    std::string final_path;  // where a staged file goes: the path, or its link's final target
     StagedTable staged_file;
     std::FILE* stream = nullptr;
     int error = 0;                     // errno of the first failure
+    const char* refusal = nullptr;     // or why the path was refused
     StagedFiles* watched = nullptr;    // where an interrupt finds the temporary file
 
     OutputTarget() = default;
@@ -27,10 +29,17 @@ struct OutputTarget {
     OutputTarget& operator=(const OutputTarget&) = delete;
 };
 
-// Opens the target for path ("-" is standard output); false with t.error.
+// Opens the target for path ("-" is standard output); false with t.error
+// or t.refusal. A regular file or a new name is staged (through the user's
+// own links, beside their final target); a link of another user is refused;
+// the file of an open descriptor (/dev/stdout, /proc/self/fd/1: a shell's
+// redirection), a pipe or a device is written straight into.
 bool open_target(OutputTarget& t, const std::string& path);
 
 TableSink sink_for(OutputTarget& t);
+
+// Why the target failed, for a message.
+std::string failure_text(const OutputTarget& t);
 
 // Finishes writing: checks every write, flushes and closes. A staged file
 // stays beside its destination until put_in_place. False with t.error.

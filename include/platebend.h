@@ -65,7 +65,9 @@ enum platebend_status {
     PLATEBEND_OUT_OF_MEMORY = 8,
     PLATEBEND_INTERNAL_ERROR = 9,      /* a fault in the library itself */
     PLATEBEND_INVALID_CASE = 10,       /* a case value out of range: see platebend_check_case */
-    PLATEBEND_PLATE_NOT_HELD = 11      /* a case with no edge held against deflection */
+    PLATEBEND_PLATE_NOT_HELD = 11,     /* a case with no edge held against deflection */
+    PLATEBEND_OUTPUT_LINK_REFUSED = 12 /* the output path is (or passes through) a symbolic link
+                                          of another user; it was left alone */
 };
 
 /* One line for a person; never NULL (an unknown status says so). */
@@ -294,7 +296,16 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
 /* main1 with explicit paths: reads input_path, writes the table to
  * output_path all or nothing. Afterwards output_path holds the complete table
  * of this call, or, when the call fails, no table at all (an earlier one is
- * removed); a directory or device of that name is never touched. */
+ * removed); a directory or device of that name is never touched.
+ *
+ * A symbolic link of the caller's own is followed: its final target gets the
+ * table (or, on a failed call, is emptied) and the link stays. A link of
+ * another user is left alone (PLATEBEND_OUTPUT_LINK_REFUSED). The table keeps
+ * the old file's permission bits, and its owner and group where the process
+ * may set them. Where the directory refuses the temporary file or the rename
+ * but the file itself is writable, the file is rewritten in place under an
+ * advisory lock; should that fail part-way, the file is left empty: then,
+ * and only then, the promise is "the complete table or an empty file". */
 PLATEBEND_API int PLATEBEND_CALL platebend_run_files(const char* input_path,
                                                      const char* output_path);
 

@@ -3,6 +3,9 @@
 #include "output/table_writer.h"
 #include "output/table_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -183,18 +186,18 @@ TEST(TableWriter, StopsAtTheFirstFailedWrite) {
     }
 }
 
-// A staged table whose flush fails (a full disk) is not put in place, and
+// A staged table whose write fails (a full disk) is not put in place, and
 // the failure is the file's, not a silent success.
-TEST(StagedTable, AFailingFlushOrCloseIsAFailure) {
+TEST(StagedTable, AFailingWriteIsAFailure) {
     testing::ScratchDir dir;
     const std::string out = dir.file("OUT_M.xls");
     StagedTable table;
     ASSERT_TRUE(stage_open(table, out.c_str()));
-    std::fclose(table.stream);
-    table.stream = std::fopen("/dev/full", "wb");  // writes buffer, the flush fails
-    ASSERT_NE(table.stream, nullptr);
+    ASSERT_EQ(close(table.fd), 0);
+    table.fd = open("/dev/full", O_WRONLY);  // every write fails with ENOSPC
+    ASSERT_GE(table.fd, 0);
     const TableSink sink = stage_sink(table);
-    EXPECT_TRUE(sink.write(sink.context, "abc", 3));
+    EXPECT_FALSE(sink.write(sink.context, "abc", 3));
     EXPECT_FALSE(stage_commit(table, out.c_str()));
     EXPECT_EQ(table.error, ENOSPC);
     EXPECT_FALSE(testing::exists(out));

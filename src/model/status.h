@@ -25,6 +25,8 @@ inline const char* status_text(int status) {
         case PLATEBEND_INVALID_CASE: return "a value of the case is out of range";
         case PLATEBEND_PLATE_NOT_HELD:
             return "no edge of the plate is held against deflection (simply supported or clamped)";
+        case PLATEBEND_OUTPUT_LINK_REFUSED:
+            return "the output path is a symbolic link of another user; it was left alone";
         default: return "unknown status code";
     }
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #if defined(_WIN32)
@@ -14,6 +15,7 @@
 #  include <process.h>
 #  include <windows.h>
 #else
+#  include <climits>
 #  include <unistd.h>
 #endif
 
@@ -21,11 +23,21 @@ namespace platebend {
 namespace {
 
 #if defined(_WIN32)
+const char* kSeparators = "/\\";
 int current_process_id() { return _getpid(); }
 int open_exclusive(const char* path) {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return _open(path, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
-std::FILE* stream_for(int fd) { return _fdopen(fd, "wb"); }
+int open_unnamed_in(const std::string&) { return -1; }
+bool name_unnamed(int, const char*) { return false; }
+long write_some(int fd, const char* bytes, std::size_t count) {
+    const unsigned chunk = count > 0x40000000u ? 0x40000000u : static_cast<unsigned>(count);
+    return _write(fd, bytes, chunk);
+}
+long read_some(int fd, char* bytes, std::size_t count, long long at) {
+    if (_lseeki64(fd, at, SEEK_SET) < 0) return -1;
+    return _read(fd, bytes, static_cast<unsigned>(count));
+}
 int close_descriptor(int fd) { return _close(fd); }
 int remove_file(const char* path) { return _unlink(path); }
 // rename() refuses an existing destination on Windows.
@@ -33,19 +45,44 @@ bool replace_file(const char* from, const char* to) {
     return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 int last_replace_error() { return GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO; }
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 // The data on the disk before the move: MOVEFILE_WRITE_THROUGH alone does not
 // flush what was written earlier.
-bool sync_to_disk(std::FILE* stream) {
-    return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) != 0;
-}
+bool sync_to_disk(int fd) { return FlushFileBuffers(handle_of(fd)) != 0; }
 void sync_directory_of(const char*) {}
-const char* kSeparators = "/\\";
+void keep_metadata_of(int, const std::string&) {}
+int open_existing_for_writing(const char* path) { return _open(path, _O_WRONLY | _O_BINARY); }
+bool lock_for_writing(int fd) {
+    OVERLAPPED whole{};
+    return LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+}
+bool truncate_to_empty(int fd) { return _chsize_s(fd, 0) == 0 && _lseeki64(fd, 0, SEEK_SET) == 0; }
 #else
+const char* kSeparators = "/";
 int current_process_id() { return static_cast<int>(getpid()); }
 int open_exclusive(const char* path) {
-    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
-std::FILE* stream_for(int fd) { return fdopen(fd, "wb"); }
+// An unnamed file in the directory: nothing of it is left if the process is
+// killed before it is named. Not every system or file system has them.
+int open_unnamed_in(const std::string& dir) {
+#  if defined(O_TMPFILE)
+    return open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+#  else
+    (void)dir;
+    return -1;
+#  endif
+}
+bool name_unnamed(int fd, const char* name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+}
+long write_some(int fd, const char* bytes, std::size_t count) {
+    return static_cast<long>(write(fd, bytes, count));
+}
+long read_some(int fd, char* bytes, std::size_t count, long long at) {
+    return static_cast<long>(pread(fd, bytes, count, static_cast<off_t>(at)));
+}
 int close_descriptor(int fd) { return close(fd); }
 int remove_file(const char* path) { return unlink(path); }
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
@@ -53,16 +90,47 @@ int last_replace_error() { return errno; }
 // The data on the disk before the rename, so that a power loss leaves the old
 // table or the new one, never an empty file. A file system that cannot sync
 // (EINVAL) has nothing to do.
-bool sync_to_disk(std::FILE* stream) {
-    if (fsync(fileno(stream)) == 0) return true;
+bool sync_to_disk(int fd) {
+    if (fsync(fd) == 0) return true;
     return errno == EINVAL || errno == ENOTSUP;
 }
-const char* kSeparators = "/";
+// A colleague's 0600 table stays 0600 and stays theirs where we may say so
+// (root may; others keep their own ownership, which is all they can do).
+void keep_metadata_of(int fd, const std::string& destination) {
+    struct stat old;
+    if (destination.empty() || stat(destination.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    fchmod(fd, old.st_mode & 07777);
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not allowed: at least the group, if we belong to it.
+        if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) fchmod(fd, old.st_mode & 07777);
+    } else {
+        fchmod(fd, old.st_mode & 07777);  // chown clears set-id bits
+    }
+}
+int open_existing_for_writing(const char* path) {
+    return open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+bool lock_for_writing(int fd) {
+    struct flock whole{};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    while (fcntl(fd, F_SETLKW, &whole) != 0) {
+        if (errno == EINTR) continue;
+        // A file system without locks still gets the table.
+        return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+    }
+    return true;
+}
+bool truncate_to_empty(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return true;  // a pipe or terminal
+    return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
+}
 #endif
 
 // The directory part of a path, with its final separator ("" for none).
-std::string directory_of(const char* path) {
-    const std::string p(path);
+std::string directory_of(const std::string& p) {
     const auto slash = p.find_last_of(kSeparators);
     return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
 }
@@ -76,16 +144,55 @@ void sync_directory_of(const char* path) {
     fsync(fd);
     close(fd);
 }
+
+// A path that names the file of an open descriptor rather than a place in
+// a directory: /dev/stdout, /dev/fd/1, /proc/self/fd/1, /proc/42/fd/3.
+bool is_descriptor_path(const std::string& p) {
+    if (p.compare(0, 8, "/dev/fd/") == 0 || p.compare(0, 8, "/dev/std") == 0) return true;
+    if (p.compare(0, 6, "/proc/") != 0) return false;
+    const auto slash = p.find('/', 6);
+    return slash != std::string::npos && p.compare(slash, 4, "/fd/") == 0;
+}
 #endif
+
+// Every byte, through interrupted (EINTR) and short writes.
+bool write_all(int fd, const char* bytes, std::size_t count, int& error) {
+    while (count > 0) {
+        const long n = write_some(fd, bytes, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno != 0 ? errno : EIO;
+            return false;
+        }
+        if (n == 0) {
+            error = EIO;
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 bool write_staged(void* context, const char* bytes, std::size_t count) {
     auto& table = *static_cast<StagedTable*>(context);
-    if (table.failed || table.stream == nullptr) return false;
-    if (std::fwrite(bytes, 1, count, table.stream) != count) {
-        table.failed = true;
-        table.error = errno;
-    }
+    if (table.failed || table.fd < 0) return false;
+    if (!write_all(table.fd, bytes, count, table.error)) table.failed = true;
     return !table.failed;
+}
+
+bool write_in_place(void* context, const char* bytes, std::size_t count) {
+    auto& table = *static_cast<InPlaceTable*>(context);
+    if (table.failed || table.fd < 0) return false;
+    if (!write_all(table.fd, bytes, count, table.error)) table.failed = true;
+    return !table.failed;
+}
+
+// The temporary name of a table: beside it, and short whatever the table's
+// name, so that a name near the length limit cannot make it too long.
+std::string temporary_name(const std::string& dir, std::uintptr_t token, int attempt) {
+    return dir + ".platebend-" + std::to_string(current_process_id()) + "-" +
+           std::to_string(token) + "-" + std::to_string(attempt) + ".tmp";
 }
 
 }  // namespace
@@ -96,69 +203,134 @@ PathKind probe_path(const char* path) {
     return S_ISREG(info.st_mode) ? PathKind::regular : PathKind::other;
 }
 
-bool remove_stale_table(const char* path) {
-    if (probe_path(path) != PathKind::regular) return true;
-    return remove_file(path) == 0 || errno == ENOENT;
+Destination resolve_destination(const char* path) {
+    Destination d{path, PathKind::unknown, false, false, false};
+#if defined(_WIN32)
+    d.kind = probe_path(path);
+#else
+    // Each link on the way is checked before it is followed (the kernel's
+    // protected-symlinks rule, for the caller's own links only).
+    for (int hop = 0; hop < 40; ++hop) {
+        if (is_descriptor_path(d.path)) {
+            // The kernel resolves these to the descriptor's file, whatever
+            // its link text says ("pipe:[42]", a deleted file).
+            d.through_descriptor = true;
+            d.kind = probe_path(d.path.c_str());
+            return d;
+        }
+        struct stat info;
+        if (lstat(d.path.c_str(), &info) != 0) {
+            d.kind = errno == ENOENT ? PathKind::absent : PathKind::unknown;
+            return d;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            d.kind = S_ISREG(info.st_mode) ? PathKind::regular : PathKind::other;
+            return d;
+        }
+        if (info.st_uid != geteuid()) {
+            d.foreign_link = true;
+            return d;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = readlink(d.path.c_str(), target, sizeof target - 1);
+        if (length < 0) return d;
+        target[length] = '\0';
+        d.path = target[0] == '/' ? std::string(target) : directory_of(d.path) + target;
+        d.through_link = true;
+    }
+    d.kind = PathKind::unknown;  // a loop of links
+#endif
+    return d;
+}
+
+bool clear_stale_table(const Destination& d) {
+    if (d.foreign_link || d.kind != PathKind::regular) return true;
+    if (!d.through_link && !d.through_descriptor)
+        return remove_file(d.path.c_str()) == 0 || errno == ENOENT;
+    InPlaceTable emptied;
+    return in_place_open(emptied, d.path.c_str()) && in_place_finish(emptied, true);
 }
 
 StagedTable::~StagedTable() { stage_discard(*this); }
 
 bool stage_open(StagedTable& table, const char* final_path) {
     stage_discard(table);
-    table.failed = false;
+    table.failed = table.closed = false;
     table.error = 0;
+    table.destination = final_path;
+    const std::string dir = directory_of(final_path);
     // The object's address tells apart the tables staged at the same time in
     // one process; the process id those of other processes. A name that is
     // taken all the same (a leftover of a killed process) is skipped.
     const auto token = reinterpret_cast<std::uintptr_t>(&table);
+    table.fd = open_unnamed_in(dir);
+    if (table.fd >= 0) {
+        table.unnamed = true;
+        table.temp_path = temporary_name(dir, token, 0);
+        return true;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // Beside the table, and short whatever the table's name: a name
-        // near the length limit must not make the temporary one too long.
-        table.temp_path = directory_of(final_path) + ".platebend-" +
-                          std::to_string(current_process_id()) + "-" + std::to_string(token) +
-                          "-" + std::to_string(attempt) + ".tmp";
+        table.temp_path = temporary_name(dir, token, attempt);
         const int fd = open_exclusive(table.temp_path.c_str());
         if (fd < 0) {
             if (errno == EEXIST) continue;
             table.error = errno;
             break;
         }
+        table.fd = fd;
         table.temp_exists = true;
-        table.stream = stream_for(fd);
-        if (table.stream == nullptr) {
-            table.error = errno;
-            close_descriptor(fd);
-            stage_discard(table);
-        }
         break;
     }
-    return table.stream != nullptr;
+    return table.fd >= 0;
 }
 
 TableSink stage_sink(StagedTable& table) { return TableSink{write_staged, &table}; }
 
 bool stage_close(StagedTable& table) {
-    if (table.stream == nullptr) return false;
-    bool ok = !table.failed && std::fflush(table.stream) == 0 && !std::ferror(table.stream) &&
-              sync_to_disk(table.stream);
-    if (!ok && table.error == 0) table.error = errno;
-    if (std::fclose(table.stream) != 0 && ok) {
-        ok = false;
-        table.error = errno;
+    if (table.fd < 0 || table.closed) return false;
+    bool ok = !table.failed;
+    if (ok) {
+        keep_metadata_of(table.fd, table.destination);
+        ok = sync_to_disk(table.fd);
+        if (!ok) table.error = errno != 0 ? errno : EIO;
     }
-    table.stream = nullptr;
-    if (!ok) stage_discard(table);
-    return ok;
-}
-
-bool stage_rename(StagedTable& table, const char* final_path) {
-    if (table.stream != nullptr || !table.temp_exists) return false;
-    if (!replace_file(table.temp_path.c_str(), final_path)) {
-        table.error = last_replace_error();
+    if (!ok) {
         stage_discard(table);
         return false;
     }
+    table.closed = true;
+    return true;
+}
+
+bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure) {
+    if (table.fd < 0 || !table.closed) return false;
+    if (table.unnamed) {
+        // A link cannot replace an existing name: the file gets its own
+        // temporary name first, which the rename then moves over the table.
+        for (int attempt = 1; !name_unnamed(table.fd, table.temp_path.c_str()); ++attempt) {
+            if (errno != EEXIST || attempt >= 100) {
+                table.error = errno;
+                if (!keep_on_failure) stage_discard(table);
+                return false;
+            }
+            table.temp_path = temporary_name(directory_of(table.temp_path),
+                                             reinterpret_cast<std::uintptr_t>(&table), attempt);
+        }
+        table.unnamed = false;
+        table.temp_exists = true;
+    }
+    if (!replace_file(table.temp_path.c_str(), final_path)) {
+        table.error = last_replace_error();
+        if (!keep_on_failure) stage_discard(table);
+        return false;
+    }
     table.temp_exists = false;
+    const int fd = table.fd;
+    table.fd = -1;
+    if (close_descriptor(fd) != 0 && errno != EINTR) {
+        // The data was synced before the rename; a late close error is the
+        // file system's to report, and the table is complete.
+    }
     sync_directory_of(final_path);
     return true;
 }
@@ -168,14 +340,16 @@ bool stage_commit(StagedTable& table, const char* final_path) {
 }
 
 void stage_discard(StagedTable& table) {
-    if (table.stream != nullptr) {
-        std::fclose(table.stream);
-        table.stream = nullptr;
+    if (table.fd >= 0) {
+        close_descriptor(table.fd);
+        table.fd = -1;
     }
     if (table.temp_exists) {
         remove_file(table.temp_path.c_str());
         table.temp_exists = false;
     }
+    table.unnamed = false;
+    table.closed = false;
 }
 
 bool stage_finish(StagedTable& table, const char* final_path, bool written) {
@@ -183,5 +357,72 @@ bool stage_finish(StagedTable& table, const char* final_path, bool written) {
     stage_discard(table);
     return false;
 }
+
+InPlaceTable::~InPlaceTable() {
+    if (fd >= 0) in_place_finish(*this, false);
+}
+
+bool in_place_open(InPlaceTable& table, const char* path) {
+    table.failed = false;
+    table.error = 0;
+    table.fd = open_existing_for_writing(path);
+    if (table.fd < 0) {
+        table.error = errno;
+        return false;
+    }
+#if !defined(_WIN32)
+    // Opened without blocking (a FIFO without a reader must not hang the
+    // call); the writes themselves block as usual.
+    fcntl(table.fd, F_SETFL, fcntl(table.fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+    if (!lock_for_writing(table.fd) || !truncate_to_empty(table.fd)) {
+        table.error = errno != 0 ? errno : EIO;
+        close_descriptor(table.fd);
+        table.fd = -1;
+        return false;
+    }
+    return true;
+}
+
+TableSink in_place_sink(InPlaceTable& table) { return TableSink{write_in_place, &table}; }
+
+bool in_place_finish(InPlaceTable& table, bool written) {
+    if (table.fd < 0) return false;
+    bool ok = written && !table.failed;
+    if (ok && !sync_to_disk(table.fd)) {
+        ok = false;
+        table.error = errno != 0 ? errno : EIO;
+    }
+    if (!ok) truncate_to_empty(table.fd);  // no earlier table, no part of this one
+    // Closing releases the lock.
+    if (close_descriptor(table.fd) != 0 && ok && errno != EINTR) {
+        ok = false;
+        table.error = errno;
+    }
+    table.fd = -1;
+    return ok;
+}
+
+bool copy_staged_in_place(StagedTable& staged, const char* path) {
+    if (staged.fd < 0 || !staged.closed) return false;
+    InPlaceTable table;
+    bool ok = in_place_open(table, path);
+    char block[8192];
+    for (long long at = 0; ok;) {
+        const long n = read_some(staged.fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = write_in_place(&table, block, static_cast<std::size_t>(n));
+        at += n;
+    }
+    ok = in_place_finish(table, ok) && ok;
+    stage_discard(staged);
+    return ok;
+}
+
+bool directory_refused(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace platebend

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: MIT
 // All-or-nothing replacement of the table file.
 //
-// A table is written to a temporary file beside its destination, every write
-// and the close are checked, and only then is it renamed over the
-// destination. A failure removes the temporary file, so a reader never finds
-// a short table that looks like a result. Only a regular file is ever
-// removed or replaced; a directory or device of that name is left alone.
+// A table is written to a temporary file beside its destination (on Linux an
+// unnamed one, which a kill leaves nowhere), every write is checked, the data
+// is synced, and only then is it named and renamed over the destination. A
+// failure removes the temporary file, so a reader never finds a short table
+// that looks like a result.
+//
+// The destination is a regular file or a new name. A symbolic link that the
+// caller owns is followed: the table replaces the link's final target, and
+// the link stays a link. A link of another user is left alone, like a
+// directory or a device: a link planted in a shared directory never makes a
+// call write another file. Where the directory refuses the temporary file or
+// the rename, an existing file is rewritten in place under a lock.
 #pragma once
 
 #include <cstdio>
@@ -20,20 +27,37 @@ enum class PathKind { absent, regular, other, unknown };
 // What the path names now (links followed).
 PathKind probe_path(const char* path);
 
-// Removes a table left by an earlier call, so that no stale table survives a
-// call that wrote none. Removes a regular file only. Returns false if a
-// regular file was there and could not be removed.
-bool remove_stale_table(const char* path);
+// Where a table for a path goes.
+struct Destination {
+    std::string path;         // the file to write: the path, or a followed link's final target
+    PathKind kind;            // what that file is now
+    bool foreign_link;        // a link of another user is on the way: write nothing
+    bool through_link;        // reached through the caller's own links
+    bool through_descriptor;  // passes through /proc/*/fd, /dev/fd or /dev/std*: the file
+                              // of an open descriptor (a shell's redirection), to write in
+                              // place, never to replace
+};
+
+Destination resolve_destination(const char* path);
+
+// After a refused call no earlier table may survive: a regular file at the
+// destination is removed; one reached through a link is emptied instead, so
+// the link stays. Nothing is done to anything else. False if a table was
+// there and could not be removed or emptied.
+bool clear_stale_table(const Destination& destination);
 
 // A table being written to a temporary file beside its destination. The
 // temporary file is removed when the object ends, unless it was committed:
 // every path, an exception included, leaves no temporary file behind.
 struct StagedTable {
-    std::FILE* stream = nullptr;
-    std::string temp_path;
+    int fd = -1;
+    std::string temp_path;     // its name once named (a named file has it from the start)
+    std::string destination;   // whose permission bits and owner the table takes
+    bool unnamed = false;      // an O_TMPFILE file, not yet linked into the directory
     bool failed = false;
     int error = 0;             // errno of the first failure, 0 if none
     bool temp_exists = false;  // the temporary file is there, not yet renamed
+    bool closed = false;       // every write checked and synced
 
     StagedTable() = default;
     ~StagedTable();
@@ -46,18 +70,21 @@ struct StagedTable {
 // processes) never share a temporary file.
 bool stage_open(StagedTable& table, const char* final_path);
 
-// A TableSink that writes into the staged file.
+// A TableSink that writes into the staged file (retrying interrupted and
+// short writes).
 TableSink stage_sink(StagedTable& table);
 
-// Flushes and closes the temporary file, checking every write; on failure
-// removes it and returns false. Several staged files can be closed first
-// and renamed afterwards, so that none is put in place unless all were
+// Checks every write, gives the file the destination's permission bits (and
+// owner and group, where the process may), and syncs it to the disk; on
+// failure removes it and returns false. Several staged files can be closed
+// first and renamed afterwards, so that none is put in place unless all were
 // written.
 bool stage_close(StagedTable& table);
 
-// Renames the closed temporary file over final_path; on failure removes it
-// and returns false.
-bool stage_rename(StagedTable& table, const char* final_path);
+// Renames the closed temporary file over final_path. On failure the staged
+// file is removed, unless `keep_on_failure`: then it stays for
+// copy_staged_in_place (and is removed by stage_discard or the destructor).
+bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure = false);
 
 // stage_close, then stage_rename.
 bool stage_commit(StagedTable& table, const char* final_path);
@@ -68,5 +95,35 @@ void stage_discard(StagedTable& table);
 // Ends a staged table: commits it when the whole table was written,
 // discards it otherwise. True only when the table is in place.
 bool stage_finish(StagedTable& table, const char* final_path, bool written);
+
+// A table written straight into an existing file, for a directory that
+// refuses new files or renames. The file is locked for writing (an advisory
+// lock: concurrent calls take turns and leave one complete table), emptied,
+// written, and synced. A failure part-way empties it again: the file then
+// holds the complete table or nothing, never an earlier table.
+struct InPlaceTable {
+    int fd = -1;
+    bool failed = false;
+    int error = 0;
+
+    InPlaceTable() = default;
+    ~InPlaceTable();
+    InPlaceTable(const InPlaceTable&) = delete;
+    InPlaceTable& operator=(const InPlaceTable&) = delete;
+};
+
+bool in_place_open(InPlaceTable& table, const char* path);
+TableSink in_place_sink(InPlaceTable& table);
+// True when the whole table is in the file; otherwise it is left empty.
+bool in_place_finish(InPlaceTable& table, bool written);
+
+// Copies a closed staged table into path in place (when its rename was
+// refused), then removes the staged file.
+bool copy_staged_in_place(StagedTable& staged, const char* path);
+
+// Whether a failed temporary file or rename means the directory refuses
+// them (its permissions, or a sticky directory and another user's file), so
+// that rewriting an existing file in place may still work.
+bool directory_refused(int error);
 
 }  // namespace platebend

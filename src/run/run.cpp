@@ -53,6 +53,21 @@ SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink
     return outcome;
 }
 
+namespace {
+
+// The table written straight into an existing file (see InPlaceTable).
+platebend_status write_in_place(SolverState& s, std::int32_t nstep, const char* path,
+                                const ProgressHook* progress, const SinkWrapper* wrapper) {
+    InPlaceTable table;
+    if (!in_place_open(table, path)) return PLATEBEND_OUTPUT_FAILED;
+    TableSink sink = in_place_sink(table);
+    if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
+    const bool written = write_results(s, nstep, &sink, nullptr, progress);
+    return in_place_finish(table, written) ? PLATEBEND_OK : PLATEBEND_OUTPUT_FAILED;
+}
+
+}  // namespace
+
 platebend_status run_files_through(const char* input_path, const char* output_path,
                                    const ProgressHook* progress, const SinkWrapper* wrapper) {
     SolverState s{};
@@ -63,29 +78,50 @@ platebend_status run_files_through(const char* input_path, const char* output_pa
     } else {
         refusal = prepare_plate(s, nstep);
     }
+    const Destination destination = resolve_destination(output_path);
+    if (destination.foreign_link) return PLATEBEND_OUTPUT_LINK_REFUSED;
+    const char* const target = destination.path.c_str();
     if (refusal != PLATEBEND_OK) {
-        remove_stale_table(output_path);
+        clear_stale_table(destination);
         return refusal;
     }
-
-    const PathKind target = probe_path(output_path);
-    if (target != PathKind::absent && target != PathKind::regular) {
+    if (destination.kind != PathKind::absent && destination.kind != PathKind::regular) {
         return PLATEBEND_OUTPUT_NOT_REGULAR;
     }
 
     // The shooting first: the temporary file exists only while the table is
     // written, so a call killed during the long shooting leaves nothing.
     find_start(s, nstep, progress);
+    // The file of an open descriptor (/dev/stdout, /proc/self/fd/1) is a
+    // shell's redirection: written, never replaced.
+    if (destination.through_descriptor) {
+        return write_in_place(s, nstep, target, progress, wrapper);
+    }
+    const bool existing = destination.kind == PathKind::regular;
     StagedTable table;
-    if (!stage_open(table, output_path)) {
-        remove_stale_table(output_path);
+    if (!stage_open(table, target)) {
+        // A directory that takes no new file may still let its table be rewritten.
+        if (existing && directory_refused(table.error)) {
+            return write_in_place(s, nstep, target, progress, wrapper);
+        }
+        clear_stale_table(destination);
         return PLATEBEND_OUTPUT_FAILED;
     }
     TableSink sink = stage_sink(table);
     if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
     const bool written = write_results(s, nstep, &sink, nullptr, progress);
-    if (!stage_finish(table, output_path, written)) {
-        remove_stale_table(output_path);
+    if (!written || !stage_close(table)) {
+        stage_discard(table);
+        clear_stale_table(destination);
+        return PLATEBEND_OUTPUT_FAILED;
+    }
+    if (!stage_rename(table, target, true)) {
+        // A sticky directory refuses the rename over another user's table.
+        if (existing && directory_refused(table.error) && copy_staged_in_place(table, target)) {
+            return PLATEBEND_OK;
+        }
+        stage_discard(table);
+        clear_stale_table(destination);
         return PLATEBEND_OUTPUT_FAILED;
     }
     return PLATEBEND_OK;

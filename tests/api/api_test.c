@@ -28,7 +28,7 @@ static int same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0;
 static void test_version_and_status_texts(void) {
     int s, t;
     CHECK(strcmp(platebend_version(), PLATEBEND_EXPECTED_VERSION) == 0);
-    for (s = PLATEBEND_OK; s <= PLATEBEND_PLATE_NOT_HELD; ++s) {
+    for (s = PLATEBEND_OK; s <= PLATEBEND_OUTPUT_LINK_REFUSED; ++s) {
         const char* text = platebend_status_text(s);
         CHECK(text != NULL && strlen(text) > 5 && strchr(text, '\n') == NULL);
         for (t = PLATEBEND_OK; t < s; ++t) CHECK(strcmp(text, platebend_status_text(t)) != 0);

@@ -425,6 +425,52 @@ class SameFile(unittest.TestCase):
                 self.assertFalse(os.path.exists(s.path("new.xls")))
 
 
+class LinksAndDescriptors(unittest.TestCase):
+    def test_own_link_keeps_being_a_link(self):
+        s = Scratch()
+        inp = s.write("IN_FM.txt", plate_text())
+        os.mkdir(s.path("shared"))
+        s.write("shared/plate.xls", "old")
+        os.symlink("shared/plate.xls", s.path("OUT_M.xls"))
+        os.symlink("shared/rows.csv", s.path("rows.csv"))
+        r = run("-q", "-i", inp, "--csv", s.path("rows.csv"))
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(os.path.islink(s.path("OUT_M.xls")) and os.path.islink(s.path("rows.csv")))
+        self.assertEqual(s.read("shared/plate.xls"), main1_table(plate_text()))
+        self.assertTrue(s.read("shared/rows.csv").startswith(b"r,w,"))
+
+    def test_dev_stdout_is_written_not_replaced(self):
+        # Run as root with standard output redirected to a file, a rename
+        # would turn the system's /dev/stdout link into a plain file.
+        s = Scratch()
+        inp = s.write("IN_FM.txt", plate_text())
+        for name in ("/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"):
+            with self.subTest(name=name):
+                s.write("redirected.xls", "previous")
+                before = os.stat(s.path("redirected.xls")).st_ino
+                with open(s.path("redirected.xls"), "r+b") as out:
+                    r = subprocess.run([ARGS.program, "-q", "-i", inp, "-o", name], stdout=out,
+                                       stderr=subprocess.PIPE)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue(os.path.islink("/dev/stdout"))
+                self.assertEqual(os.stat(s.path("redirected.xls")).st_ino, before)
+                self.assertEqual(s.read("redirected.xls"), main1_table(plate_text()))
+                self.assertEqual(sorted(os.listdir(s.dir)), ["IN_FM.txt", "redirected.xls"])
+
+
+def staging(pid, directory):
+    """Whether the process has a file staged in the directory: a named
+    temporary file, or an unnamed one (O_TMPFILE) open among its descriptors."""
+    if [n for n in os.listdir(directory) if n.endswith(".tmp")]:
+        return True
+    fds = f"/proc/{pid}/fd"
+    try:
+        targets = [os.readlink(os.path.join(fds, fd)) for fd in os.listdir(fds)]
+    except OSError:
+        return False
+    return any(t.startswith(os.path.realpath(directory) + "/#") for t in targets)
+
+
 class Interrupts(unittest.TestCase):
     def test_ctrl_c_and_sigterm_remove_the_staged_files(self):
         for sig, code in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
@@ -435,7 +481,7 @@ class Interrupts(unittest.TestCase):
                 p = subprocess.Popen([ARGS.program, "-q", "-i", inp, "--csv", s.path("rows.csv")],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 deadline = time.monotonic() + 30
-                while not [n for n in os.listdir(s.dir) if n.endswith(".tmp")]:
+                while not staging(p.pid, s.dir):
                     self.assertLess(time.monotonic(), deadline, "no staged file appeared")
                     time.sleep(0.01)
                 p.send_signal(sig)
