@@ -170,7 +170,8 @@ ReadStatus read_parameter_stream(std::FILE* f1, ParameterCells& cells, int* erro
     if (facts != nullptr) std::memset(facts, 0, sizeof *facts);
     GridCursor cursor{};
     FactsCursor facts_cursor{};
-    unsigned char block[16384];
+    // Small: a host thread may have a small stack, and stdio buffers anyway.
+    unsigned char block[4096];
     ReadStatus status = ReadStatus::ok;
     bool first_block = true;
     // Nothing past the grid's last row can change a cell: stop there.

@@ -251,6 +251,15 @@ bool clear_stale_table(const Destination& d) {
     return in_place_open(emptied, d.path.c_str()) && in_place_finish(emptied, true);
 }
 
+void remove_plain_file(const char* path) noexcept {
+    struct stat info;
+#if defined(_WIN32)
+    if (stat(path, &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG) remove_file(path);
+#else
+    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) remove_file(path);
+#endif
+}
+
 StagedTable::~StagedTable() { stage_discard(*this); }
 
 bool stage_open(StagedTable& table, const char* final_path) {

@@ -46,6 +46,10 @@ Destination resolve_destination(const char* path);
 // there and could not be removed or emptied.
 bool clear_stale_table(const Destination& destination);
 
+// Removes a regular file (not a link) without allocating: the last resort
+// when memory ran out before the destination could be resolved.
+void remove_plain_file(const char* path) noexcept;
+
 // A table being written to a temporary file beside its destination. The
 // temporary file is removed when the object ends, unless it was committed:
 // every path, an exception included, leaves no temporary file behind.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "output/table_writer.h"
 
+#include <memory>
+
 #include "model/method.h"
 #include "output/fixed_format.h"
 #include "solver/equations.h"
@@ -79,7 +81,9 @@ bool append_row(RowBuffer& buffer, const TableSink& sink, const double* fields, 
 
 bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
                    const ProgressHook* progress) {
-    RowBuffer buffer;
+    // The block is on the heap: a host thread may have a small stack.
+    const auto block = std::make_unique<RowBuffer>();
+    RowBuffer& buffer = *block;
     buffer.used = 0;
     PendingRow pending{};
     if (sink != nullptr && !sink->write(sink->context, kTableHeader, sizeof kTableHeader)) {

@@ -66,25 +66,77 @@ platebend_status write_in_place(SolverState& s, std::int32_t nstep, const char* 
     return in_place_finish(table, written) ? PLATEBEND_OK : PLATEBEND_OUTPUT_FAILED;
 }
 
+// Staged beside the destination and renamed over it; where the directory
+// refuses the temporary file or the rename, an existing file is rewritten in
+// place instead.
+platebend_status write_staged(SolverState& s, std::int32_t nstep, const Destination& destination,
+                              const ProgressHook* progress, const SinkWrapper* wrapper) {
+    const char* const target = destination.path.c_str();
+    const bool existing = destination.kind == PathKind::regular;
+    StagedTable table;
+    if (!stage_open(table, target)) {
+        if (existing && directory_refused(table.error)) {
+            return write_in_place(s, nstep, target, progress, wrapper);
+        }
+        return PLATEBEND_OUTPUT_FAILED;
+    }
+    TableSink sink = stage_sink(table);
+    if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
+    const bool written = write_results(s, nstep, &sink, nullptr, progress);
+    if (!written || !stage_close(table)) return PLATEBEND_OUTPUT_FAILED;
+    if (stage_rename(table, target, true)) return PLATEBEND_OK;
+    // A sticky directory refuses the rename over another user's table.
+    if (existing && directory_refused(table.error) && copy_staged_in_place(table, target)) {
+        return PLATEBEND_OK;
+    }
+    return PLATEBEND_OUTPUT_FAILED;
+}
+
+// After a failed call no earlier table survives, whatever ended the call: a
+// refusal, a failed write, or memory running out (an exception).
+class StaleTableGuard {
+public:
+    explicit StaleTableGuard(const Destination& destination) : destination_(destination) {}
+    ~StaleTableGuard() {
+        if (done_) return;
+        try {
+            clear_stale_table(destination_);
+        } catch (...) {
+            // Nothing more can be done without memory.
+        }
+    }
+    void table_in_place() { done_ = true; }
+    StaleTableGuard(const StaleTableGuard&) = delete;
+    StaleTableGuard& operator=(const StaleTableGuard&) = delete;
+
+private:
+    const Destination& destination_;
+    bool done_ = false;
+};
+
+Destination destination_or_clear(const char* output_path) {
+    try {
+        return resolve_destination(output_path);
+    } catch (...) {
+        remove_plain_file(output_path);
+        throw;
+    }
+}
+
 }  // namespace
 
 platebend_status run_files_through(const char* input_path, const char* output_path,
                                    const ProgressHook* progress, const SinkWrapper* wrapper) {
+    const Destination destination = destination_or_clear(output_path);
+    if (destination.foreign_link) return PLATEBEND_OUTPUT_LINK_REFUSED;
+    StaleTableGuard stale(destination);
+    const char* const target = destination.path.c_str();
+
     SolverState s{};
     std::int32_t nstep = 0;
-    platebend_status refusal = PLATEBEND_OK;
-    if (read_input(s, input_path) != ReadStatus::ok) {
-        refusal = PLATEBEND_INPUT_UNREADABLE;
-    } else {
-        refusal = prepare_plate(s, nstep);
-    }
-    const Destination destination = resolve_destination(output_path);
-    if (destination.foreign_link) return PLATEBEND_OUTPUT_LINK_REFUSED;
-    const char* const target = destination.path.c_str();
-    if (refusal != PLATEBEND_OK) {
-        clear_stale_table(destination);
-        return refusal;
-    }
+    if (read_input(s, input_path) != ReadStatus::ok) return PLATEBEND_INPUT_UNREADABLE;
+    const platebend_status refusal = prepare_plate(s, nstep);
+    if (refusal != PLATEBEND_OK) return refusal;
     if (destination.kind != PathKind::absent && destination.kind != PathKind::regular) {
         return PLATEBEND_OUTPUT_NOT_REGULAR;
     }
@@ -92,39 +144,16 @@ platebend_status run_files_through(const char* input_path, const char* output_pa
     // The shooting first: the temporary file exists only while the table is
     // written, so a call killed during the long shooting leaves nothing.
     find_start(s, nstep, progress);
-    // The file of an open descriptor (/dev/stdout, /proc/self/fd/1) is a
-    // shell's redirection: written, never replaced.
+    platebend_status status = PLATEBEND_OUTPUT_FAILED;
     if (destination.through_descriptor) {
-        return write_in_place(s, nstep, target, progress, wrapper);
+        // The file of an open descriptor (/dev/stdout, /proc/self/fd/1) is a
+        // shell's redirection: written, never replaced.
+        status = write_in_place(s, nstep, target, progress, wrapper);
+    } else {
+        status = write_staged(s, nstep, destination, progress, wrapper);
     }
-    const bool existing = destination.kind == PathKind::regular;
-    StagedTable table;
-    if (!stage_open(table, target)) {
-        // A directory that takes no new file may still let its table be rewritten.
-        if (existing && directory_refused(table.error)) {
-            return write_in_place(s, nstep, target, progress, wrapper);
-        }
-        clear_stale_table(destination);
-        return PLATEBEND_OUTPUT_FAILED;
-    }
-    TableSink sink = stage_sink(table);
-    if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
-    const bool written = write_results(s, nstep, &sink, nullptr, progress);
-    if (!written || !stage_close(table)) {
-        stage_discard(table);
-        clear_stale_table(destination);
-        return PLATEBEND_OUTPUT_FAILED;
-    }
-    if (!stage_rename(table, target, true)) {
-        // A sticky directory refuses the rename over another user's table.
-        if (existing && directory_refused(table.error) && copy_staged_in_place(table, target)) {
-            return PLATEBEND_OK;
-        }
-        stage_discard(table);
-        clear_stale_table(destination);
-        return PLATEBEND_OUTPUT_FAILED;
-    }
-    return PLATEBEND_OK;
+    if (status == PLATEBEND_OK) stale.table_in_place();
+    return status;
 }
 
 platebend_status run_files(const char* input_path, const char* output_path,

@@ -115,6 +115,45 @@ static void run_threads(int count, void* (*body)(void*)) {
     for (t = 0; t < count; ++t) pthread_join(threads[t], NULL);
 }
 
+/* How much stack a call uses: a thread on a stack of our own, painted
+ * with a pattern, makes the call; the lowest byte no longer holding the
+ * pattern shows how deep the call went. A host thread with a small stack
+ * (32 KiB is common for worker pools) must be able to call. */
+enum { kPaintedStack = 256 * 1024, kStackBudget = 16 * 1024 };
+static unsigned char* painted;
+static size_t stack_at_entry;
+static int stack_call_status;
+
+static void* call_on_painted_stack(void* argument) {
+    volatile unsigned char here = 0;
+    (void)argument;
+    stack_at_entry = (size_t)(&here - painted);
+    stack_call_status = platebend_run_files("IN_FM.txt", "stack.xls");
+    return NULL;
+}
+
+static void test_stack_use(void) {
+    pthread_attr_t attributes;
+    pthread_t thread;
+    size_t lowest = 0;
+    painted = (unsigned char*)malloc(kPaintedStack);
+    if (painted == NULL) exit(2);
+    memset(painted, 0xA5, kPaintedStack);
+    pthread_attr_init(&attributes);
+    CHECK(pthread_attr_setstack(&attributes, painted, kPaintedStack) == 0);
+    CHECK(pthread_create(&thread, &attributes, call_on_painted_stack, NULL) == 0);
+    pthread_join(thread, NULL);
+    pthread_attr_destroy(&attributes);
+    CHECK(stack_call_status == PLATEBEND_OK);
+    while (lowest < kPaintedStack && painted[lowest] == 0xA5) ++lowest;
+    printf("stack used by one call: %zu bytes\n", stack_at_entry - lowest);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    /* (The sanitizers' redzones and frames make every call deeper.) */
+    CHECK(stack_at_entry - lowest < kStackBudget);
+#endif
+    free(painted);
+}
+
 int main(int argc, char** argv) {
     int k;
     char* table;
@@ -153,7 +192,9 @@ int main(int argc, char** argv) {
     if (table == NULL) return 1;
     main1_table = table;
     main1_table_size = size;
+    test_stack_use();
     run_threads(kMain1Threads, call_main1);
+    remove("stack.xls");
     /* No temporary file is left behind: only the input and the table. */
     {
         int entries = 0;
