@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "run/run.h"
 #include "solver/equations.h"
@@ -145,41 +146,37 @@ TEST(Rk4Step, WorkedStep) {
 }
 
 TEST(Rk4Step, DegenerateSteps) {
-    // n = 0: only the radius moves.
-    SolverState s = plate(1, 5, 1);
-    s.X = 2;
-    s.DX = 0.25;
-    s.Y[0] = 1;
-    s.Y[1] = 2;
-    s.Y[2] = 3;
-    rk4_step(s, 0);
-    EXPECT_EQ(s.X, 2.25);
-    EXPECT_EQ(s.Y[0], 1.0);
-    EXPECT_EQ(s.Y[2], 3.0);
-
-    // DX = 0: nothing moves.
-    s.DX = 0;
-    rk4_step(s, 3);
-    EXPECT_EQ(s.X, 2.25);
-    EXPECT_EQ(s.Y[0], 1.0);
-    EXPECT_EQ(s.Y[1], 2.0);
-    EXPECT_EQ(s.Y[2], 3.0);
-
-    // No load and a zero state: the state stays zero.
-    SolverState z = plate(1, 0, 1);
-    z.X = 3;
-    z.DX = 0.5;
-    rk4_step(z, 3);
-    EXPECT_EQ(z.X, 3.5);
-    EXPECT_EQ(z.Y[0], 0.0);
-    EXPECT_EQ(z.Y[1], 0.0);
-    EXPECT_EQ(z.Y[2], 0.0);
-
-    // From the centre, 0/0 makes the whole state NaN.
-    SolverState c = plate(1, 1, 1);
-    c.DX = 0.5;
-    rk4_step(c, 3);
-    EXPECT_TRUE(std::isnan(c.Y[0]) && std::isnan(c.Y[1]) && std::isnan(c.Y[2]));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        double load, x, dx, y[3];
+        int n;
+        double x_after, y_after[3];  // NaN: expected NaN
+    } cases[] = {
+        // n = 0: only the radius moves.
+        {"no equations", 5, 2, 0.25, {1, 2, 3}, 0, 2.25, {1, 2, 3}},
+        // DX = 0: nothing moves.
+        {"zero step", 5, 2.25, 0, {1, 2, 3}, 3, 2.25, {1, 2, 3}},
+        // No load and a zero state: the state stays zero.
+        {"nothing to bend", 0, 3, 0.5, {0, 0, 0}, 3, 3.5, {0, 0, 0}},
+        // From the centre, 0/0 makes the whole state NaN.
+        {"from the centre", 1, 0, 0.5, {0, 0, 0}, 3, 0.5, {nan, nan, nan}},
+    };
+    for (const auto& c : cases) {
+        SolverState s = plate(1, c.load, 1);
+        s.X = c.x;
+        s.DX = c.dx;
+        for (int i = 0; i < 3; ++i) s.Y[i] = c.y[i];
+        rk4_step(s, c.n);
+        EXPECT_EQ(bits(s.X), bits(c.x_after)) << c.what;
+        for (int i = 0; i < 3; ++i) {
+            if (std::isnan(c.y_after[i])) {
+                EXPECT_TRUE(std::isnan(s.Y[i])) << c.what << " y" << i;
+            } else {
+                EXPECT_EQ(bits(s.Y[i]), bits(c.y_after[i])) << c.what << " y" << i;
+            }
+        }
+    }
 }
 
 TEST(Rk4Step, RadiusAdvancesByRepeatedAddition) {

@@ -71,35 +71,30 @@ TEST(Reader, LayoutsThatReadAlike) {
 }
 
 TEST(Reader, LayoutsThatChangeValues) {
-    // A blank line counts as a row: every value moves one field down.
-    Values shifted = read_values("plate\n\n" + kPlain.substr(6));
-    EXPECT_EQ(shifted.load_kind, 0);
-    EXPECT_EQ(shifted.edge_kind, 1);
-    EXPECT_EQ(bits(shifted.e), bits(2.0));
-    EXPECT_EQ(bits(shifted.r2), bits(10.0));
-    EXPECT_EQ(shifted.ndiv, 100);
-
-    // A value line with two columns only leaves its value empty.
-    Values missing = read_values(replace_all(kPlain, "h\t-\t10\n", "h\t10\n"));
-    EXPECT_EQ(bits(missing.h), bits(0.0));
-    EXPECT_EQ(bits(missing.r1), bits(10.0));
-
-    // Text before the number is no number.
-    EXPECT_EQ(read_values(replace_all(kPlain, "\t50\n", "\tx12\n")).ndiv, 0);
-
-    // A real in an integer field is cut at the point.
-    EXPECT_EQ(read_values(replace_all(kPlain, "\t50\n", "\t50.9\n")).ndiv, 50);
-
-    // CR alone is no line end: everything lands in row 0.
-    Values cr_only = read_values(replace_all(kPlain, "\n", "\r"));
-    expect_same(cr_only, Values{0, 0, 0, 0, 0, 0, 0, 0, 0}, "CR-only lines");
-
-    // SUB ends the input mid-file: later values are 0.
-    Values cut = read_values(replace_all(kPlain, "0.3", "0.\x1A" "3"));
-    EXPECT_EQ(bits(cut.e), bits(206000.0));
-    EXPECT_EQ(bits(cut.nu), bits(0.0));
-    EXPECT_EQ(bits(cut.h), bits(0.0));
-    EXPECT_EQ(cut.ndiv, 0);
+    const Values zeros{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const struct {
+        const char* what;
+        std::string bytes;
+        Values expected;  // load_kind, edge_kind, ndiv, e, nu, h, load, r1, r2
+    } cases[] = {
+        // A blank line counts as a row: every value moves one field down.
+        {"blank line", "plate\n\n" + kPlain.substr(6),
+         {0, 1, 100, 2.0, 206000.0, 0.3, 10.0, 0.1, 10.0}},
+        // A value line with two columns only leaves its value empty.
+        {"two columns", replace_all(kPlain, "h\t-\t10\n", "h\t10\n"),
+         {1, 2, 50, 206000.0, 0.3, 0.0, 0.1, 10.0, 100.0}},
+        // Text before the number is no number.
+        {"text first", replace_all(kPlain, "\t50\n", "\tx12\n"),
+         {1, 2, 0, 206000.0, 0.3, 10.0, 0.1, 10.0, 100.0}},
+        // A real in an integer field is cut at the point.
+        {"real in an integer", replace_all(kPlain, "\t50\n", "\t50.9\n"), kPlainValues},
+        // CR alone is no line end: everything lands in row 0.
+        {"CR-only lines", replace_all(kPlain, "\n", "\r"), zeros},
+        // SUB ends the input mid-file: later values are 0.
+        {"SUB mid-value", replace_all(kPlain, "0.3", "0.\x1A" "3"),
+         {1, 2, 0, 206000.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+    };
+    for (const auto& c : cases) expect_same(read_values(c.bytes), c.expected, c.what);
 }
 
 TEST(Reader, CellKeepsItsFirst199Bytes) {

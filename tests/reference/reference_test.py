@@ -51,6 +51,12 @@ CASES = {
     "hexadecimal": plate(1, 2, "0x1.92p17", "0x1.3333333333333p-2", "0xA", "0x.1p0", "0x14", "0x50", "0x1f"),
     "inf load": plate(1, 0, 206000, 0.3, 10, "inf", 10, 100, 5),
     "nan nu": plate(0, 1, 206000, "nan", 10, 1, 10, 100, 5),
+    # A NaN from the input (+nan) meets the default NaN of 0/0 (-nan) at the
+    # centre: which one survives depends on the operands' order, so the
+    # table shows whether the defined order was kept, vector lanes or not.
+    "nan load from the centre": plate(1, 0, 206000, 0.3, 10, "nan", 0, 100, 5),
+    "nan load from the centre edge 1": plate(1, 1, 206000, 0.3, 10, "nan", 0, 100, 5),
+    "nan load from the centre edge 2": plate(0, 2, 206000, 0.3, 10, "nan", 0, 100, 5),
     "huge load": plate(1, 0, 1e-300, 0.3, 1e-10, 1e300, 10, 100, 3),
     "huge radius": plate(0, 2, 2e5, 0.3, 10, 1e5, 1e200, 3e200, 3),
     "tiny": plate(1, 0, 1e-310, 0.3, 1e-5, 1e-320, 1e-100, 2e-100, 3),
