@@ -95,7 +95,7 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
             quantities(values_at(plain, r), rounded);
             for (int i = 0; i < kQuantities; ++i) {
                 largest[i] = std::fmax(largest[i], std::fabs(exact[i]));
-                moved[i] = std::fmax(moved[i], std::fabs(exact[i] - rounded[i]));
+                moved[i] = std::fmax(moved[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
             }
         }
     }
@@ -104,7 +104,7 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
     // the wide rows' own; rounding them to double adds half an ulp.
     if (compare) {
         const Wide precision_ratio =
-            std::numeric_limits<Wide>::epsilon() / std::numeric_limits<double>::epsilon();
+            std::numeric_limits<Wide>::epsilon() / static_cast<Wide>(std::numeric_limits<double>::epsilon());
         Wide worst = 0;
         for (int i = 0; i < kQuantities; ++i)
             if (largest[i] > 0) worst = std::fmax(worst, moved[i] / largest[i]);

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// Arbitrary bytes as a TOML case file, and whatever it describes solved.
+//
+// Oracles: a file the reader accepts is a case the library's own checks
+// accept, and it solves (the edge conditions fix a solution) with every
+// row finite where the inputs are moderate; a refused file names a line
+// inside the file (or none) and a message.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "input/case_checks.h"
+#include "input/case_file.h"
+#include "run/case_run.h"
+
+using namespace platebend;
+
+namespace {
+
+void no_row(void*, std::int64_t, const platebend_case_row&) {}
+
+int lines_in(const std::string& text) {
+    int lines = 1;
+    for (const char c : text) lines += c == '\n';
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    if (!parse_case_file(text, "fuzz.toml", file, errors)) {
+        if (errors.empty()) std::abort();
+        for (const CaseFileError& e : errors) {
+            if (e.line < 0 || e.line > lines_in(text) || e.text.empty()) std::abort();
+        }
+        return 0;
+    }
+    if (!check_case(file.c).empty()) std::abort();
+    if (file.c.divisions > 1000) file.c.divisions = 1000;  // time, not coverage
+    platebend_case_summary summary{};
+    const CaseRowObserver observer{no_row, nullptr};
+    if (run_case(file.c, &observer, summary) != PLATEBEND_OK) std::abort();
+    return 0;
+}
