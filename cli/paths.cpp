@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "paths.h"
 
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 
+#include "model/number_chars.h"
+
 namespace platebend::cli {
+
+using platebend::shortest_chars;
 
 std::string shown(const std::string& path) {
     std::string out;
@@ -24,7 +27,7 @@ std::string shown(const std::string& path) {
 
 std::string shortest(double v) {
     char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    return std::string(text, shortest_chars(text, text + sizeof text, v));
 }
 
 bool same_file(const std::string& a, const std::string& b) {

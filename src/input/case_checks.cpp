@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "input/case_checks.h"
 
-#include <charconv>
 #include <cmath>
 
+#include "model/number_chars.h"
 #include "model/plate_case.h"
 
 namespace platebend {
@@ -11,7 +11,7 @@ namespace {
 
 std::string text_of(double v) {
     char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    return std::string(text, shortest_chars(text, text + sizeof text, v));
 }
 
 void add(std::vector<CaseFinding>& found, const char* key, const std::string& text,

@@ -2,7 +2,6 @@
 #include "input/checks.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 
 #include "input/number_text.h"
 #include "model/method.h"
+#include "model/number_chars.h"
 
 namespace platebend {
 namespace {
@@ -35,7 +35,7 @@ bool blank_after(const char* text) {
 // Shortest text that reads back as the same value, in any locale.
 std::string number_text(double v) {
     char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+    return std::string(text, shortest_chars(text, text + sizeof text, v));
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

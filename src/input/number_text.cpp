@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "input/number_text.h"
+#include "input/reader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -120,6 +125,39 @@ IntScan scan_int(const char* cell) {
     return {static_cast<std::int32_t>(v), static_cast<std::size_t>(p - cell), *p == '.'};
 }
 
+#if defined(__EMSCRIPTEN__)
+// The WebAssembly build's C++ library has no floating-point from_chars. Its
+// C library's strtod is exact and knows no locale but "C": the same digits
+// give the same double. This reads [first, last) as from_chars would.
+struct ParsedReal {
+    const char* ptr;
+    std::errc ec;
+};
+ParsedReal parse_real(const char* first, const char* last, double& v, std::chars_format format) {
+    char text[kCellBytes + 4] = "0x";
+    const std::size_t prefix = format == std::chars_format::hex ? 2 : 0;
+    const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(last - first),
+                                                     sizeof text - prefix - 1);
+    std::memcpy(text + prefix, first, length);
+    text[prefix + length] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const double parsed = std::strtod(text, &end);
+    if (end == text + prefix || end == text) return {first, std::errc::invalid_argument};
+    const char* ptr = first + (end - text - static_cast<std::ptrdiff_t>(prefix));
+    if (errno == ERANGE && (parsed == 0 || std::isinf(parsed))) {
+        return {ptr, std::errc::result_out_of_range};
+    }
+    v = parsed;
+    return {ptr, std::errc()};
+}
+#else
+std::from_chars_result parse_real(const char* first, const char* last, double& v,
+                                  std::chars_format format) {
+    return std::from_chars(first, last, v, format);
+}
+#endif
+
 RealScan scan_real(const char* cell) {
     const char* const end = cell + std::strlen(cell);
     const char* p = skip_space(cell);
@@ -137,7 +175,7 @@ RealScan scan_real(const char* cell) {
         }
         double v = 0.0;
         const char* extent = positional_extent(mantissa, true, 'p');
-        const auto [ptr, ec] = std::from_chars(mantissa, extent, v, std::chars_format::hex);
+        const auto [ptr, ec] = parse_real(mantissa, extent, v, std::chars_format::hex);
         if (ec == std::errc::result_out_of_range) {
             v = magnitude_is_huge(mantissa, ptr, true) ? std::numeric_limits<double>::infinity() : 0.0;
         }
@@ -152,7 +190,7 @@ RealScan scan_real(const char* cell) {
     // Past a positional number only "inf", "infinity" and "nan(...)" remain,
     // which from_chars reads as strtod does.
     const auto [ptr, ec] =
-        std::from_chars(p, extent == p ? end : extent, v, std::chars_format::general);
+        parse_real(p, extent == p ? end : extent, v, std::chars_format::general);
     if (ec == std::errc::invalid_argument) return {0.0, 0};
     if (ec == std::errc::result_out_of_range) {
         v = magnitude_is_huge(p, ptr, false) ? std::numeric_limits<double>::infinity() : 0.0;

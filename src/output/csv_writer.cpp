@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "output/csv_writer.h"
 
-#include <charconv>
 #include <cstring>
+
+#include "model/number_chars.h"
 
 namespace platebend {
 
@@ -16,7 +17,7 @@ namespace {
 // A shortest round-trip double takes at most 24 characters ("-2.2250738585072014e-308").
 constexpr std::size_t kMaxCsvRow = 10 * 25 + 1;
 
-char* append_number(char* out, double v) { return std::to_chars(out, out + 25, v).ptr; }
+char* append_number(char* out, double v) { return shortest_chars(out, out + 25, v); }
 
 bool begin_with(CsvWriter& w, const TableSink& sink, const char* header, std::size_t length) {
     w.sink = sink;

@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+// The page: the form, the link in the address bar, files opened or dropped,
+// and the results the engine's worker sends back.
+"use strict";
+
+(function () {
+  const FIELDS = ["load_kind", "edge_kind", "e", "nu", "h", "load", "r1", "r2", "ndiv"];
+  const LINE_NAMES = ["load kind", "edge", "E", "nu", "h", "load", "r1", "r2", "ndiv"];
+  const body = document.body;
+  const progress = document.getElementById("progress");
+  const worker = new Worker(URL.createObjectURL(
+    new Blob([PLATEBEND_WORKER_SOURCE], { type: "text/javascript" })));
+  let latest = 0;
+  let downloads = [];
+  let pendingFile = false;  // the reply fills the form from an opened file
+
+  const field = (name) => document.getElementById(name);
+
+  // A number as the form shows it: the shortest text that reads back as it.
+  function numberText(v) {
+    if (Object.is(v, -0)) return "-0";
+    if (Number.isNaN(v)) return "nan";
+    if (v === Infinity) return "inf";
+    if (v === -Infinity) return "-inf";
+    return String(v);
+  }
+
+  // A select shows any value; one the form does not offer gets an option.
+  function setValue(name, value) {
+    const element = field(name);
+    if (element.tagName === "SELECT" && ![...element.options].some((o) => o.value === value)) {
+      const words = name === "load_kind" ? "total load P carried across the plate" : "unknown";
+      element.add(new Option(`${value}: ${words}`, value));
+    }
+    element.value = value;
+  }
+
+  // The form as an IN_FM.txt, each value exactly as typed.
+  function inputText() {
+    const lines = ["platebend"];
+    FIELDS.forEach((name, i) => lines.push(`${LINE_NAMES[i]}\t\t${field(name).value}`));
+    return lines.join("\n") + "\n";
+  }
+
+  function formToHash() {
+    const params = FIELDS.map((name) => `${name}=${encodeURIComponent(field(name).value)}`);
+    history.replaceState(null, "", "#" + params.join("&"));
+  }
+
+  function hashToForm() {
+    const params = new URLSearchParams(location.hash.slice(1));
+    let any = false;
+    for (const name of FIELDS) {
+      if (params.has(name)) {
+        setValue(name, params.get(name));
+        any = true;
+      }
+    }
+    return any;
+  }
+
+  function compute(input, fromFile) {
+    latest += 1;
+    body.dataset.state = "computing";
+    progress.textContent = "Computing…";
+    worker.postMessage({ id: latest, input, fromFile, title: "platebend" });
+  }
+
+  function computeForm() {
+    formToHash();
+    compute(new TextEncoder().encode(inputText()), false);
+  }
+
+  function showMessages(diagnostics) {
+    for (const element of document.querySelectorAll(".message")) {
+      element.textContent = "";
+      element.classList.remove("error", "warning");
+    }
+    for (const name of FIELDS) field(name).removeAttribute("aria-invalid");
+    for (const d of diagnostics) {
+      const name = d.field >= 0 && d.field < FIELDS.length ? FIELDS[d.field] : "file";
+      const element = field(`${name}-message`);
+      element.textContent += (element.textContent ? " " : "") + d.text;
+      element.classList.add(d.isError ? "error" : "warning");
+      if (d.isError && name !== "file") field(name).setAttribute("aria-invalid", "true");
+    }
+  }
+
+  function format(v) {
+    return Number.isFinite(v) ? v.toPrecision(6).replace(/\.?0+(e|$)/, "$1") : numberText(v);
+  }
+
+  function showSummary(s) {
+    const governing = s.stress_t_max > s.stress_r_max ? "tangential" : "radial";
+    // [term, text, key, value]: the value (full precision) for programs
+    // that read the page, in data-key and data-value.
+    const items = [
+      ["Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max],
+      ["Largest |σr| (radial)", `${format(s.stress_r_max)} at r = ${format(s.stress_r_max_r)}`,
+       "stress_r_max", s.stress_r_max],
+      ["Largest |σt| (tangential)", `${format(s.stress_t_max)} at r = ${format(s.stress_t_max_r)}`,
+       "stress_t_max", s.stress_t_max],
+      ["Largest σeq (von Mises)", `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}`,
+       "stress_eq_max", s.stress_eq_max],
+      ["Governing stress", `the ${governing} stress`, "governing", governing],
+      ["Outer-edge residual", `${s.edge_residual.toPrecision(2)} (${s.iterations} Newton iterations)`,
+       "edge_residual", s.edge_residual],
+    ];
+    const list = document.getElementById("summary");
+    list.replaceChildren();
+    for (const [term, text, key, value] of items) {
+      const dt = document.createElement("dt");
+      dt.textContent = term;
+      const dd = document.createElement("dd");
+      dd.textContent = text;
+      dd.dataset.key = key;
+      dd.dataset.value = String(value);
+      list.append(dt, dd);
+    }
+  }
+
+  function offer(id, bytes, type) {
+    const link = field(id);
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    downloads.push(url);
+    link.href = url;
+    link.removeAttribute("aria-disabled");
+  }
+
+  function clearResults() {
+    for (const url of downloads) URL.revokeObjectURL(url);
+    downloads = [];
+    document.getElementById("summary").replaceChildren();
+    field("plot").replaceChildren();
+    field("table").textContent = "";
+    for (const id of ["download-table", "download-csv"]) {
+      field(id).removeAttribute("href");
+      field(id).setAttribute("aria-disabled", "true");
+    }
+  }
+
+  worker.onmessage = (event) => {
+    const reply = event.data;
+    if (reply.progress) {
+      const [done, total] = reply.progress;
+      progress.textContent = `Computing… ${done} of ${total} integrations`;
+      return;
+    }
+    if (reply.id !== latest) return;  // an older request, overtaken
+    if (reply.failure) {
+      progress.textContent = `The engine failed: ${reply.failure}`;
+      body.dataset.state = "failed";
+      return;
+    }
+    if (pendingFile && reply.plate) {
+      FIELDS.forEach((name) => setValue(name, numberText(reply.plate[name])));
+      formToHash();
+    }
+    pendingFile = false;
+    showMessages(reply.diagnostics);
+    clearResults();
+    if (reply.status === undefined) {
+      progress.textContent = "Not computed: correct the values marked above.";
+      body.dataset.state = "invalid";
+      return;
+    }
+    if (reply.status !== 0) {
+      progress.textContent = `Not computed: ${reply.statusText}.`;
+      body.dataset.state = "invalid";
+      return;
+    }
+    showSummary(reply.summary);
+    field("plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
+    // The rows without the header line (CP932), LF-separated.
+    const text = new TextDecoder("latin1").decode(reply.table);
+    field("table").textContent = text.slice(text.indexOf("\n") + 1).replace(/\r\n/g, "\n");
+    offer("download-table", reply.table, "application/octet-stream");
+    offer("download-csv", reply.csv, "text/csv");
+    progress.textContent = `Done: ${reply.summary.row_count} rows.`;
+    body.dataset.state = "done";
+  };
+
+  async function openFile(file) {
+    pendingFile = true;
+    compute(new Uint8Array(await file.arrayBuffer()), true);
+  }
+
+  let timer = 0;
+  field("plate").addEventListener("input", (event) => {
+    if (event.target.id === "file") return;
+    body.dataset.state = "editing";
+    clearTimeout(timer);
+    timer = setTimeout(computeForm, 150);
+  });
+  field("plate").addEventListener("submit", (event) => event.preventDefault());
+  field("file").addEventListener("change", (event) => {
+    if (event.target.files.length > 0) openFile(event.target.files[0]);
+  });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    if (event.dataTransfer.files.length > 0) openFile(event.dataTransfer.files[0]);
+  });
+  window.addEventListener("hashchange", () => {
+    if (hashToForm()) computeForm();
+  });
+
+  hashToForm();
+  computeForm();
+})();

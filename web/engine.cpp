@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// The browser's door to the library: the same run sequence as main1 and the
+// program, compiled to WebAssembly. Files live in the engine's memory file
+// system; the page and platebend.mjs put the input there and take the
+// outputs back.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "input/reader.h"
+#include "model/plate.h"
+#include "output/csv_writer.h"
+#include "paths.h"
+#include "report.h"
+#include "run/float_environment.h"
+#include "run/run.h"
+#include "run/summary.h"
+
+// In the page's worker, a call's progress goes to the page as it happens
+// (the call itself blocks the worker, not the page).
+EM_JS(void, post_progress, (int done, int total), {
+    if (typeof WorkerGlobalScope !== "undefined" && self instanceof WorkerGlobalScope) {
+        postMessage({progress: [done, total]});
+    }
+});
+
+namespace {
+
+using namespace platebend;
+
+void forward_progress(void*, int done, int total) { post_progress(done, total); }
+
+bool append_to(void* context, const char* bytes, std::size_t count) {
+    static_cast<std::string*>(context)->append(bytes, count);
+    return true;
+}
+
+bool save(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Every row's ten quantities in the header's order: the rows of
+// platebend_solve as raw doubles, for typed arrays.
+struct Outputs {
+    cli::TableReport report;
+    CsvWriter csv;
+    std::string rows;
+};
+
+void observe(void* context, const SolverState& s, bool closing) {
+    auto& o = *static_cast<Outputs*>(context);
+    const RowObserver inner = cli::observe_into(o.report);
+    inner.row(inner.context, s, closing);
+    const platebend_row row = row_of(s);
+    o.rows.append(reinterpret_cast<const char*>(&row), sizeof row);
+}
+
+const char* edge_words(int edge_kind) {
+    switch (edge_kind) {
+        case 0: return "0: hub (slope 0) inside, clamped outside";
+        case 1: return "1: free of moment inside, clamped outside";
+        default: return "2: hub (slope 0) inside, free of moment outside";
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+// Solves the plate in `input` (an IN_FM.txt, read with main1's rules) and
+// writes into `dir`: OUT_M.xls (main1's bytes), rows.csv (the program's
+// CSV), plot.svg (the program's plot) and rows.bin (every row's ten
+// doubles). `summary` gets 11 numbers: largest |w| and its radius, largest
+// |stress_r|, |stress_t|, stress_eq with theirs, the edge residual and the
+// iteration count. Returns a platebend status.
+EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, const char* title,
+                                           double* summary) {
+    try {
+        const FloatEnvironmentGuard defined_arithmetic;
+        SolverState s{};
+        if (read_input(s, input) != ReadStatus::ok) return PLATEBEND_INPUT_UNREADABLE;
+        std::int32_t nstep = 0;
+        const platebend_status refusal = prepare_plate(s, nstep);
+        if (refusal != PLATEBEND_OK) return refusal;
+        auto outputs = std::make_unique<Outputs>();
+        cli::start_report(outputs->report, s.EDGE_KIND, static_cast<std::int64_t>(s.NDIV) + 1);
+        std::string table, csv;
+        const TableSink table_sink{append_to, &table};
+        csv_begin(outputs->csv, TableSink{append_to, &csv});
+        outputs->report.csv = &outputs->csv;
+        const RowObserver observer{observe, outputs.get()};
+        const ProgressHook progress{forward_progress, nullptr};
+        const SolveOutcome outcome =
+            solve_and_write(s, nstep, &table_sink, &observer, &progress, kMain1Method);
+        csv_finish(outputs->csv);
+        finish_summary(outputs->report.summary, outcome.iterations, outcome.converged);
+        const platebend_summary& m = outputs->report.summary.summary;
+        const double numbers[11] = {m.w.value,         m.w.r,           m.stress_r.value,
+                                    m.stress_r.r,      m.stress_t.value, m.stress_t.r,
+                                    m.stress_eq.value, m.stress_eq.r,   m.edge_residual,
+                                    static_cast<double>(m.iterations),
+                                    static_cast<double>(m.row_count)};
+        std::memcpy(summary, numbers, sizeof numbers);
+        const std::string words = std::string(s.LOAD_KIND == 1 ? "pressure q = " : "total load P = ") +
+                                  cli::shortest(s.LOAD) + ", edge condition " +
+                                  edge_words(s.EDGE_KIND);
+        const std::string svg = cli::plot_svg(outputs->report, title, words);
+        const std::string d(dir);
+        const bool saved = save(d + "/OUT_M.xls", table) && save(d + "/rows.csv", csv) &&
+                           save(d + "/plot.svg", svg) && save(d + "/rows.bin", outputs->rows);
+        return saved ? PLATEBEND_OK : PLATEBEND_OUTPUT_FAILED;
+    } catch (const std::bad_alloc&) {
+        return PLATEBEND_OUT_OF_MEMORY;
+    } catch (...) {
+        return PLATEBEND_INTERNAL_ERROR;
+    }
+}
+
+// The strict checks of an input file, one finding per line:
+// "line<TAB>field<TAB>is_error<TAB>text\n", into a buffer the caller frees
+// with free().
+EMSCRIPTEN_KEEPALIVE char* platebend_web_check(const char* input) {
+    platebend_diagnostic found[PLATEBEND_MAX_DIAGNOSTICS];
+    std::size_t count = 0;
+    std::string lines;
+    if (platebend_check_file(input, found, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK) {
+        for (std::size_t i = 0; i < count && i < PLATEBEND_MAX_DIAGNOSTICS; ++i) {
+            lines += std::to_string(found[i].line) + "\t" + std::to_string(found[i].field) + "\t" +
+                     std::to_string(found[i].is_error) + "\t" + found[i].text + "\n";
+        }
+    }
+    char* out = static_cast<char*>(std::malloc(lines.size() + 1));
+    if (out != nullptr) std::memcpy(out, lines.c_str(), lines.size() + 1);
+    return out;
+}
+
+// The nine values of an input file as main1 reads them, one per line, each
+// the shortest text that reads back as the same value (a NaN's sign and a
+// negative zero included); NULL if the file cannot be read. Free with free().
+EMSCRIPTEN_KEEPALIVE char* platebend_web_read(const char* input) {
+    platebend_plate p{};
+    if (platebend_read_file(input, &p) != PLATEBEND_OK) return nullptr;
+    std::string lines = std::to_string(p.load_kind) + "\n" + std::to_string(p.edge_kind) + "\n";
+    for (const double v : {p.e, p.nu, p.h, p.load, p.r1, p.r2}) lines += cli::shortest(v) + "\n";
+    lines += std::to_string(p.ndiv) + "\n";
+    char* out = static_cast<char*>(std::malloc(lines.size() + 1));
+    if (out != nullptr) std::memcpy(out, lines.c_str(), lines.size() + 1);
+    return out;
+}
+
+}  // extern "C"
