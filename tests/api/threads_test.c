@@ -119,6 +119,16 @@ static void run_threads(int count, void* (*body)(void*)) {
  * with a pattern, makes the call; the lowest byte no longer holding the
  * pattern shows how deep the call went. A host thread with a small stack
  * (32 KiB is common for worker pools) must be able to call. */
+#if defined(__has_feature)
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#    define UNDER_SANITIZER 1
+#  endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#  define UNDER_SANITIZER 1
+#endif
+
+#if !defined(UNDER_SANITIZER)
 enum { kPaintedStack = 256 * 1024, kStackBudget = 16 * 1024 };
 static unsigned char* painted;
 static size_t stack_at_entry;
@@ -131,8 +141,14 @@ static void* call_on_painted_stack(void* argument) {
     stack_call_status = platebend_run_files("IN_FM.txt", "stack.xls");
     return NULL;
 }
+#endif
 
 static void test_stack_use(void) {
+#if defined(UNDER_SANITIZER)
+    /* The sanitizers' redzones and frames make every call deeper, and they
+     * need more stack of their own than a painted stack gives them. */
+    printf("stack use: not measured under a sanitizer\n");
+#else
     pthread_attr_t attributes;
     pthread_t thread;
     size_t lowest = 0;
@@ -147,11 +163,9 @@ static void test_stack_use(void) {
     CHECK(stack_call_status == PLATEBEND_OK);
     while (lowest < kPaintedStack && painted[lowest] == 0xA5) ++lowest;
     printf("stack used by one call: %zu bytes\n", stack_at_entry - lowest);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    /* (The sanitizers' redzones and frames make every call deeper.) */
     CHECK(stack_at_entry - lowest < kStackBudget);
-#endif
     free(painted);
+#endif
 }
 
 int main(int argc, char** argv) {
