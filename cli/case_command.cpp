@@ -76,33 +76,6 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
     }
 }
 
-const char* support_words(int support) {
-    switch (support) {
-        case PLATEBEND_FREE: return "free";
-        case PLATEBEND_SIMPLY_SUPPORTED: return "simply supported";
-        case PLATEBEND_CLAMPED: return "clamped";
-        default: return "guided (slope held, free to move)";
-    }
-}
-
-std::string supports_in_words(const platebend_case& c) {
-    if (is_solid(c)) return std::string("solid plate, outer edge ") + support_words(c.outer_support);
-    return std::string("inner edge ") + support_words(c.inner_support) + ", outer edge " +
-           support_words(c.outer_support);
-}
-
-std::string loads_in_words(const platebend_case& c) {
-    std::string words;
-    if (c.pressure != 0)
-        words = "pressure " + shortest(c.pressure) + " on r = " + shortest(c.pressure_from) +
-                " to " + shortest(c.outer_radius);
-    if (c.ring_load != 0) {
-        if (!words.empty()) words += "; ";
-        words += "ring load " + shortest(c.ring_load) + " at r = " + shortest(c.ring_radius);
-    }
-    return words.empty() ? std::string("none") : words;
-}
-
 void print_reaction(const char* edge, const platebend_edge_reaction& e) {
     if (e.support < 0) return;
     const bool holds_w = holds_deflection(e.support);
@@ -124,8 +97,8 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m,
                 shortest(c.outer_radius).c_str(), shortest(c.thickness).c_str(),
                 shortest(c.youngs_modulus).c_str(), shortest(c.poisson_ratio).c_str(),
                 static_cast<int>(c.divisions));
-    std::printf("supports:    %s\n", supports_in_words(c).c_str());
-    std::printf("loads:       %s\n", loads_in_words(c).c_str());
+    std::printf("supports:    %s\n", case_supports_in_words(c).c_str());
+    std::printf("loads:       %s\n", case_loads_in_words(c).c_str());
     std::printf("deflection:  largest |w| = %g at r = %g\n", m.w.value, m.w.r);
     std::printf("stress:      largest sigma_eq = %g at r = %g, governed by the %s stress "
                 "(von Mises)\n",
@@ -220,7 +193,7 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     if (!o.plot.empty()) {
         const std::string svg =
             plot_svg(*report, file.title.empty() ? std::string("platebend") : file.title,
-                     supports_in_words(file.c) + "; " + loads_in_words(file.c));
+                     case_supports_in_words(file.c) + "; " + case_loads_in_words(file.c));
         const TableSink sink = sink_for(plot);
         plot_ok = sink.write(sink.context, svg.data(), svg.size());
     }

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "model/plate_case.h"
+#include "paths.h"
+
 namespace platebend::cli {
 
 void add_point(Curve& curve, std::int64_t row, double x, double v) {
@@ -297,6 +300,37 @@ void start_report(TableReport& report, int edge_kind, std::int64_t rows) {
         c->rows = rows;
     }
     report.csv = nullptr;
+}
+
+namespace {
+
+const char* support_words(int support) {
+    switch (support) {
+        case PLATEBEND_FREE: return "free";
+        case PLATEBEND_SIMPLY_SUPPORTED: return "simply supported";
+        case PLATEBEND_CLAMPED: return "clamped";
+        default: return "guided (slope held, free to move)";
+    }
+}
+
+}  // namespace
+
+std::string case_supports_in_words(const platebend_case& c) {
+    if (is_solid(c)) return std::string("solid plate, outer edge ") + support_words(c.outer_support);
+    return std::string("inner edge ") + support_words(c.inner_support) + ", outer edge " +
+           support_words(c.outer_support);
+}
+
+std::string case_loads_in_words(const platebend_case& c) {
+    std::string words;
+    if (c.pressure != 0)
+        words = "pressure " + shortest(c.pressure) + " on r = " + shortest(c.pressure_from) +
+                " to " + shortest(c.outer_radius);
+    if (c.ring_load != 0) {
+        if (!words.empty()) words += "; ";
+        words += "ring load " + shortest(c.ring_load) + " at r = " + shortest(c.ring_radius);
+    }
+    return words.empty() ? std::string("none") : words;
 }
 
 RowObserver observe_into(TableReport& report) { return RowObserver{observe_row, &report}; }

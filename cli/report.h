@@ -46,6 +46,11 @@ void start_report(TableReport& report, int edge_kind, std::int64_t rows);
 // A RowObserver feeding the report.
 RowObserver observe_into(TableReport& report);
 
+// A general case's supports and loads in words, for summaries and plots:
+// "inner edge free, outer edge clamped"; "pressure 1.6 on r = 57 to 150".
+std::string case_supports_in_words(const platebend_case& c);
+std::string case_loads_in_words(const platebend_case& c);
+
 // The two-panel SVG: deflection above; radial and tangential stress below,
 // with a legend; sharing the radius axis. Each curve's extremes are marked
 // with their values, and a zero line is drawn where zero is in range.

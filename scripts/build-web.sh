@@ -19,10 +19,15 @@ sources="src/input/number_text.cpp src/input/reader.cpp src/input/checks.cpp
   src/input/case_checks.cpp src/solver/rk4.cpp src/solver/shooting.cpp src/solver/general.cpp
   src/output/fixed_format.cpp src/output/table_writer.cpp src/output/table_file.cpp
   src/output/csv_writer.cpp src/run/run.cpp src/run/summary.cpp src/run/case_run.cpp
-  src/api/api.cpp cli/report.cpp cli/paths.cpp web/engine.cpp"
+  src/input/case_file.cpp src/api/api.cpp cli/report.cpp cli/paths.cpp web/engine.cpp"
+# toml++ (the case files' reader) compiled in, from a directory holding
+# nothing but its headers.
+mkdir -p "$objects_dir/toml-include"
+ln -sfn /usr/include/toml++ "$objects_dir/toml-include/toml++"
 # Exact IEEE double arithmetic (no contraction), SIMD for the trial lanes.
 flags="-O2 -std=c++17 -fexceptions -ffp-contract=off -msimd128 -I$root/src -I$root/include -I$root/cli
-  -DPLATEBEND_BUILDING -DPLATEBEND_VERSION_TEXT=\"$version\""
+  -DPLATEBEND_BUILDING -DPLATEBEND_VERSION_TEXT=\"$version\"
+  -isystem $objects_dir/toml-include -DTOML_HEADER_ONLY=1"
 objects=""
 for source in $sources; do
   object="$objects_dir/$(echo "$source" | tr / _).o"
@@ -33,7 +38,7 @@ for source in $sources; do
   objects="$objects $object"
 done
 
-exports="_platebend_web_run,_platebend_web_check,_platebend_web_read,_platebend_read_file,_platebend_run_files,\
+exports="_platebend_web_run,_platebend_web_case,_platebend_web_check,_platebend_web_read,_platebend_read_file,_platebend_run_files,\
 _platebend_status_text,_platebend_version,_platebend_solve_case,_platebend_check_case,\
 _platebend_case_init,_malloc,_free"
 link="-O2 -fexceptions -msimd128 -sSINGLE_FILE=1 -sMODULARIZE=1 -sALLOW_MEMORY_GROWTH=1

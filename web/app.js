@@ -141,6 +141,10 @@
 
   worker.onmessage = (event) => {
     const reply = event.data;
+    if (reply.kind === "case") {
+      showCase(reply);
+      return;
+    }
     if (reply.progress) {
       const [done, total] = reply.progress;
       progress.textContent = `Computing… ${done} of ${total} integrations`;
@@ -205,6 +209,139 @@
     if (hashToForm()) computeForm();
   });
 
+  // ---- Any annular or solid plate: the case form -------------------------
+
+  const CASE_NUMBERS = ["inner_radius", "outer_radius", "thickness", "youngs_modulus",
+                        "poisson_ratio"];
+  const CASE_LOADS = ["pressure", "pressure_from", "ring_load", "ring_radius"];
+  const CASE_FIELDS = [...CASE_NUMBERS, "inner", "outer", ...CASE_LOADS, "divisions"];
+  let latestCase = 0;
+  let caseDownload = null;
+
+  // The form as the TOML a case file holds, each value as typed; and the
+  // line of each key, so that a syntax error finds its field.
+  function caseText() {
+    const lines = [];
+    const lineOf = {};
+    const put = (name, text) => {
+      lines.push(`${name} = ${text}`);
+      lineOf[lines.length] = name;
+    };
+    lines.push("[plate]");
+    for (const name of CASE_NUMBERS) put(name, field(name).value);
+    lines.push("[support]");
+    for (const name of ["inner", "outer"]) put(name, JSON.stringify(field(name).value));
+    lines.push("[load]");
+    for (const name of CASE_LOADS) {
+      // Empty optional values take their defaults.
+      if (field(name).value.trim() !== "") put(name, field(name).value);
+    }
+    lines.push("[output]");
+    put("divisions", field("divisions").value);
+    return { text: lines.join("\n") + "\n", lineOf };
+  }
+
+  let caseLines = {};
+  function computeCase() {
+    const { text, lineOf } = caseText();
+    caseLines = lineOf;
+    latestCase += 1;
+    body.dataset.caseState = "computing";
+    field("case-progress").textContent = "Computing…";
+    worker.postMessage({ id: latestCase, caseText: text });
+  }
+
+  function caseItem(list, term, text, key, value) {
+    const dt = document.createElement("dt");
+    dt.textContent = term;
+    const dd = document.createElement("dd");
+    dd.textContent = text;
+    dd.dataset.key = key;
+    dd.dataset.value = String(value);
+    list.append(dt, dd);
+  }
+
+  const SUPPORTS = ["free", "simply-supported", "clamped", "guided"];
+  function reactionText(s, edge) {
+    const support = SUPPORTS[s[`${edge}_support`]];
+    const parts = [];
+    if (support === "simply-supported" || support === "clamped") {
+      parts.push(`force ${format(s[`${edge}_force_per_length`])} per unit length, ` +
+                 `${format(s[`${edge}_force`])} in all`);
+    }
+    if (support === "clamped" || support === "guided") {
+      parts.push(`edge moment ${format(s[`${edge}_moment`])} per unit length`);
+    }
+    return parts.length > 0 ? `${support}: ${parts.join("; ")}` : null;
+  }
+
+  function showCase(reply) {
+    if (reply.id !== latestCase) return;
+    for (const name of [...CASE_FIELDS, "case"]) {
+      const element = field(`${name}-message`);
+      element.textContent = "";
+      element.classList.remove("error");
+      if (name !== "case") field(name).removeAttribute("aria-invalid");
+    }
+    const list = field("case-summary");
+    list.replaceChildren();
+    field("case-plot").replaceChildren();
+    if (caseDownload) URL.revokeObjectURL(caseDownload);
+    caseDownload = null;
+    field("download-case-csv").removeAttribute("href");
+    field("download-case-csv").setAttribute("aria-disabled", "true");
+    if (reply.errors) {
+      for (const e of reply.errors) {
+        const key = e.key.split(".").pop();
+        const name = CASE_FIELDS.includes(key) ? key : (caseLines[e.line] || "case");
+        const element = field(`${name}-message`);
+        element.textContent += (element.textContent ? " " : "") + e.text;
+        element.classList.add("error");
+        if (name !== "case") field(name).setAttribute("aria-invalid", "true");
+      }
+      field("case-progress").textContent = "Not computed: correct the values marked.";
+      body.dataset.caseState = "invalid";
+      return;
+    }
+    if (reply.status !== 0) {
+      field("case-progress").textContent = `Not computed: ${reply.statusText}.`;
+      body.dataset.caseState = "invalid";
+      return;
+    }
+    const s = reply.summary;
+    caseItem(list, "Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max);
+    const governing = s.governing ? "tangential" : "radial";
+    caseItem(list, "Largest σeq (von Mises)",
+             `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}, governed by the ` +
+             `${governing} stress`, "stress_eq_max", s.stress_eq_max);
+    for (const edge of ["inner", "outer"]) {
+      const text = reactionText(s, edge);
+      if (text) caseItem(list, `${edge === "inner" ? "Inner" : "Outer"} edge`, text,
+                         `${edge}_force`, s[`${edge}_force`]);
+    }
+    caseItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)} against ` +
+             `the total load ${format(s.total_load)} (residual ${s.balance_residual.toPrecision(2)})`,
+             "balance_residual", s.balance_residual);
+    caseItem(list, "Error", `closed form; estimated rounding error ` +
+             `${s.error_estimate.toPrecision(2)} of the largest values`, "error_estimate",
+             s.error_estimate);
+    field("case-plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
+    caseDownload = URL.createObjectURL(new Blob([reply.csv], { type: "text/csv" }));
+    field("download-case-csv").href = caseDownload;
+    field("download-case-csv").removeAttribute("aria-disabled");
+    field("case-progress").textContent = `Done: ${s.row_count} rows.`;
+    body.dataset.caseState = "done";
+  }
+
+  let caseTimer = 0;
+  field("case").addEventListener("input", () => {
+    body.dataset.caseState = "editing";
+    clearTimeout(caseTimer);
+    caseTimer = setTimeout(computeCase, 150);
+  });
+  field("case").addEventListener("submit", (event) => event.preventDefault());
+
   hashToForm();
   computeForm();
+  computeCase();
 })();

@@ -9,13 +9,17 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "input/case_file.h"
 #include "input/reader.h"
 #include "model/plate.h"
 #include "output/csv_writer.h"
 #include "paths.h"
 #include "report.h"
+#include "run/case_run.h"
 #include "run/float_environment.h"
 #include "run/run.h"
 #include "run/summary.h"
@@ -69,9 +73,76 @@ const char* edge_words(int edge_kind) {
     }
 }
 
+struct CaseOutputs {
+    cli::TableReport report;
+    CsvWriter csv;
+};
+
+void observe_case(void* context, std::int64_t index, const platebend_case_row& row) {
+    auto& o = *static_cast<CaseOutputs*>(context);
+    csv_case_row(o.csv, row);
+    cli::add_point(o.report.deflection, index, row.r, row.w);
+    cli::add_point(o.report.stress, index, row.r, row.stress_r);
+    cli::add_point(o.report.tangential, index, row.r, row.stress_t);
+}
+
+std::string read_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 extern "C" {
+
+// A general case from its TOML (the program's reader and checks): writes
+// rows.csv (the program's --csv) and plot.svg into `dir`, and 18 numbers
+// into `summary`: largest |w| and its radius; largest stress_eq, its radius
+// and the governing component (0 radial, 1 tangential); for the inner and
+// then the outer edge its support (-1: none), force per length, force and
+// moment; the total load, the balance residual, the error estimate and the
+// row count. A refused file gives PLATEBEND_INVALID_CASE and errors.txt:
+// "line<TAB>key<TAB>text" lines.
+EMSCRIPTEN_KEEPALIVE int platebend_web_case(const char* case_path, const char* dir,
+                                            double* summary) {
+    try {
+        const FloatEnvironmentGuard defined_arithmetic;
+        const std::string d(dir);
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        if (!parse_case_file(read_text(case_path), "case.toml", file, errors)) {
+            std::string lines;
+            for (const CaseFileError& e : errors)
+                lines += std::to_string(e.line) + "\t" + e.key + "\t" + e.text + "\n";
+            return save(d + "/errors.txt", lines) ? PLATEBEND_INVALID_CASE : PLATEBEND_OUTPUT_FAILED;
+        }
+        auto outputs = std::make_unique<CaseOutputs>();
+        cli::start_report(outputs->report, -1, static_cast<std::int64_t>(file.c.divisions) + 1);
+        std::string csv;
+        csv_begin_case(outputs->csv, TableSink{append_to, &csv});
+        const CaseRowObserver observer{observe_case, outputs.get()};
+        platebend_case_summary m{};
+        const int status = run_case(file.c, &observer, m);
+        if (status != PLATEBEND_OK) return status;
+        csv_finish(outputs->csv);
+        const double numbers[18] = {
+            m.w.value, m.w.r, m.stress_eq.value, m.stress_eq.r, static_cast<double>(m.governing),
+            static_cast<double>(m.inner.support), m.inner.force_per_length, m.inner.force,
+            m.inner.moment, static_cast<double>(m.outer.support), m.outer.force_per_length,
+            m.outer.force, m.outer.moment, m.total_load, m.balance_residual, m.error_estimate,
+            static_cast<double>(m.row_count), 0};
+        std::memcpy(summary, numbers, sizeof numbers);
+        const std::string svg = cli::plot_svg(
+            outputs->report, file.title.empty() ? std::string("platebend") : file.title,
+            cli::case_supports_in_words(file.c) + "; " + cli::case_loads_in_words(file.c));
+        return save(d + "/rows.csv", csv) && save(d + "/plot.svg", svg) ? PLATEBEND_OK
+                                                                          : PLATEBEND_OUTPUT_FAILED;
+    } catch (const std::bad_alloc&) {
+        return PLATEBEND_OUT_OF_MEMORY;
+    } catch (...) {
+        return PLATEBEND_INTERNAL_ERROR;
+    }
+}
 
 // Solves the plate in `input` (an IN_FM.txt, read with main1's rules) and
 // writes into `dir`: OUT_M.xls (main1's bytes), rows.csv (the program's

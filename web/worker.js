@@ -70,12 +70,50 @@ function solve(module, dir, title) {
   }
 }
 
+const CASE_SUMMARY = ["w_max", "w_max_r", "stress_eq_max", "stress_eq_max_r", "governing",
+                      "inner_support", "inner_force_per_length", "inner_force", "inner_moment",
+                      "outer_support", "outer_force_per_length", "outer_force", "outer_moment",
+                      "total_load", "balance_residual", "error_estimate", "row_count"];
+
+// A general case from its TOML text: the program's reader, checks and solver.
+function solveCase(module, dir, text) {
+  module.FS.writeFile(dir + "/case.toml", text);
+  const summary = module._malloc(8 * 18);
+  try {
+    const status = module.ccall("platebend_web_case", "number", ["string", "string", "number"],
+                                [dir + "/case.toml", dir, summary]);
+    const reply = { status };
+    if (status === 10) {
+      reply.errors = module.FS.readFile(dir + "/errors.txt", { encoding: "utf8" })
+        .split("\n").filter((line) => line.length > 0).map((line) => {
+          const [row, key, ...words] = line.split("\t");
+          return { line: Number(row), key, text: words.join("\t") };
+        });
+    } else if (status === 0) {
+      reply.summary = {};
+      CASE_SUMMARY.forEach((name, i) => { reply.summary[name] = module.HEAPF64[(summary >> 3) + i]; });
+      reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
+      reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
+    } else {
+      reply.statusText = module.UTF8ToString(
+        module.ccall("platebend_status_text", "number", ["number"], [status]));
+    }
+    return reply;
+  } finally {
+    module._free(summary);
+  }
+}
+
 onmessage = async (event) => {
-  const { id, input, title, solveDespiteErrors } = event.data;
+  const { id, input, title, solveDespiteErrors, caseText } = event.data;
   const module = await enginePromise;
   const dir = "/run-" + (++runs);
   module.FS.mkdir(dir);
   try {
+    if (caseText !== undefined) {
+      postMessage(Object.assign({ id, kind: "case" }, solveCase(module, dir, caseText)));
+      return;
+    }
     module.FS.writeFile(dir + "/IN_FM.txt", input);
     const diagnostics = check(module, dir + "/IN_FM.txt");
     const plate = read(module, dir + "/IN_FM.txt");

@@ -129,6 +129,53 @@ try {
   await page.fill("#nu", "0.3");
   await waitForResult(page, "nu=0.3");
 
+  // The general solver: a simply supported disc against the textbook and the
+  // native program's CSV; a plate not held; a decimal comma.
+  await page.fill("#inner_radius", "0");
+  await page.fill("#outer_radius", "100");
+  await page.fill("#thickness", "10");
+  await page.selectOption("#outer", "simply-supported");
+  await page.fill("#pressure", "0.1");
+  await page.fill("#divisions", "40");
+  const caseDone = () => page.waitForFunction(() => document.body.dataset.caseState === "done",
+                                              null, { timeout: 60000 });
+  await caseDone();
+  const D = 206000 * 1000 / (12 * (1 - 0.09));
+  const textbook = 5.3 * 0.1 * 1e8 / (64 * 1.3 * D);
+  const caseW = Number(await page.getAttribute("#case-summary [data-key=w_max]", "data-value"));
+  check(Math.abs(caseW - textbook) <= 1e-12 * textbook,
+        "the page's simply supported disc has the textbook centre deflection", `${caseW}`);
+  const toml = join(scratch, "disc.toml");
+  writeFileSync(toml, "[plate]\ninner_radius = 0\nouter_radius = 100\nthickness = 10\n" +
+                "youngs_modulus = 206000\npoisson_ratio = 0.3\n[support]\ninner = \"free\"\n" +
+                "outer = \"simply-supported\"\n[load]\npressure = 0.1\nring_load = 0\n" +
+                "[output]\ndivisions = 40\n");
+  const nativeCsv = execFileSync(args.program, ["solve", toml, "--csv", "-"], { encoding: "utf8" });
+  const [caseDownload] = await Promise.all([page.waitForEvent("download"),
+                                            page.click("#download-case-csv")]);
+  const caseCsv = readFileSync(await caseDownload.path(), "utf8");
+  const rowsOf = (text) => text.trim().split("\n").map((line) => line.split(","));
+  const [ours, theirs] = [rowsOf(caseCsv), rowsOf(nativeCsv)];
+  let sameCsv = ours.length === theirs.length && ours[0].join() === theirs[0].join();
+  for (let k = 1; sameCsv && k < ours.length; ++k) {
+    sameCsv = ours[k].every((v, i) => Math.abs(Number(v) - Number(theirs[k][i])) <=
+                                      1e-13 * Math.max(1, Math.abs(Number(theirs[k][i]))));
+  }
+  check(sameCsv, "the case's CSV is the native program's");
+  await page.selectOption("#outer", "guided");
+  await page.waitForFunction(() => document.body.dataset.caseState === "invalid", null,
+                             { timeout: 60000 });
+  check((await page.textContent("#outer-message")).includes("not held"),
+        "a plate not held is refused with the library's message beside the outer edge");
+  await page.selectOption("#outer", "simply-supported");
+  await page.fill("#poisson_ratio", "0,3");
+  await page.waitForFunction(() => document.body.dataset.caseState === "invalid", null,
+                             { timeout: 60000 });
+  check((await page.textContent("#poisson_ratio-message")).length > 0,
+        "a decimal comma in the case marks its field", await page.textContent("#case-message"));
+  await page.fill("#poisson_ratio", "0.3");
+  await caseDone();
+
   if (args.screenshot) {
     await page.screenshot({ path: args.screenshot, fullPage: true });
     console.log(`screenshot: ${args.screenshot}`);
