@@ -92,8 +92,7 @@
 
   function showSummary(s) {
     const governing = s.stress_t_max > s.stress_r_max ? "tangential" : "radial";
-    // [term, text, key, value]: the value (full precision) for programs
-    // that read the page, in data-key and data-value.
+    // [term, text, key, value]
     const items = [
       ["Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max],
       ["Largest |σr| (radial)", `${format(s.stress_r_max)} at r = ${format(s.stress_r_max_r)}`,
@@ -108,15 +107,19 @@
     ];
     const list = document.getElementById("summary");
     list.replaceChildren();
-    for (const [term, text, key, value] of items) {
-      const dt = document.createElement("dt");
-      dt.textContent = term;
-      const dd = document.createElement("dd");
-      dd.textContent = text;
-      dd.dataset.key = key;
-      dd.dataset.value = String(value);
-      list.append(dt, dd);
-    }
+    for (const [term, text, key, value] of items) summaryItem(list, term, text, key, value);
+  }
+
+  // One line of a summary: the value (full precision) for programs that read
+  // the page, in data-key and data-value.
+  function summaryItem(list, term, text, key, value) {
+    const dt = document.createElement("dt");
+    dt.textContent = term;
+    const dd = document.createElement("dd");
+    dd.textContent = text;
+    dd.dataset.key = key;
+    dd.dataset.value = String(value);
+    list.append(dt, dd);
   }
 
   function offer(id, bytes, type) {
@@ -251,16 +254,6 @@
     worker.postMessage({ id: latestCase, caseText: text });
   }
 
-  function caseItem(list, term, text, key, value) {
-    const dt = document.createElement("dt");
-    dt.textContent = term;
-    const dd = document.createElement("dd");
-    dd.textContent = text;
-    dd.dataset.key = key;
-    dd.dataset.value = String(value);
-    list.append(dt, dd);
-  }
-
   const SUPPORTS = ["free", "simply-supported", "clamped", "guided"];
   function reactionText(s, edge) {
     const support = SUPPORTS[s[`${edge}_support`]];
@@ -309,20 +302,20 @@
       return;
     }
     const s = reply.summary;
-    caseItem(list, "Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max);
+    summaryItem(list, "Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max);
     const governing = s.governing ? "tangential" : "radial";
-    caseItem(list, "Largest σeq (von Mises)",
+    summaryItem(list, "Largest σeq (von Mises)",
              `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}, governed by the ` +
              `${governing} stress`, "stress_eq_max", s.stress_eq_max);
     for (const edge of ["inner", "outer"]) {
       const text = reactionText(s, edge);
-      if (text) caseItem(list, `${edge === "inner" ? "Inner" : "Outer"} edge`, text,
+      if (text) summaryItem(list, `${edge === "inner" ? "Inner" : "Outer"} edge`, text,
                          `${edge}_force`, s[`${edge}_force`]);
     }
-    caseItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)} against ` +
+    summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)} against ` +
              `the total load ${format(s.total_load)} (residual ${s.balance_residual.toPrecision(2)})`,
              "balance_residual", s.balance_residual);
-    caseItem(list, "Error", `closed form; estimated rounding error ` +
+    summaryItem(list, "Error", `closed form; estimated rounding error ` +
              `${s.error_estimate.toPrecision(2)} of the largest values`, "error_estimate",
              s.error_estimate);
     field("case-plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped

@@ -167,6 +167,19 @@ def _table_number(v: float) -> str:
     return "%f" % v
 
 
+def _take_columns_and_extremes(result, rows: np.ndarray, fields, summary) -> None:
+    """One read-only array per column, and each extreme with its radius
+    (``w_max``, ``w_max_r``, ...)."""
+    for index, name in enumerate(fields):
+        column = np.ascontiguousarray(rows[:, index])
+        column.flags.writeable = False
+        setattr(result, name, column)
+    for name in ("w", "stress_r", "stress_t", "stress_eq"):
+        extreme = getattr(summary, name)
+        setattr(result, f"{name}_max", extreme.value)
+        setattr(result, f"{name}_max_r", extreme.r)
+
+
 _TABLE_HEADER = bytes.fromhex(
     "94BC8C610995CF88CA098C588ECE098BC897A609D3B0D2DDC44D720989"
     "9E97CD83D072098373836283608CEB8DB750650D0A")
@@ -199,14 +212,7 @@ class Result:
     def __init__(self, plate: Plate, rows: np.ndarray, summary: _native.CSummary):
         self.plate = plate
         self._rows = rows
-        for index, name in enumerate(_native.ROW_FIELDS):
-            column = np.ascontiguousarray(rows[:, index])
-            column.flags.writeable = False
-            setattr(self, name, column)
-        for name in ("w", "stress_r", "stress_t", "stress_eq"):
-            extreme = getattr(summary, name)
-            setattr(self, f"{name}_max", extreme.value)
-            setattr(self, f"{name}_max_r", extreme.r)
+        _take_columns_and_extremes(self, rows, _native.ROW_FIELDS, summary)
         self.edge_residual = summary.edge_residual
         self.iterations = summary.iterations
         self.converged = bool(summary.converged)
@@ -431,14 +437,7 @@ class CaseResult:
 
     def __init__(self, case: Case, rows: np.ndarray, summary: _native.CCaseSummary):
         self.case = case
-        for index, name in enumerate(_native.CASE_ROW_FIELDS):
-            column = np.ascontiguousarray(rows[:, index])
-            column.flags.writeable = False
-            setattr(self, name, column)
-        for name in ("w", "stress_eq", "stress_r", "stress_t"):
-            extreme = getattr(summary, name)
-            setattr(self, f"{name}_max", extreme.value)
-            setattr(self, f"{name}_max_r", extreme.r)
+        _take_columns_and_extremes(self, rows, _native.CASE_ROW_FIELDS, summary)
         self.governing = "tangential" if summary.governing else "radial"
         for edge in ("inner", "outer"):
             e = getattr(summary, edge)
