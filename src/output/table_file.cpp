@@ -39,6 +39,7 @@ long read_some(int fd, char* bytes, std::size_t count, long long at) {
     return _read(fd, bytes, static_cast<unsigned>(count));
 }
 int close_descriptor(int fd) { return _close(fd); }
+int open_for_reading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
 int remove_file(const char* path) { return _unlink(path); }
 // rename() refuses an existing destination on Windows.
 bool replace_file(const char* from, const char* to) {
@@ -84,6 +85,7 @@ long read_some(int fd, char* bytes, std::size_t count, long long at) {
     return static_cast<long>(pread(fd, bytes, count, static_cast<off_t>(at)));
 }
 int close_descriptor(int fd) { return close(fd); }
+int open_for_reading(const char* path) { return open(path, O_RDONLY | O_CLOEXEC); }
 int remove_file(const char* path) { return unlink(path); }
 bool replace_file(const char* from, const char* to) { return std::rename(from, to) == 0; }
 int last_replace_error() { return errno; }
@@ -312,7 +314,7 @@ bool stage_close(StagedTable& table) {
 }
 
 bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure) {
-    if (table.fd < 0 || !table.closed) return false;
+    if (!table.closed || !(table.fd >= 0 || table.temp_exists)) return false;
     if (table.unnamed) {
         // A link cannot replace an existing name: the file gets its own
         // temporary name first, which the rename then moves over the table.
@@ -328,18 +330,24 @@ bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failu
         table.unnamed = false;
         table.temp_exists = true;
     }
+    // Closed before the rename: Windows moves no file that is open, and a
+    // failed close (a network file system's late write error) is a failed
+    // table.
+    if (table.fd >= 0) {
+        const int fd = table.fd;
+        table.fd = -1;
+        if (close_descriptor(fd) != 0 && errno != EINTR) {
+            table.error = errno;
+            stage_discard(table);
+            return false;
+        }
+    }
     if (!replace_file(table.temp_path.c_str(), final_path)) {
         table.error = last_replace_error();
         if (!keep_on_failure) stage_discard(table);
         return false;
     }
     table.temp_exists = false;
-    const int fd = table.fd;
-    table.fd = -1;
-    if (close_descriptor(fd) != 0 && errno != EINTR) {
-        // The data was synced before the rename; a late close error is the
-        // file system's to report, and the table is complete.
-    }
     sync_directory_of(final_path);
     return true;
 }
@@ -413,7 +421,13 @@ bool in_place_finish(InPlaceTable& table, bool written) {
 }
 
 bool copy_staged_in_place(StagedTable& staged, const char* path) {
-    if (staged.fd < 0 || !staged.closed) return false;
+    if (!staged.closed || !staged.temp_exists) return false;
+    // (The staged file was closed and named before its rename was refused.)
+    staged.fd = open_for_reading(staged.temp_path.c_str());
+    if (staged.fd < 0) {
+        stage_discard(staged);
+        return false;
+    }
     InPlaceTable table;
     bool ok = in_place_open(table, path);
     char block[8192];

@@ -85,9 +85,11 @@ TableSink stage_sink(StagedTable& table);
 // written.
 bool stage_close(StagedTable& table);
 
-// Renames the closed temporary file over final_path. On failure the staged
-// file is removed, unless `keep_on_failure`: then it stays for
-// copy_staged_in_place (and is removed by stage_discard or the destructor).
+// Closes the temporary file (checking the close), names it if it is
+// unnamed, and renames it over final_path. On failure the staged file is
+// removed, unless the rename itself failed and `keep_on_failure`: then it
+// stays for copy_staged_in_place (and is removed by stage_discard or the
+// destructor).
 bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure = false);
 
 // stage_close, then stage_rename.
