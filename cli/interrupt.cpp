@@ -7,9 +7,34 @@
 #if !defined(_WIN32)
 #  include <signal.h>
 #  include <unistd.h>
+#else
+#  include <windows.h>
+#  include <cstdlib>
 #endif
 
 namespace platebend::cli {
+
+#if defined(_WIN32)
+namespace {
+
+// The console handler has no context argument: the one set of staged files
+// of this process, set once before any output is staged.
+StagedFiles* g_watched = nullptr;
+
+// Runs on a thread of its own, like the POSIX watcher. The staged files are
+// open for shared deletion, so they go now, and vanish when the process ends.
+BOOL WINAPI on_console_event(DWORD event) {
+    const int code = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 143;
+    if (g_watched != nullptr) {
+        const std::lock_guard<std::mutex> guard(g_watched->lock);
+        for (const std::string& path : g_watched->paths) DeleteFileA(path.c_str());
+    }
+    std::fflush(stdout);
+    std::_Exit(code);
+}
+
+}  // namespace
+#endif
 
 void add_staged(StagedFiles* files, const std::string& path) {
     if (files == nullptr) return;
@@ -43,7 +68,8 @@ void watch_interrupts(StagedFiles& files) {
         _exit(128 + received);
     }).detach();
 #else
-    (void)files;
+    g_watched = &files;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
 #endif
 }
 

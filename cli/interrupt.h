@@ -21,7 +21,8 @@ void remove_staged(StagedFiles* files, const std::string& path);
 
 // Blocks SIGINT and SIGTERM in this thread and every thread started after
 // it, and starts a thread that waits for them and cleans up. Call before
-// any other thread starts. (Windows: nothing; Ctrl-C ends the process.)
+// any other thread starts. On Windows a console handler does the same for
+// Ctrl-C and Ctrl-Break (130) and closing the console or shutting down (143).
 void watch_interrupts(StagedFiles& files);
 
 }  // namespace platebend::cli

@@ -25,8 +25,20 @@ namespace {
 #if defined(_WIN32)
 const char* kSeparators = "/\\";
 int current_process_id() { return _getpid(); }
+// Shared for deletion: an interrupted program removes its staged files while
+// they are still open (see the program's console handler).
 int open_exclusive(const char* path) {
-    return _open(path, _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_FILE_EXISTS ? EEXIST
+                : GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) CloseHandle(h);
+    return fd;
 }
 int open_unnamed_in(const std::string&) { return -1; }
 bool name_unnamed(int, const char*) { return false; }

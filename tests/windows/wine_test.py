@@ -23,9 +23,11 @@ import argparse
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "reference"))
@@ -161,6 +163,35 @@ def main():
                 else:
                     print(f"ok   {build} {mode}: {len(cases)} inputs identical to Linux")
                     passed += 1
+        # Ctrl-C in the Windows program (wine turns SIGINT into the console's
+        # Ctrl-C event): every staged file removed, exit status 130.
+        for build_arg in args.build:
+            build = build_arg.split(":", 1)[0]
+            exe = os.path.join(build, "cli", "platebend.exe")
+            if "i686" in build_arg or not os.path.exists(exe):
+                continue
+            work = os.path.join(root, "interrupt-" + os.path.basename(build))
+            os.mkdir(work)
+            with open(os.path.join(work, "IN_FM.txt"), "wb") as f:
+                f.write(plate(1, 0, 206000, 0.3, 10, 0.1, 10, 100, 3000000))
+            p = subprocess.Popen([args.wine64, os.path.abspath(exe), "-q", "-i",
+                                  "IN_FM.txt", "--csv", "rows.csv"], cwd=work, env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 60
+            while not [n for n in os.listdir(work) if n.endswith(".tmp")] and \
+                    time.monotonic() < deadline and p.poll() is None:
+                time.sleep(0.1)
+            staged = [n for n in os.listdir(work) if n.endswith(".tmp")]
+            p.send_signal(signal.SIGINT)
+            code = p.wait(timeout=60)
+            left = sorted(os.listdir(work))
+            if staged and code == 130 and left == ["IN_FM.txt"]:
+                print(f"ok   {build} Ctrl-C: exit 130, the staged files {staged} removed")
+                passed += 1
+            else:
+                print(f"FAIL {build} Ctrl-C: staged {staged}, exit {code}, left {left}")
+                failed += 1
+
         # With and without AVX: the shooting's vector lanes take either path.
         for build, cpu in [(b, c) for b in args.qemu_build for c in ("max", "Conroe")]:
             work = os.path.join(root, f"qemu-{cpu}-" + os.path.basename(build))
