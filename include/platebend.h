@@ -267,8 +267,9 @@ typedef struct platebend_case_summary {
      * 0 when all are 0. */
     double balance_residual;
     /* Estimated rounding error of the rows: the largest difference from a
-     * recomputation in wider arithmetic, over each quantity's largest size,
-     * scaled to the precision delivered. NaN where no wider type exists. */
+     * recomputation in wider arithmetic, over each quantity's largest size
+     * across the plate, scaled to the precision delivered. NaN where no
+     * wider type exists. */
     double error_estimate;
     int64_t row_count;
 } platebend_case_summary;

@@ -97,6 +97,48 @@ def test_reactions_balance_the_load_and_match_the_closed_form(name, case):
             assert reaction.moment == 0
 
 
+def random_cases(count, seed):
+    """Plates of every size and unit system, any supports, any loads."""
+    import random
+    rng = random.Random(seed)
+    supports = ["free", "simply-supported", "clamped", "guided"]
+    cases = []
+    while len(cases) < count:
+        b = 10 ** rng.uniform(-3, 4)
+        solid = rng.random() < 0.3
+        a = 0.0 if solid else b * rng.uniform(0.02, 0.9)
+        case = dict(inner_radius=a, outer_radius=b, thickness=b * 10 ** rng.uniform(-3, -1),
+                    youngs_modulus=10 ** rng.uniform(3, 12), poisson_ratio=rng.uniform(-0.9, 0.5),
+                    inner=rng.choice(supports), outer=rng.choice(supports),
+                    divisions=rng.choice([1, 3, 50, 100]))
+        if rng.random() < 0.7:
+            case.update(pressure=rng.uniform(-5, 5),
+                        pressure_from=a + (b - a) * rng.choice([0, 0, rng.random()]))
+        if rng.random() < 0.5:
+            on_edge = not solid and rng.random() < 0.3
+            case.update(ring_load=rng.uniform(-1e3, 1e3),
+                        ring_radius=a if on_edge else a + (b - a) * rng.uniform(0.01, 0.99))
+        if not platebend.Case(**case).check():
+            cases.append(case)
+    return cases
+
+
+@pytest.mark.parametrize("case", random_cases(60, 3))
+def test_random_plates_match_the_closed_form(case):
+    # Each quantity against its largest size across the plate: with few
+    # rows every row may sit where a quantity is 0 (w at two held edges).
+    result = platebend.solve_case(platebend.Case(**case))
+    ref = Reference(**case)
+    a, b = case["inner_radius"], case["outer_radius"]
+    across = [a + (b - a) * j / 128 for j in range(129)] + list(result.r)
+    for q in QUANTITIES:
+        scale = max(abs(float(ref.at(r)[q])) for r in across)
+        exact = np.array([float(ref.at(r)[q]) for r in result.r])
+        assert np.max(np.abs(getattr(result, q) - exact)) <= 1e-9 * scale, q
+    assert result.balance_residual <= 1e-12
+    assert result.error_estimate < 1e-12
+
+
 E, NU, H, A, Q = 206000.0, 0.3, 10.0, 100.0, 0.1
 D = E * H ** 3 / (12 * (1 - NU ** 2))
 

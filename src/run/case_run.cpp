@@ -18,6 +18,7 @@ constexpr bool kWideIsWider =
     std::numeric_limits<Wide>::digits > std::numeric_limits<double>::digits;
 
 constexpr int kQuantities = 8;
+constexpr int kSamplePoints = 128;
 
 template <typename T>
 void quantities(const CaseValues<T>& v, T out[kQuantities]) {
@@ -75,6 +76,25 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
     summary.row_count = static_cast<std::int64_t>(c.divisions) + 1;
     Wide largest[kQuantities] = {};
     Wide moved[kQuantities] = {};
+    // How much rounding moves each quantity, against its largest size: at
+    // the rows, and at points across the whole plate (with few rows, every
+    // row may sit where a quantity is 0, such as w at two held edges).
+    auto compare_at = [&](double r, const CaseValues<Wide>& v) {
+        Wide exact[kQuantities];
+        double rounded[kQuantities];
+        quantities(v, exact);
+        quantities(values_at(plain, r), rounded);
+        for (int i = 0; i < kQuantities; ++i) {
+            largest[i] = std::fmax(largest[i], std::fabs(exact[i]));
+            moved[i] = std::fmax(moved[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
+        }
+    };
+    if (compare) {
+        for (int j = 0; j <= kSamplePoints; ++j) {
+            const double r = c.inner_radius + (c.outer_radius - c.inner_radius) * j / kSamplePoints;
+            compare_at(r, values_at(wide, static_cast<Wide>(r)));
+        }
+    }
     for (std::int64_t k = 0; k <= c.divisions; ++k) {
         const double r = case_radius(c, k);
         const CaseValues<Wide> v = values_at(wide, static_cast<Wide>(r));
@@ -88,16 +108,7 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
             summary.stress_eq = platebend_extreme{row.stress_eq, r};
             summary.governing = std::fabs(row.stress_t) > std::fabs(row.stress_r) ? 1 : 0;
         }
-        if (compare) {
-            Wide exact[kQuantities];
-            double rounded[kQuantities];
-            quantities(v, exact);
-            quantities(values_at(plain, r), rounded);
-            for (int i = 0; i < kQuantities; ++i) {
-                largest[i] = std::fmax(largest[i], std::fabs(exact[i]));
-                moved[i] = std::fmax(moved[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
-            }
-        }
+        if (compare) compare_at(r, v);
     }
 
     // The error of double, scaled by the ratio of the two precisions, is
