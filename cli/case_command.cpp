@@ -123,16 +123,6 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m,
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
 }
 
-void print_design_check(const platebend_case& c, const platebend_case_summary& m,
-                        double allowable) {
-    // Stresses scale with 1 / h^2 for the same loads.
-    std::printf("design:      safety factor %s (allowable %s / largest sigma_eq %s)\n",
-                shortest(allowable / m.stress_eq.value).c_str(), shortest(allowable).c_str(),
-                shortest(m.stress_eq.value).c_str());
-    std::printf("             minimum thickness (stress) %s\n",
-                shortest(c.thickness * std::sqrt(m.stress_eq.value / allowable)).c_str());
-}
-
 struct Collector {
     CsvWriter* csv;
     TableReport* report;
@@ -223,7 +213,10 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     }
     const bool stdout_taken = o.csv == "-" || o.plot == "-";
     if (!o.quiet && !stdout_taken) print_summary(file, summary, o);
-    if (o.allowable > 0 && !stdout_taken) print_design_check(file.c, summary, o.allowable);
+    if (o.allowable > 0 && !stdout_taken) {
+        std::fputs(stress_design_check(file.c.thickness, summary.stress_eq.value, o.allowable).c_str(),
+                   stdout);
+    }
     std::fflush(stdout);
     return kExitSolved;
 }

@@ -191,11 +191,7 @@ void print_summary(Stream out, const SolverState& s, const platebend_summary& m,
 void print_design_check(Stream out, const SolverState& s, const platebend_summary& m,
                         const Options& o) {
     if (o.allowable > 0) {
-        put(out, "design:      safety factor %s (allowable %s / largest sigma_eq %s)\n",
-                     shortest(o.allowable / m.stress_eq.value).c_str(),
-                     shortest(o.allowable).c_str(), shortest(m.stress_eq.value).c_str());
-        put(out, "             minimum thickness (stress) %s\n",
-                     shortest(s.H * std::sqrt(m.stress_eq.value / o.allowable)).c_str());
+        put(out, "%s", stress_design_check(s.H, m.stress_eq.value, o.allowable).c_str());
     }
     if (o.max_deflection > 0) {
         put(out, "             minimum thickness (deflection) %s (largest |w| %s, allowed %s)\n",

@@ -333,6 +333,13 @@ std::string case_loads_in_words(const platebend_case& c) {
     return words.empty() ? std::string("none") : words;
 }
 
+std::string stress_design_check(double thickness, double stress_eq_max, double allowable) {
+    return "design:      safety factor " + shortest(allowable / stress_eq_max) + " (allowable " +
+           shortest(allowable) + " / largest sigma_eq " + shortest(stress_eq_max) + ")\n" +
+           "             minimum thickness (stress) " +
+           shortest(thickness * std::sqrt(stress_eq_max / allowable)) + "\n";
+}
+
 RowObserver observe_into(TableReport& report) { return RowObserver{observe_row, &report}; }
 
 std::string plot_svg(const TableReport& report, const std::string& title,

@@ -51,6 +51,11 @@ RowObserver observe_into(TableReport& report);
 std::string case_supports_in_words(const platebend_case& c);
 std::string case_loads_in_words(const platebend_case& c);
 
+// The design check against an allowable stress: the safety factor and the
+// thickness at which the largest von Mises stress equals it (stresses scale
+// with 1 / h^2 for the same loads). Two lines, each ended.
+std::string stress_design_check(double thickness, double stress_eq_max, double allowable);
+
 // The two-panel SVG: deflection above; radial and tangential stress below,
 // with a legend; sharing the radius axis. Each curve's extremes are marked
 // with their values, and a zero line is drawn where zero is in range.

@@ -86,6 +86,13 @@ void observe_case(void* context, std::int64_t index, const platebend_case_row& r
     cli::add_point(o.report.tangential, index, row.r, row.stress_t);
 }
 
+// A text in memory the JavaScript side frees with free().
+char* copy_for_caller(const std::string& text) {
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
 std::string read_text(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -206,9 +213,7 @@ EMSCRIPTEN_KEEPALIVE char* platebend_web_check(const char* input) {
                      std::to_string(found[i].is_error) + "\t" + found[i].text + "\n";
         }
     }
-    char* out = static_cast<char*>(std::malloc(lines.size() + 1));
-    if (out != nullptr) std::memcpy(out, lines.c_str(), lines.size() + 1);
-    return out;
+    return copy_for_caller(lines);
 }
 
 // The nine values of an input file as main1 reads them, one per line, each
@@ -220,9 +225,7 @@ EMSCRIPTEN_KEEPALIVE char* platebend_web_read(const char* input) {
     std::string lines = std::to_string(p.load_kind) + "\n" + std::to_string(p.edge_kind) + "\n";
     for (const double v : {p.e, p.nu, p.h, p.load, p.r1, p.r2}) lines += cli::shortest(v) + "\n";
     lines += std::to_string(p.ndiv) + "\n";
-    char* out = static_cast<char*>(std::malloc(lines.size() + 1));
-    if (out != nullptr) std::memcpy(out, lines.c_str(), lines.size() + 1);
-    return out;
+    return copy_for_caller(lines);
 }
 
 }  // extern "C"

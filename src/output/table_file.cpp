@@ -188,15 +188,11 @@ bool write_all(int fd, const char* bytes, std::size_t count, int& error) {
     return true;
 }
 
-bool write_staged(void* context, const char* bytes, std::size_t count) {
-    auto& table = *static_cast<StagedTable*>(context);
-    if (table.failed || table.fd < 0) return false;
-    if (!write_all(table.fd, bytes, count, table.error)) table.failed = true;
-    return !table.failed;
-}
-
-bool write_in_place(void* context, const char* bytes, std::size_t count) {
-    auto& table = *static_cast<InPlaceTable*>(context);
+// The TableSink write of a staged or an in-place table: nothing more after
+// the first failure.
+template <class Table>
+bool write_table(void* context, const char* bytes, std::size_t count) {
+    auto& table = *static_cast<Table*>(context);
     if (table.failed || table.fd < 0) return false;
     if (!write_all(table.fd, bytes, count, table.error)) table.failed = true;
     return !table.failed;
@@ -307,7 +303,7 @@ bool stage_open(StagedTable& table, const char* final_path) {
     return table.fd >= 0;
 }
 
-TableSink stage_sink(StagedTable& table) { return TableSink{write_staged, &table}; }
+TableSink stage_sink(StagedTable& table) { return TableSink{write_table<StagedTable>, &table}; }
 
 bool stage_close(StagedTable& table) {
     if (table.fd < 0 || table.closed) return false;
@@ -413,7 +409,7 @@ bool in_place_open(InPlaceTable& table, const char* path) {
     return true;
 }
 
-TableSink in_place_sink(InPlaceTable& table) { return TableSink{write_in_place, &table}; }
+TableSink in_place_sink(InPlaceTable& table) { return TableSink{write_table<InPlaceTable>, &table}; }
 
 bool in_place_finish(InPlaceTable& table, bool written) {
     if (table.fd < 0) return false;
@@ -450,7 +446,7 @@ bool copy_staged_in_place(StagedTable& staged, const char* path) {
             ok = n == 0;
             break;
         }
-        ok = write_in_place(&table, block, static_cast<std::size_t>(n));
+        ok = write_table<InPlaceTable>(&table, block, static_cast<std::size_t>(n));
         at += n;
     }
     ok = in_place_finish(table, ok) && ok;

@@ -48,7 +48,7 @@ void take_extreme(platebend_extreme& e, double value, double r) {
 platebend_edge_reaction reaction_at(int support, Wide radius, bool outer, Wide shear,
                                     Wide moment, Wide edge_ring) {
     platebend_edge_reaction e{support, 0, 0, 0};
-    const Wide length = 2 * static_cast<Wide>(3.141592653589793238462643383279502884L) * radius;
+    const Wide length = 2 * kPi<Wide> * radius;
     if (holds_deflection(support)) {
         // Q_r = -(the load inside r, less what inner supports take) / (2 pi r):
         // the outer support takes -2 pi b Q(b); the inner one 2 pi a Q(a) and
@@ -137,9 +137,8 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
         summary.inner = reaction_at(c.inner_support, a, false, inner.shear, inner.moment_r,
                                     edge_ring);
     }
-    const Wide pi = static_cast<Wide>(3.141592653589793238462643383279502884L);
     const Wide r0 = c.pressure != 0 ? static_cast<Wide>(c.pressure_from) : Wide(0);
-    const Wide total = static_cast<Wide>(c.pressure) * pi * (b * b - r0 * r0) +
+    const Wide total = static_cast<Wide>(c.pressure) * kPi<Wide> * (b * b - r0 * r0) +
                        static_cast<Wide>(c.ring_load);
     summary.total_load = static_cast<double>(total);
     const double held = summary.inner.force + summary.outer.force;

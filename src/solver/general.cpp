@@ -9,9 +9,6 @@ namespace platebend {
 namespace {
 
 template <typename T>
-constexpr T kPi = static_cast<T>(3.141592653589793238462643383279502884L);
-
-template <typename T>
 Jet<T> scaled(const Jet<T>& j, T k) {
     return Jet<T>{j.w * k, j.slope * k, j.lap * k, j.dlap * k, j.slope_over_r * k};
 }

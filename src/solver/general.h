@@ -22,6 +22,10 @@
 
 namespace platebend {
 
+// pi in the arithmetic of the solution (the load terms and the reactions).
+template <typename T>
+constexpr T kPi = static_cast<T>(3.141592653589793238462643383279502884L);
+
 // What every quantity of the plate needs at one radius: w, w', lap(w),
 // lap(w)' and w' / r (its limit at the centre of a solid plate).
 template <typename T>
