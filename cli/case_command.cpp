@@ -16,10 +16,9 @@
 #include "input/case_checks.h"
 #include "input/case_file.h"
 #include "model/plate_case.h"
-#include "output/csv_writer.h"
 #include "paths.h"
-#include "report.h"
-#include "run/case_run.h"
+#include "output/words.h"
+#include "run/model_run.h"
 #include "run/float_environment.h"
 #include "targets.h"
 
@@ -30,38 +29,11 @@ constexpr int kExitSolved = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// A case file is a few hundred bytes; anything past this is not one.
-constexpr std::size_t kLargestCaseFile = 1 << 20;
-
-// Above this the rounding error is reported (very narrow rings).
-constexpr double kErrorWarning = 1e-9;
-
 struct CaseOptions {
     std::string input, csv, plot;
     double allowable = 0;
     bool quiet = false;
 };
-
-bool read_text(const std::string& path, std::string& text, std::string& why) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = std::strerror(errno);
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    if (text.size() > kLargestCaseFile) {
-        why = "larger than 1 MiB: not a case file";
-        return false;
-    }
-    return true;
-}
 
 void print_errors(const std::string& input, const std::vector<CaseFileError>& errors) {
     for (const CaseFileError& e : errors) {
@@ -123,23 +95,10 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m,
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
 }
 
-struct Collector {
-    CsvWriter* csv;
-    TableReport* report;
-};
-
-void take_row(void* context, std::int64_t index, const platebend_case_row& row) {
-    auto& c = *static_cast<Collector*>(context);
-    if (c.csv != nullptr) csv_case_row(*c.csv, row);
-    add_point(c.report->deflection, index, row.r, row.w);
-    add_point(c.report->stress, index, row.r, row.stress_r);
-    add_point(c.report->tangential, index, row.r, row.stress_t);
-}
-
 int solve(const CaseOptions& o, StagedFiles& staged) {
     const FloatEnvironmentGuard defined_arithmetic;
     std::string text, why;
-    if (!read_text(o.input, text, why)) {
+    if (!read_case_text(o.input, text, why)) {
         std::fprintf(stderr, "platebend: %s: cannot read: %s\n", shown(o.input).c_str(),
                      why.c_str());
         return kExitFailed;
@@ -165,28 +124,20 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
             return kExitFailed;
         }
     }
-    auto report = std::make_unique<TableReport>();
-    start_report(*report, -1, static_cast<std::int64_t>(file.c.divisions) + 1);
-    auto csv_writer = std::make_unique<CsvWriter>();
-    bool csv_ok = true;
-    if (!o.csv.empty()) csv_ok = csv_begin_case(*csv_writer, sink_for(csv));
-    Collector collector{o.csv.empty() ? nullptr : csv_writer.get(), report.get()};
-    const CaseRowObserver observer{take_row, &collector};
-    platebend_case_summary summary{};
-    if (run_case(file.c, &observer, summary) != PLATEBEND_OK) {
-        std::fprintf(stderr, "platebend: %s: the edge conditions do not fix a solution\n",
-                     shown(o.input).c_str());
+    const TableSink csv_sink = o.csv.empty() ? TableSink{} : sink_for(csv);
+    const TableSink plot_sink = o.plot.empty() ? TableSink{} : sink_for(plot);
+    ModelSinks sinks;
+    sinks.csv = o.csv.empty() ? nullptr : &csv_sink;
+    sinks.plot = o.plot.empty() ? nullptr : &plot_sink;
+    Result result;
+    const ModelOutcome outcome = run_model(file.model, sinks, result);
+    if (result.status != PLATEBEND_OK) {
+        for (const Message& m : result.messages)
+            std::fprintf(stderr, "platebend: %s: %s\n", shown(o.input).c_str(), m.text.c_str());
         return kExitFailed;
     }
-    if (!o.csv.empty()) csv_ok = csv_ok && csv_finish(*csv_writer);
-    bool plot_ok = true;
-    if (!o.plot.empty()) {
-        const std::string svg =
-            plot_svg(*report, file.title.empty() ? std::string("platebend") : file.title,
-                     case_supports_in_words(file.c) + "; " + case_loads_in_words(file.c));
-        const TableSink sink = sink_for(plot);
-        plot_ok = sink.write(sink.context, svg.data(), svg.size());
-    }
+    const platebend_case_summary& summary = outcome.summary;
+    const bool csv_ok = outcome.csv_ok, plot_ok = outcome.plot_ok;
     // Both files or neither: each is put in place only when both were written.
     const bool written[] = {csv_ok, plot_ok};
     for (int i = 0; i < 2; ++i) {
@@ -205,11 +156,9 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
             return kExitFailed;
         }
     }
-    if (summary.error_estimate > kErrorWarning) {
-        std::fprintf(stderr,
-                     "platebend: %s: warning: the estimated rounding error is %.2g of the largest "
-                     "values (a ring this narrow for its radius loses digits)\n",
-                     shown(o.input).c_str(), summary.error_estimate);
+    for (const Message& m : result.messages) {
+        std::fprintf(stderr, "platebend: %s: %s%s\n", shown(o.input).c_str(),
+                     m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
     const bool stdout_taken = o.csv == "-" || o.plot == "-";
     if (!o.quiet && !stdout_taken) print_summary(file, summary, o);

@@ -29,11 +29,12 @@
 #include "model/method.h"
 #include "model/solver_state.h"
 #include "model/status.h"
-#include "output/csv_writer.h"
-#include "progress.h"
-#include "report.h"
+#include "model/version.h"
+#include "output/words.h"
+#include "terminal_progress.h"
 #include "run/float_environment.h"
 #include "run/run.h"
+#include "run/seed_run.h"
 #include "run/summary.h"
 #include "case_command.h"
 #include "interrupt.h"
@@ -114,27 +115,6 @@ std::string joined(const std::string& dir, const char* name) {
     return dir + "/" + name;
 }
 
-const char* load_words(std::int32_t load_kind) {
-    return load_kind == 1 ? "uniform pressure q" : "total load P";
-}
-
-// The edge codes as the model defines them. In all three the deflection is
-// measured from the inner edge, and the load crosses the plate to the rim
-// (a pressure's share on the hole, q r / 2 per length, is carried at the
-// inner edge).
-const char* edge_words(std::int32_t edge_kind) {
-    switch (edge_kind) {
-        case 0:
-            return "0: inner edge on a rigid hub (slope 0), outer edge clamped (slope 0); the load "
-                   "crosses the plate from hub to rim";
-        case 1:
-            return "1: inner edge free of moment but carrying the load that crosses it, outer "
-                   "edge clamped (slope 0)";
-        default:
-            return "2: inner edge on a rigid hub (slope 0), outer edge free of moment";
-    }
-}
-
 // The plate's description: the first cell of the input's free first line,
 // without a UTF-8 byte-order mark.
 std::string description(const FileFacts& facts) {
@@ -143,18 +123,12 @@ std::string description(const FileFacts& facts) {
     return title.substr(0, title.find('\t'));
 }
 
-// The plot's subtitle: the load and the edge condition in words.
-std::string plate_words(const SolverState& s) {
-    return std::string(load_words(s.LOAD_KIND)) + " = " + shortest(s.LOAD) + ", edge condition " +
-           edge_words(s.EDGE_KIND);
-}
-
 void print_summary(Stream out, const SolverState& s, const platebend_summary& m,
                    const SolveMethod& method, const std::string& description,
                    const std::string& where) {
     if (!description.empty()) put(out, "plate:       %s\n", description.c_str());
     put(out, "%s%s = %g, edge condition %s\n", description.empty() ? "plate:       " : "             ",
-                 load_words(s.LOAD_KIND), s.LOAD, edge_words(s.EDGE_KIND));
+                 load_words(s.LOAD_KIND), s.LOAD, edge_code_words(s.EDGE_KIND).c_str());
     put(out, "             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
                  s.E, s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV), kStepsPerRow);
     put(out, "deflection:  largest |w| = %g at r = %g (measured from the inner edge)\n",
@@ -194,9 +168,7 @@ void print_design_check(Stream out, const SolverState& s, const platebend_summar
         put(out, "%s", stress_design_check(s.H, m.stress_eq.value, o.allowable).c_str());
     }
     if (o.max_deflection > 0) {
-        put(out, "             minimum thickness (deflection) %s (largest |w| %s, allowed %s)\n",
-                     shortest(s.H * std::cbrt(m.w.value / o.max_deflection)).c_str(),
-                     shortest(m.w.value).c_str(), shortest(o.max_deflection).c_str());
+        put(out, "%s", deflection_design_check(s.H, m.w.value, o.max_deflection).c_str());
     }
 }
 
@@ -288,40 +260,28 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
     }
     auto wanted = [&](const OutputTarget& t) { return !t.path.empty(); };
 
-    auto report = std::make_unique<TableReport>();
-    start_report(*report, s.EDGE_KIND, static_cast<std::int64_t>(s.NDIV) + 1);
-    auto csv_writer = std::make_unique<CsvWriter>();
-    bool csv_ok = true;
-    if (wanted(csv)) {
-        report->csv = csv_writer.get();
-        csv_ok = csv_begin(*csv_writer, sink_for(csv));
-    }
-    const RowObserver observer = observe_into(*report);
     TerminalProgress progress = start_progress(o.quiet);
     const ProgressHook hook = progress_hook(progress);
     const SolveMethod method{o.converge, o.tolerance, o.max_iterations};
     const TableSink table_sink = wanted(table) ? sink_for(table) : TableSink{};
-    const SolveOutcome outcome = solve_and_write(s, nstep, wanted(table) ? &table_sink : nullptr,
-                                                 &observer, &hook, method);
+    const TableSink csv_sink = wanted(csv) ? sink_for(csv) : TableSink{};
+    const TableSink plot_sink = wanted(plot) ? sink_for(plot) : TableSink{};
+    SeedSinks sinks;
+    sinks.table = wanted(table) ? &table_sink : nullptr;
+    sinks.csv = wanted(csv) ? &csv_sink : nullptr;
+    sinks.plot = wanted(plot) ? &plot_sink : nullptr;
+    sinks.plot_title = description(facts);
+    const SolveOutcome start = find_start(s, nstep, &hook, method);
+    const SeedOutcome outcome = write_seed(s, nstep, sinks, &hook, start);
     clear_progress(progress);
-    finish_summary(report->summary, outcome.iterations, outcome.converged);
-    const platebend_summary& summary = report->summary.summary;
+    const platebend_summary& summary = outcome.summary;
     if (record != nullptr) {
         record->solved = true;
         record->plate = s;
         record->summary = summary;
     }
 
-    bool plot_ok = true;
-    if (wanted(plot)) {
-        const std::string title = description(facts);
-        const std::string svg =
-            plot_svg(*report, title.empty() ? std::string("platebend") : title, plate_words(s));
-        const TableSink sink = sink_for(plot);
-        plot_ok = sink.write(sink.context, svg.data(), svg.size());
-    }
-    if (wanted(csv)) csv_ok = csv_ok && csv_finish(*csv_writer);
-    const bool written[] = {plot_ok, csv_ok, outcome.written};
+    const bool written[] = {outcome.plot_ok, outcome.csv_ok, outcome.table_ok};
     int index = 0;
     for (const auto& out : outputs) {
         const bool ok = written[index++];
@@ -339,12 +299,12 @@ int run(const Options& o, Stream console_out, Stream err, RunRecord* record = nu
     }
 
     const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
-    if (o.converge && !outcome.converged) {
+    if (o.converge && !start.converged) {
         char text[4400];
         std::snprintf(text, sizeof text,
                       "%s: warning: --converge stopped after %d Newton iterations with the outer-edge "
                       "residual %.2g, above the tolerance %g; the tables hold that solution",
-                      shown(input).c_str(), outcome.iterations, summary.edge_residual, o.tolerance);
+                      shown(input).c_str(), start.iterations, summary.edge_residual, o.tolerance);
         say(err, text);
     } else if (!o.converge && !(summary.edge_residual <= kResidualWarning)) {
         char text[4400];
@@ -507,20 +467,21 @@ int run_batch(const Options& o, const std::vector<std::string>& directories, uns
 
 int main(int argc, char** argv) {
     using namespace platebend::cli;
-    CLI::App app{
+    std::string about =
         "Bending of a thin circular or annular plate under an axisymmetric load.\n"
         "Reads the plate data from IN_FM.txt and writes the table OUT_M.xls.\n"
         "\n"
         "The deflection is measured from the inner edge, and the load crosses the plate\n"
         "to the rim (Q = q r / 2 for a pressure q: its share on the hole is carried at\n"
-        "the inner edge). Edge conditions (line 3 of the input):\n"
-        "  0  inner edge on a rigid hub (slope 0), outer edge clamped (slope 0)\n"
-        "  1  inner edge free of moment but carrying the load, outer edge clamped\n"
-        "  2  inner edge on a rigid hub (slope 0), outer edge free of moment\n"
+        "the inner edge). Edge conditions (line 3 of the input):\n";
+    for (int code = 0; code <= 2; ++code)
+        about += "  " + std::to_string(code) + "  " + platebend::edge_words(code) + "\n";
+    about +=
         "Code 0 is not a plate fixed at both edges, and a tiny inner radius is not a\n"
         "solid plate: those need the general solver, \"platebend solve FILE.toml\"\n"
-        "(any annular or solid plate; see platebend solve --help)."};
-    app.set_version_flag("--version", std::string("platebend ") + PLATEBEND_VERSION);
+        "(any annular or solid plate; see platebend solve --help).";
+    CLI::App app{about};
+    app.set_version_flag("--version", std::string("platebend ") + platebend::kVersionText);
     StagedFiles staged;
     watch_interrupts(staged);
     if (argc > 1 && std::strcmp(argv[1], "solve") == 0) {

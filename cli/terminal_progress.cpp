@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "progress.h"
+#include "terminal_progress.h"
 
 #include <cstdio>
 

@@ -29,6 +29,15 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* The version of this header. platebend_version_number() gives the
+ * library's, which may be newer: everything of an older header stays. */
+#define PLATEBEND_VERSION_MAJOR 1
+#define PLATEBEND_VERSION_MINOR 2
+#define PLATEBEND_VERSION_PATCH 0
+/* MAJOR * 10000 + MINOR * 100 + PATCH: 10200 for 1.2.0. */
+#define PLATEBEND_VERSION_NUMBER \
+    (PLATEBEND_VERSION_MAJOR * 10000 + PLATEBEND_VERSION_MINOR * 100 + PLATEBEND_VERSION_PATCH)
+
 #if defined(_WIN32) || defined(__CYGWIN__)
 #  if defined(PLATEBEND_BUILDING)
 #    define PLATEBEND_API __declspec(dllexport)
@@ -51,7 +60,11 @@
 extern "C" {
 #endif
 
-/* ---- Status ------------------------------------------------------------ */
+/* ---- Status ------------------------------------------------------------ *
+ *
+ * The numbers never change. Later versions add statuses after the last one
+ * here; a caller should treat any status it does not know as a failure and
+ * show platebend_status_text() for it. */
 
 enum platebend_status {
     PLATEBEND_OK = 0,
@@ -75,6 +88,9 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status);
 
 /* The library's version, "MAJOR.MINOR.PATCH" (the project's version). */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void);
+
+/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10200). */
+PLATEBEND_API int PLATEBEND_CALL platebend_version_number(void);
 
 /* ---- The plate ----------------------------------------------------------- */
 
@@ -179,6 +195,11 @@ typedef struct platebend_options {
     int32_t converge;
     int32_t max_iterations;         /* default 50 */
     double tolerance;               /* default 1e-12, relative like edge_residual */
+    /* Since 1.2 (a caller of 1.1 passes the smaller size, and gets 1):
+     * platebend_model_solve keeps every row's columns (1, the default) or
+     * only the summary values (0), in memory that does not grow with the
+     * divisions. */
+    int32_t keep_rows;
 } platebend_options;
 
 /* Sets size and the defaults (main1's method, no progress reports). */
@@ -291,6 +312,144 @@ PLATEBEND_API size_t PLATEBEND_CALL platebend_case_row_count(const platebend_cas
 PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
                                                       platebend_case_row* rows, size_t row_count,
                                                       platebend_case_summary* summary);
+
+/* ---- Models and results (since 1.2) -----------------------------------------
+ *
+ * A model is a plate with its supports and loads, built by the setters or
+ * read from a case file (TOML); solving it gives a result that holds its
+ * columns and summary values by name, and its warnings. Both are opaque and
+ * grow with the library: later versions add keys, columns, values and
+ * statuses, never remove or renumber them.
+ *
+ * Defaults (the case file's and the setters'): no load; a pressure acts from
+ * the inner radius outwards unless "load.pressure_from" is set; 100
+ * divisions. Nothing else is assumed: the geometry, the material and each
+ * edge's support must be set (a solid plate, inner radius 0, needs no inner
+ * support), and a missing one is a finding naming its key.
+ *
+ * Keys, as the case file writes them (see platebend_model_key_name):
+ *   "title"                                              text
+ *   "plate.inner_radius" "plate.outer_radius" "plate.thickness"
+ *   "plate.youngs_modulus" "plate.poisson_ratio"         numbers
+ *   "support.inner" "support.outer"                      text: "free",
+ *                               "simply-supported", "clamped", "guided"
+ *   "load.pressure" "load.pressure_from" "load.ring_load" "load.ring_radius"
+ *   "output.divisions"                                   a whole number
+ */
+
+typedef struct platebend_model platebend_model;
+typedef struct platebend_result platebend_result;
+
+/* A new empty model (nothing set); NULL when memory runs out. */
+PLATEBEND_API platebend_model* PLATEBEND_CALL platebend_model_create(void);
+/* Frees the model; NULL is ignored. */
+PLATEBEND_API void PLATEBEND_CALL platebend_model_destroy(platebend_model* model);
+
+/* Reads a case file (TOML) into the model, replacing what it held, and
+ * checks it. The findings go to `diagnostics` (up to `capacity`; *count is
+ * the number found), each with its line, field -1, and a text that begins
+ * with the key ("plate.outer_radius 0 is not greater than ..."). Returns
+ * PLATEBEND_OK for a model that can be solved; PLATEBEND_INVALID_CASE with
+ * the findings; PLATEBEND_INPUT_UNREADABLE when the file cannot be read, with
+ * one finding (line 0) giving the system's reason. On any failure the model
+ * is left as it was. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_read_file(platebend_model* model,
+                                                           const char* path,
+                                                           platebend_diagnostic* diagnostics,
+                                                           size_t capacity, size_t* count);
+/* The same from text in memory (`length` bytes; need not end in NUL). */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_read_text(platebend_model* model,
+                                                           const char* text, size_t length,
+                                                           platebend_diagnostic* diagnostics,
+                                                           size_t capacity, size_t* count);
+
+/* Sets a number of the model by its key. PLATEBEND_INVALID_ARGUMENT for a
+ * key that is not a number's, or a division count that is not a whole number
+ * from 1 to 2147483647; ranges are checked when the model is checked or
+ * solved. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_set_number(platebend_model* model,
+                                                            const char* key, double value);
+/* Sets a text of the model ("title", "support.inner", "support.outer") by
+ * its key. PLATEBEND_INVALID_ARGUMENT for another key or an unknown
+ * support. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model,
+                                                          const char* key, const char* value);
+/* Forgets a value, as if it had never been set. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, const char* key);
+
+/* The model's value under a key: a number (platebend_model_get_number) or a
+ * text (platebend_model_get_text, valid until the model changes). Returns
+ * PLATEBEND_OK, or PLATEBEND_INVALID_ARGUMENT for an unknown key or one not
+ * set (a pressure's start reads as the inner radius until set). */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_get_number(const platebend_model* model,
+                                                            const char* key, double* value);
+PLATEBEND_API int PLATEBEND_CALL platebend_model_get_text(const platebend_model* model,
+                                                          const char* key, const char** value);
+
+/* The keys a model may hold: key i for i = 0, 1, ...; NULL past the last. */
+PLATEBEND_API const char* PLATEBEND_CALL platebend_model_key_name(size_t i);
+
+/* The checks of platebend_model_read_file on the model as it is now (line 0).
+ * Returns PLATEBEND_OK when the model was checked, findings or not. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_check(const platebend_model* model,
+                                                       platebend_diagnostic* diagnostics,
+                                                       size_t capacity, size_t* count);
+
+/* Solves the model. options may be NULL (the defaults; only keep_rows
+ * concerns a model). On PLATEBEND_OK *result holds the solution. When the
+ * model is refused (PLATEBEND_INVALID_CASE, PLATEBEND_PLATE_NOT_HELD) *result
+ * holds no rows and no values, and its messages are the findings. For
+ * PLATEBEND_INVALID_ARGUMENT and PLATEBEND_OUT_OF_MEMORY *result is NULL. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_solve(const platebend_model* model,
+                                                       const platebend_options* options,
+                                                       platebend_result** result);
+
+/* Frees the result; NULL is ignored. */
+PLATEBEND_API void PLATEBEND_CALL platebend_result_destroy(platebend_result* result);
+
+/* The rows of the solution: divisions + 1 (0 for a refused model), whether
+ * or not they were kept. */
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_row_count(const platebend_result* result);
+
+/* A column of platebend_result_row_count doubles, named as in the CSV
+ * header: "r", "w", "slope", "moment_r", "moment_t", "shear", "stress_r",
+ * "stress_t", "stress_eq". NULL for a name the result does not hold, or when
+ * the rows were not kept. Valid until the result is destroyed. Later
+ * versions add columns after "stress_eq", only for models that produce
+ * them. */
+PLATEBEND_API const double* PLATEBEND_CALL platebend_result_column(const platebend_result* result,
+                                                                   const char* name);
+/* The columns it holds: name i for i = 0 .. count - 1; NULL past the last. */
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_column_count(const platebend_result* result);
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_column_name(const platebend_result* result,
+                                                                      size_t i);
+
+/* A summary value by name: "w_max", "w_max_r", "stress_eq_max",
+ * "stress_eq_max_r", "stress_r_max", "stress_r_max_r", "stress_t_max",
+ * "stress_t_max_r", "inner_force", "inner_force_per_length",
+ * "inner_moment", "outer_force", "outer_force_per_length", "outer_moment",
+ * "total_load", "balance_residual", "error_estimate". PLATEBEND_OK, or
+ * PLATEBEND_INVALID_ARGUMENT for a name the result does not hold. Later
+ * versions add values. */
+PLATEBEND_API int PLATEBEND_CALL platebend_result_value(const platebend_result* result,
+                                                        const char* name, double* value);
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_value_count(const platebend_result* result);
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_value_name(const platebend_result* result,
+                                                                     size_t i);
+
+enum platebend_severity {
+    PLATEBEND_SEVERITY_WARNING = 1, /* the result stands, but look */
+    PLATEBEND_SEVERITY_ERROR = 2    /* the model was refused */
+};
+
+/* The result's warnings and findings. Message i: its severity, the line of
+ * the case file it concerns (0: none), the key ("" for the plate as a whole)
+ * and its text, each pointer valid until the result is destroyed. Any output
+ * pointer may be NULL. PLATEBEND_INVALID_ARGUMENT for i past the last. */
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_message_count(const platebend_result* result);
+PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result* result, size_t i,
+                                                          int* severity, int* line,
+                                                          const char** key, const char** text);
 
 /* ---- Files --------------------------------------------------------------- */
 

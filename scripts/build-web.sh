@@ -13,20 +13,21 @@ objects_dir="$out/.objects"
 mkdir -p "$objects_dir"
 # Debian's emscripten runs its tools with the system's Node and acorn.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-version=$(sed -n 's/^project(platebend VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
 sources="src/input/number_text.cpp src/input/reader.cpp src/input/checks.cpp
   src/input/case_checks.cpp src/solver/rk4.cpp src/solver/shooting.cpp src/solver/general.cpp
   src/output/fixed_format.cpp src/output/table_writer.cpp src/output/table_file.cpp
-  src/output/csv_writer.cpp src/run/run.cpp src/run/summary.cpp src/run/case_run.cpp
-  src/input/case_file.cpp src/api/api.cpp cli/report.cpp cli/paths.cpp web/engine.cpp"
+  src/output/csv_writer.cpp src/output/plot.cpp src/output/words.cpp src/run/run.cpp
+  src/run/seed_run.cpp src/run/summary.cpp src/run/case_run.cpp src/run/model_run.cpp
+  src/model/model.cpp src/model/result.cpp
+  src/input/case_file.cpp src/api/api.cpp src/api/model_api.cpp web/engine.cpp"
 # toml++ (the case files' reader) compiled in, from a directory holding
 # nothing but its headers.
 mkdir -p "$objects_dir/toml-include"
 ln -sfn /usr/include/toml++ "$objects_dir/toml-include/toml++"
 # Exact IEEE double arithmetic (no contraction), SIMD for the trial lanes.
-flags="-O2 -std=c++17 -fexceptions -ffp-contract=off -msimd128 -I$root/src -I$root/include -I$root/cli
-  -DPLATEBEND_BUILDING -DPLATEBEND_VERSION_TEXT=\"$version\"
+flags="-O2 -std=c++17 -fexceptions -ffp-contract=off -msimd128 -I$root/src -I$root/include
+  -DPLATEBEND_BUILDING
   -isystem $objects_dir/toml-include -DTOML_HEADER_ONLY=1"
 objects=""
 for source in $sources; do

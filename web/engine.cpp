@@ -16,13 +16,11 @@
 #include "input/case_file.h"
 #include "input/reader.h"
 #include "model/plate.h"
-#include "output/csv_writer.h"
-#include "paths.h"
-#include "report.h"
-#include "run/case_run.h"
+#include "output/words.h"
+#include "run/model_run.h"
 #include "run/float_environment.h"
 #include "run/run.h"
-#include "run/summary.h"
+#include "run/seed_run.h"
 
 // In the page's worker, a call's progress goes to the page as it happens
 // (the call itself blocks the worker, not the page).
@@ -43,47 +41,16 @@ bool append_to(void* context, const char* bytes, std::size_t count) {
     return true;
 }
 
+// Every row's ten quantities in the header's order: the rows of
+// platebend_solve as raw doubles, for typed arrays.
+void append_row(void* context, const platebend_row& row) {
+    static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(&row), sizeof row);
+}
+
 bool save(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
-}
-
-// Every row's ten quantities in the header's order: the rows of
-// platebend_solve as raw doubles, for typed arrays.
-struct Outputs {
-    cli::TableReport report;
-    CsvWriter csv;
-    std::string rows;
-};
-
-void observe(void* context, const SolverState& s, bool closing) {
-    auto& o = *static_cast<Outputs*>(context);
-    const RowObserver inner = cli::observe_into(o.report);
-    inner.row(inner.context, s, closing);
-    const platebend_row row = row_of(s);
-    o.rows.append(reinterpret_cast<const char*>(&row), sizeof row);
-}
-
-const char* edge_words(int edge_kind) {
-    switch (edge_kind) {
-        case 0: return "0: hub (slope 0) inside, clamped outside";
-        case 1: return "1: free of moment inside, clamped outside";
-        default: return "2: hub (slope 0) inside, free of moment outside";
-    }
-}
-
-struct CaseOutputs {
-    cli::TableReport report;
-    CsvWriter csv;
-};
-
-void observe_case(void* context, std::int64_t index, const platebend_case_row& row) {
-    auto& o = *static_cast<CaseOutputs*>(context);
-    csv_case_row(o.csv, row);
-    cli::add_point(o.report.deflection, index, row.r, row.w);
-    cli::add_point(o.report.stress, index, row.r, row.stress_r);
-    cli::add_point(o.report.tangential, index, row.r, row.stress_t);
 }
 
 // A text in memory the JavaScript side frees with free().
@@ -123,15 +90,16 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_case(const char* case_path, const char* d
                 lines += std::to_string(e.line) + "\t" + e.key + "\t" + e.text + "\n";
             return save(d + "/errors.txt", lines) ? PLATEBEND_INVALID_CASE : PLATEBEND_OUTPUT_FAILED;
         }
-        auto outputs = std::make_unique<CaseOutputs>();
-        cli::start_report(outputs->report, -1, static_cast<std::int64_t>(file.c.divisions) + 1);
-        std::string csv;
-        csv_begin_case(outputs->csv, TableSink{append_to, &csv});
-        const CaseRowObserver observer{observe_case, outputs.get()};
-        platebend_case_summary m{};
-        const int status = run_case(file.c, &observer, m);
-        if (status != PLATEBEND_OK) return status;
-        csv_finish(outputs->csv);
+        std::string csv, svg;
+        const TableSink csv_sink{append_to, &csv};
+        const TableSink plot_sink{append_to, &svg};
+        ModelSinks sinks;
+        sinks.csv = &csv_sink;
+        sinks.plot = &plot_sink;
+        Result result;
+        const ModelOutcome outcome = run_model(file.model, sinks, result);
+        if (result.status != PLATEBEND_OK) return result.status;
+        const platebend_case_summary& m = outcome.summary;
         const double numbers[18] = {
             m.w.value, m.w.r, m.stress_eq.value, m.stress_eq.r, static_cast<double>(m.governing),
             static_cast<double>(m.inner.support), m.inner.force_per_length, m.inner.force,
@@ -139,9 +107,6 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_case(const char* case_path, const char* d
             m.outer.force, m.outer.moment, m.total_load, m.balance_residual, m.error_estimate,
             static_cast<double>(m.row_count), 0};
         std::memcpy(summary, numbers, sizeof numbers);
-        const std::string svg = cli::plot_svg(
-            outputs->report, file.title.empty() ? std::string("platebend") : file.title,
-            cli::case_supports_in_words(file.c) + "; " + cli::case_loads_in_words(file.c));
         return save(d + "/rows.csv", csv) && save(d + "/plot.svg", svg) ? PLATEBEND_OK
                                                                           : PLATEBEND_OUTPUT_FAILED;
     } catch (const std::bad_alloc&) {
@@ -166,32 +131,29 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, c
         std::int32_t nstep = 0;
         const platebend_status refusal = prepare_plate(s, nstep);
         if (refusal != PLATEBEND_OK) return refusal;
-        auto outputs = std::make_unique<Outputs>();
-        cli::start_report(outputs->report, s.EDGE_KIND, static_cast<std::int64_t>(s.NDIV) + 1);
-        std::string table, csv;
+        std::string table, csv, svg, rows;
         const TableSink table_sink{append_to, &table};
-        csv_begin(outputs->csv, TableSink{append_to, &csv});
-        outputs->report.csv = &outputs->csv;
-        const RowObserver observer{observe, outputs.get()};
+        const TableSink csv_sink{append_to, &csv};
+        const TableSink plot_sink{append_to, &svg};
+        SeedSinks sinks;
+        sinks.table = &table_sink;
+        sinks.csv = &csv_sink;
+        sinks.plot = &plot_sink;
+        sinks.plot_title = title;
+        sinks.row = append_row;
+        sinks.row_context = &rows;
         const ProgressHook progress{forward_progress, nullptr};
-        const SolveOutcome outcome =
-            solve_and_write(s, nstep, &table_sink, &observer, &progress, kMain1Method);
-        csv_finish(outputs->csv);
-        finish_summary(outputs->report.summary, outcome.iterations, outcome.converged);
-        const platebend_summary& m = outputs->report.summary.summary;
+        const SeedOutcome outcome = solve_seed(s, nstep, sinks, &progress, kMain1Method);
+        const platebend_summary& m = outcome.summary;
         const double numbers[11] = {m.w.value,         m.w.r,           m.stress_r.value,
                                     m.stress_r.r,      m.stress_t.value, m.stress_t.r,
                                     m.stress_eq.value, m.stress_eq.r,   m.edge_residual,
                                     static_cast<double>(m.iterations),
                                     static_cast<double>(m.row_count)};
         std::memcpy(summary, numbers, sizeof numbers);
-        const std::string words = std::string(s.LOAD_KIND == 1 ? "pressure q = " : "total load P = ") +
-                                  cli::shortest(s.LOAD) + ", edge condition " +
-                                  edge_words(s.EDGE_KIND);
-        const std::string svg = cli::plot_svg(outputs->report, title, words);
         const std::string d(dir);
         const bool saved = save(d + "/OUT_M.xls", table) && save(d + "/rows.csv", csv) &&
-                           save(d + "/plot.svg", svg) && save(d + "/rows.bin", outputs->rows);
+                           save(d + "/plot.svg", svg) && save(d + "/rows.bin", rows);
         return saved ? PLATEBEND_OK : PLATEBEND_OUTPUT_FAILED;
     } catch (const std::bad_alloc&) {
         return PLATEBEND_OUT_OF_MEMORY;
@@ -223,7 +185,7 @@ EMSCRIPTEN_KEEPALIVE char* platebend_web_read(const char* input) {
     platebend_plate p{};
     if (platebend_read_file(input, &p) != PLATEBEND_OK) return nullptr;
     std::string lines = std::to_string(p.load_kind) + "\n" + std::to_string(p.edge_kind) + "\n";
-    for (const double v : {p.e, p.nu, p.h, p.load, p.r1, p.r2}) lines += cli::shortest(v) + "\n";
+    for (const double v : {p.e, p.nu, p.h, p.load, p.r1, p.r2}) lines += shortest(v) + "\n";
     lines += std::to_string(p.ndiv) + "\n";
     return copy_for_caller(lines);
 }

@@ -14,56 +14,21 @@
 #include "model/plate.h"
 #include "model/plate_case.h"
 #include "model/status.h"
+#include "api/api_support.h"
 #include "platebend.h"
-#include "run/case_run.h"
+#include "run/model_run.h"
 #include "run/float_environment.h"
 #include "run/run.h"
 #include "run/summary.h"
 
-#ifndef PLATEBEND_VERSION_TEXT
-#  error "the build passes the project's version as PLATEBEND_VERSION_TEXT"
-#endif
+#include "model/version.h"
 
 namespace platebend {
 namespace {
 
-// Runs one entry in the defined arithmetic; nothing escapes to the caller.
-template <class Body>
-int guarded(Body&& body) noexcept {
-    try {
-        const FloatEnvironmentGuard defined_arithmetic;
-        return body();
-    } catch (const std::bad_alloc&) {
-        return PLATEBEND_OUT_OF_MEMORY;
-    } catch (...) {
-        return PLATEBEND_INTERNAL_ERROR;
-    }
-}
-
 void forward_progress(void* context, int done, int total) {
     const auto& options = *static_cast<const platebend_options*>(context);
     options.progress(options.progress_context, done, total);
-}
-
-// Copies what fits; a text too long for its field is cut at a byte boundary
-// of the field (the texts are ASCII).
-void copy_diagnostics(const std::vector<Diagnostic>& found, platebend_diagnostic* out,
-                      std::size_t capacity, std::size_t* count) {
-    *count = found.size();
-    const std::size_t n = std::min(found.size(), capacity);
-    for (std::size_t i = 0; i < n; ++i) {
-        platebend_diagnostic& d = out[i];
-        d.line = found[i].line;
-        d.field = found[i].field;
-        d.is_error = found[i].error ? 1 : 0;
-        const std::size_t length = found[i].text.copy(d.text, sizeof d.text - 1);
-        d.text[length] = '\0';
-    }
-}
-
-bool bad_diagnostic_buffer(const platebend_diagnostic* diagnostics, std::size_t capacity,
-                           const std::size_t* count) {
-    return count == nullptr || (diagnostics == nullptr && capacity > 0);
 }
 
 }  // namespace
@@ -77,7 +42,9 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status) {
     return status_text(status);
 }
 
-PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void) { return PLATEBEND_VERSION_TEXT; }
+PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void) { return kVersionText; }
+
+PLATEBEND_API int PLATEBEND_CALL platebend_version_number(void) { return PLATEBEND_VERSION_NUMBER; }
 
 PLATEBEND_API int PLATEBEND_CALL platebend_read_file(const char* path, platebend_plate* plate) {
     if (path == nullptr || plate == nullptr) return PLATEBEND_INVALID_ARGUMENT;
@@ -128,6 +95,7 @@ PLATEBEND_API void PLATEBEND_CALL platebend_options_init(platebend_options* opti
     options->size = sizeof(platebend_options);
     options->max_iterations = kConvergeMaxIterations;
     options->tolerance = kConvergeTolerance;
+    options->keep_rows = 1;
 }
 
 PLATEBEND_API size_t PLATEBEND_CALL platebend_row_count(const platebend_plate* plate) {
@@ -140,10 +108,8 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
                                                  platebend_row* rows, size_t row_count,
                                                  platebend_summary* summary) {
     if (plate == nullptr) return PLATEBEND_INVALID_ARGUMENT;
-    if (options != nullptr && (options->size != sizeof(platebend_options) ||
-                               !(options->tolerance >= 0.0) || options->max_iterations < 0)) {
-        return PLATEBEND_INVALID_ARGUMENT;
-    }
+    platebend_options settings;
+    if (!take_options(options, settings)) return PLATEBEND_INVALID_ARGUMENT;
     return guarded([&] {
         SolverState s = state_for(*plate);
         std::int32_t nstep = 0;
@@ -152,9 +118,6 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
         if (rows != nullptr && row_count < platebend_row_count(plate)) {
             return PLATEBEND_ROW_COUNT_TOO_SMALL;
         }
-        platebend_options settings;
-        platebend_options_init(&settings);
-        if (options != nullptr) settings = *options;
         const ProgressHook hook{forward_progress, &settings};
         const bool reports = settings.progress != nullptr;
         const SolveMethod method{settings.converge != 0, settings.tolerance,
@@ -209,16 +172,13 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
         if (rows != nullptr && row_count < platebend_case_row_count(c)) {
             return int{PLATEBEND_ROW_COUNT_TOO_SMALL};
         }
-        struct Store {
-            static void row(void* context, std::int64_t index, const platebend_case_row& r) {
-                static_cast<platebend_case_row*>(context)[index] = r;
-            }
-        };
-        const CaseRowObserver store{Store::row, rows};
-        platebend_case_summary found_summary;
-        const int status = run_case(*c, rows != nullptr ? &store : nullptr, found_summary);
-        if (status == PLATEBEND_OK && summary != nullptr) *summary = found_summary;
-        return status;
+        ModelSinks sinks;
+        sinks.rows = rows;
+        sinks.capacity = rows != nullptr ? row_count : 0;
+        Result result;
+        const ModelOutcome outcome = run_model(model_of(*c), sinks, result);
+        if (result.status == PLATEBEND_OK && summary != nullptr) *summary = outcome.summary;
+        return result.status;
     });
 }
 

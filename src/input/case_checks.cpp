@@ -108,4 +108,48 @@ std::vector<CaseFinding> check_case(const platebend_case& c, GivenRadii given) {
     return found;
 }
 
+std::vector<ModelFinding> missing_findings(const Model& m) {
+    std::vector<ModelFinding> found;
+    for (int k = 0; k < kModelKeyCount; ++k) {
+        const bool needed = key_info(k).required && (k != kInnerSupport || has_inner_edge(m));
+        if (needed && !m.given[k]) found.push_back(ModelFinding{k, missing_text(k), PLATEBEND_INVALID_CASE});
+    }
+    if (m.given[kRingLoad] && m.values.ring_load != 0 && !m.given[kRingRadius]) {
+        found.push_back(ModelFinding{kRingRadius,
+                                     std::string(key_info(kRingRadius).name) +
+                                         " is missing (required when ring_load is not 0)",
+                                     PLATEBEND_INVALID_CASE});
+    }
+    return found;
+}
+
+std::vector<ModelFinding> range_findings(const Model& m) {
+    std::vector<ModelFinding> found;
+    const GivenRadii given{m.given[kPressureFrom], m.given[kRingRadius]};
+    for (const CaseFinding& f : check_case(case_of(m), given)) {
+        const std::string bare = f.key;
+        if (bare == "support") {
+            found.push_back(ModelFinding{-1, f.text, f.status});
+            continue;
+        }
+        int key = -1;
+        for (int k = 0; k < kModelKeyCount && key < 0; ++k) {
+            const std::string name = key_info(k).name;
+            if (name.size() > bare.size() && name.compare(name.size() - bare.size(), bare.size(), bare) == 0 &&
+                name[name.size() - bare.size() - 1] == '.')
+                key = k;
+        }
+        // The finding names the bare key; the model's names its table too.
+        const std::string rest = f.text.substr(bare.size());
+        found.push_back(ModelFinding{key, (key >= 0 ? key_info(key).name : bare) + rest, f.status});
+    }
+    return found;
+}
+
+std::vector<ModelFinding> check_model(const Model& m) {
+    std::vector<ModelFinding> found = missing_findings(m);
+    if (found.empty()) found = range_findings(m);
+    return found;
+}
+
 }  // namespace platebend

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -26,6 +27,24 @@ struct GivenRadii {
 // Every finding, in the order of the case file's keys; empty for a case that
 // can be solved.
 std::vector<CaseFinding> check_case(const platebend_case& c, GivenRadii given = {false, false});
+
+// A finding of a model: the index of its key (a ModelKey), or -1 for the
+// plate as a whole; the text begins with the key's full name.
+struct ModelFinding {
+    int key;
+    std::string text;
+    int status;
+};
+
+// Required keys that were not set, and a ring load without its radius.
+std::vector<ModelFinding> missing_findings(const Model& m);
+
+// The values out of range, and a plate not held (check_case under the
+// model's key names).
+std::vector<ModelFinding> range_findings(const Model& m);
+
+// Every finding: the missing keys, or when none is missing, the ranges.
+std::vector<ModelFinding> check_model(const Model& m);
 
 // The support's name as case files write it; nullptr when unknown.
 const char* support_name(int support);

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "input/case_file.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -9,33 +14,24 @@
 #include <toml++/toml.h>
 
 #include "input/case_checks.h"
+#include "model/model.h"
 #include "model/plate_case.h"
 
 namespace platebend {
 namespace {
 
-struct KnownKey {
-    const char* table;
-    const char* key;
-};
+// A case file is a few hundred bytes; anything past this is not one.
+constexpr std::size_t kLargestCaseFile = 1 << 20;
 
-constexpr KnownKey kKeys[] = {
-    {"plate", "inner_radius"},  {"plate", "outer_radius"},   {"plate", "thickness"},
-    {"plate", "youngs_modulus"}, {"plate", "poisson_ratio"}, {"support", "inner"},
-    {"support", "outer"},       {"load", "pressure"},        {"load", "pressure_from"},
-    {"load", "ring_load"},      {"load", "ring_radius"},     {"output", "divisions"},
-};
-
+// The tables and keys a case file may have: the model's keys.
 bool is_known_table(const std::string& name) {
-    for (const KnownKey& k : kKeys)
-        if (name == k.table) return true;
+    for (int k = 0; k < kModelKeyCount; ++k)
+        if (std::string(key_info(k).name).rfind(name + ".", 0) == 0) return true;
     return false;
 }
 
 bool is_known_key(const std::string& table, const std::string& key) {
-    for (const KnownKey& k : kKeys)
-        if (table == k.table && key == k.key) return true;
-    return false;
+    return find_key((table + "." + key).c_str()) >= 0;
 }
 
 std::string line_text(const std::string& text, int line) {
@@ -75,55 +71,76 @@ public:
     void remember(const std::string& key, int line) { lines_[key] = line; }
 
     // A number: TOML integers are taken too (engineers write "150").
-    bool number(const toml::table& root, const char* table, const char* key, double& out,
-                bool required) {
-        const std::string name = std::string(table) + "." + key;
+    void number(const toml::table& root, int key, Model& m) {
+        const std::string name = key_info(key).name;
         const toml::node* node = root.at_path(name).node();
-        if (node == nullptr) {
-            if (required) error(line_for(table), name, "is missing (a number is required)");
-            return false;
-        }
+        if (node == nullptr) return;
         remember(name, line_of(*node));
+        present_[key] = true;
         if (const auto* f = node->as_floating_point()) {
-            out = f->get();
+            set_number(m, key, f->get());
         } else if (const auto* i = node->as_integer()) {
-            out = static_cast<double>(i->get());
+            set_number(m, key, static_cast<double>(i->get()));
         } else {
             error(line_of(*node), name, std::string("is a ") + type_name(*node) +
                                             ", not a number");
-            return false;
         }
-        return true;
     }
 
-    bool support(const toml::table& root, const char* key, std::int32_t& out, bool required) {
-        const std::string name = std::string("support.") + key;
+    void support(const toml::table& root, int key, Model& m) {
+        const std::string name = key_info(key).name;
         const toml::node* node = root.at_path(name).node();
-        if (node == nullptr) {
-            if (required) {
-                error(line_for("support"), name,
-                      "is missing (one of free, simply-supported, clamped, guided)");
-            }
-            return false;
-        }
+        if (node == nullptr) return;
         remember(name, line_of(*node));
+        present_[key] = true;
         const auto* s = node->as_string();
         if (s == nullptr) {
             error(line_of(*node), name, std::string("is a ") + type_name(*node) +
                                             ", not a string (free, simply-supported, clamped, "
                                             "guided)");
-            return false;
+            return;
         }
-        for (int k = PLATEBEND_FREE; k <= PLATEBEND_GUIDED; ++k) {
-            if (s->get() == support_name(k)) {
-                out = k;
-                return true;
-            }
+        if (!set_text(m, key, s->get())) {
+            error(line_of(*node), name,
+                  "\"" + s->get() + "\" is not a support: free, simply-supported, clamped or "
+                  "guided");
         }
-        error(line_of(*node), name,
-              "\"" + s->get() + "\" is not a support: free, simply-supported, clamped or guided");
-        return false;
     }
+
+    void divisions(const toml::table& root, Model& m) {
+        const std::string name = key_info(kDivisions).name;
+        const toml::node* node = root.at_path(name).node();
+        if (node == nullptr) return;
+        remember(name, line_of(*node));
+        present_[kDivisions] = true;
+        const auto* i = node->as_integer();
+        if (i == nullptr) {
+            error(line_of(*node), name,
+                  std::string("is a ") + type_name(*node) + ", not an integer");
+        } else if (i->get() < 1 || i->get() > std::numeric_limits<std::int32_t>::max()) {
+            error(line_of(*node), name, std::to_string(i->get()) + " is not between 1 and 2147483647");
+        } else {
+            set_number(m, kDivisions, static_cast<double>(i->get()));
+        }
+    }
+
+    // A finding of the model's checks, at the line of its key.
+    void finding(const ModelFinding& f) {
+        if (f.key < 0) {
+            // The pair of supports: shown at the outer one.
+            const int line = line_for("support.outer");
+            errors_.push_back(CaseFileError{line, "support", f.text, line_text(text_, line)});
+            return;
+        }
+        if (f.key < kModelKeyCount && present_[f.key] && !m_given(f.key)) return;
+        const std::string name = key_info(f.key).name;
+        // A ring radius is missing where its load is given.
+        const bool ring_without_radius = f.key == kRingRadius && !present_[kRingRadius];
+        const int line = line_for(ring_without_radius ? key_info(kRingLoad).name : name);
+        errors_.push_back(CaseFileError{line, name, f.text, line_text(text_, line)});
+    }
+
+    void watch(const Model& m) { model_ = &m; }
 
     static const char* type_name(const toml::node& node) {
         switch (node.type()) {
@@ -141,7 +158,12 @@ public:
     }
 
 private:
+    // A key present in the file but not taken has its own error already.
+    bool m_given(int key) const { return model_ != nullptr && model_->given[key]; }
+
     const std::string& text_;
+    const Model* model_ = nullptr;
+    bool present_[kModelKeyCount] = {};
     std::vector<CaseFileError>& errors_;
     std::map<std::string, int> lines_;
 };
@@ -182,6 +204,27 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
 
 }  // namespace
 
+bool read_case_text(const std::string& path, std::string& text, std::string& why) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    if (text.size() > kLargestCaseFile) {
+        why = "larger than 1 MiB: not a case file";
+        return false;
+    }
+    return true;
+}
+
 bool parse_case_file(const std::string& text, const std::string& name, CaseFile& file,
                      std::vector<CaseFileError>& errors) {
     errors.clear();
@@ -196,57 +239,26 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     Reader reader(text, errors);
     find_unknown_keys(root, reader);
 
-    platebend_case& c = file.c;
-    c = default_case();
-    file.title = root["title"].value_or(std::string());
-    reader.number(root, "plate", "inner_radius", c.inner_radius, true);
-    reader.number(root, "plate", "outer_radius", c.outer_radius, true);
-    reader.number(root, "plate", "thickness", c.thickness, true);
-    reader.number(root, "plate", "youngs_modulus", c.youngs_modulus, true);
-    reader.number(root, "plate", "poisson_ratio", c.poisson_ratio, true);
-    // A solid plate has no inner edge: its support may be left out.
-    const bool solid = root.at_path("plate.inner_radius").value_or(1.0) == 0.0;
-    reader.support(root, "inner", c.inner_support, !solid);
-    reader.support(root, "outer", c.outer_support, true);
-    reader.number(root, "load", "pressure", c.pressure, false);
-    GivenRadii given{false, false};
-    c.pressure_from = c.inner_radius;
-    given.pressure_from = reader.number(root, "load", "pressure_from", c.pressure_from, false);
-    reader.number(root, "load", "ring_load", c.ring_load, false);
-    given.ring_radius = reader.number(root, "load", "ring_radius", c.ring_radius, false);
-    if (c.ring_load != 0 && !given.ring_radius && root.at_path("load.ring_radius").node() == nullptr) {
-        reader.error(reader.line_for("load.ring_load"), "load.ring_radius",
-                     "is missing (required when ring_load is not 0)");
-    }
-    if (const toml::node* node = root.at_path("output.divisions").node()) {
-        reader.remember("output.divisions", line_of(*node));
-        const auto* i = node->as_integer();
-        if (i == nullptr) {
-            reader.error(line_of(*node), "output.divisions",
-                         std::string("is a ") + Reader::type_name(*node) + ", not an integer");
-        } else if (i->get() < 1 || i->get() > std::numeric_limits<std::int32_t>::max()) {
-            reader.error(line_of(*node), "output.divisions",
-                         std::to_string(i->get()) + " is not between 1 and 2147483647");
+    Model m = empty_model();
+    reader.watch(m);
+    if (const toml::node* title = root.get("title"); title != nullptr && title->is_string())
+        set_text(m, kTitle, title->as_string()->get());
+    for (int k = kInnerRadius; k < kModelKeyCount; ++k) {
+        if (k == kDivisions) {
+            reader.divisions(root, m);
+        } else if (key_info(k).type == KeyType::support) {
+            reader.support(root, k, m);
         } else {
-            c.divisions = static_cast<std::int32_t>(i->get());
+            reader.number(root, k, m);
         }
     }
+    for (const ModelFinding& f : missing_findings(m)) reader.finding(f);
     if (!errors.empty()) return false;
-
-    for (const CaseFinding& f : check_case(c, given)) {
-        std::string key = f.key;
-        if (key == "support") {
-            const int line = reader.line_for("support.outer");
-            errors.push_back(CaseFileError{line, "support", f.text, line_text(text, line)});
-            continue;
-        }
-        if (key == "inner" || key == "outer") key = "support." + key;
-        else if (key == "divisions") key = "output.divisions";
-        else if (key.rfind("pressure", 0) == 0 || key.rfind("ring", 0) == 0) key = "load." + key;
-        else key = "plate." + key;
-        // The finding names the bare key; the file's message names its table too.
-        reader.error(reader.line_for(key), key, f.text.substr(std::string(f.key).size() + 1));
-    }
+    for (const ModelFinding& f : range_findings(m)) reader.finding(f);
+    if (!errors.empty()) return false;
+    file.model = m;
+    file.c = case_of(m);
+    file.title = m.title;
     return errors.empty();
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -26,9 +27,15 @@ struct CaseFileError {
 };
 
 struct CaseFile {
-    platebend_case c;
+    Model model;        // as read
+    platebend_case c;   // the values to solve, defaults filled in
     std::string title;
 };
+
+// A case file's bytes: false with the reason (the system's, or "not a
+// regular file", "larger than 1 MiB: not a case file") when it cannot be
+// read or is no case file by its size.
+bool read_case_text(const std::string& path, std::string& text, std::string& why);
 
 // Parses and checks a case file's text; `name` is used in toml++'s own
 // syntax messages only. True with `file` filled, or false with every error.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report.h"
+#include "output/plot.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/plate_case.h"
-#include "paths.h"
 
-namespace platebend::cli {
+namespace platebend {
 
 void add_point(Curve& curve, std::int64_t row, double x, double v) {
     if (!std::isfinite(x) || !std::isfinite(v)) return;
@@ -29,16 +27,6 @@ void add_point(Curve& curve, std::int64_t row, double x, double v) {
 }
 
 namespace {
-
-void observe_row(void* context, const SolverState& s, bool closing) {
-    auto& r = *static_cast<TableReport*>(context);
-    const std::int64_t index = r.summary.seen;
-    const platebend_row row = collect_row(r.summary, s, closing);
-    add_point(r.deflection, index, row.r, row.w);
-    add_point(r.stress, index, row.r, row.stress_r);
-    add_point(r.tangential, index, row.r, row.stress_t);
-    if (r.csv != nullptr) csv_row(*r.csv, row);
-}
 
 // Round tick spacing (1, 2 or 5 times a power of ten) for about `count`
 // ticks over [lo, hi].
@@ -84,7 +72,7 @@ Range value_range(std::initializer_list<const Curve*> curves) {
     return Range{r.lo - margin, r.hi + margin};
 }
 
-Range radius_range(const TableReport& report) {
+Range radius_range(const PlotCurves& report) {
     Range r{INFINITY, -INFINITY};
     for (const Curve* c : {&report.deflection, &report.stress, &report.tangential}) {
         for (const auto& b : c->buckets) {
@@ -293,56 +281,21 @@ void draw_panel(std::string& svg, const Panel& p, std::initializer_list<Series> 
 
 }  // namespace
 
-void start_report(TableReport& report, int edge_kind, std::int64_t rows) {
-    report.summary = start_collecting(edge_kind, nullptr, 0);
-    for (Curve* c : {&report.deflection, &report.stress, &report.tangential}) {
+void start_plot(PlotCurves& plot, std::int64_t rows) {
+    for (Curve* c : {&plot.deflection, &plot.stress, &plot.tangential}) {
         for (auto& b : c->buckets) b.used = false;
         c->rows = rows;
     }
-    report.csv = nullptr;
 }
 
-namespace {
-
-const char* support_words(int support) {
-    switch (support) {
-        case PLATEBEND_FREE: return "free";
-        case PLATEBEND_SIMPLY_SUPPORTED: return "simply supported";
-        case PLATEBEND_CLAMPED: return "clamped";
-        default: return "guided (slope held, free to move)";
-    }
+void plot_point(PlotCurves& plot, std::int64_t row, double r, double w, double stress_r,
+                double stress_t) {
+    add_point(plot.deflection, row, r, w);
+    add_point(plot.stress, row, r, stress_r);
+    add_point(plot.tangential, row, r, stress_t);
 }
 
-}  // namespace
-
-std::string case_supports_in_words(const platebend_case& c) {
-    if (is_solid(c)) return std::string("solid plate, outer edge ") + support_words(c.outer_support);
-    return std::string("inner edge ") + support_words(c.inner_support) + ", outer edge " +
-           support_words(c.outer_support);
-}
-
-std::string case_loads_in_words(const platebend_case& c) {
-    std::string words;
-    if (c.pressure != 0)
-        words = "pressure " + shortest(c.pressure) + " on r = " + shortest(c.pressure_from) +
-                " to " + shortest(c.outer_radius);
-    if (c.ring_load != 0) {
-        if (!words.empty()) words += "; ";
-        words += "ring load " + shortest(c.ring_load) + " at r = " + shortest(c.ring_radius);
-    }
-    return words.empty() ? std::string("none") : words;
-}
-
-std::string stress_design_check(double thickness, double stress_eq_max, double allowable) {
-    return "design:      safety factor " + shortest(allowable / stress_eq_max) + " (allowable " +
-           shortest(allowable) + " / largest sigma_eq " + shortest(stress_eq_max) + ")\n" +
-           "             minimum thickness (stress) " +
-           shortest(thickness * std::sqrt(stress_eq_max / allowable)) + "\n";
-}
-
-RowObserver observe_into(TableReport& report) { return RowObserver{observe_row, &report}; }
-
-std::string plot_svg(const TableReport& report, const std::string& title,
+std::string plot_svg(const PlotCurves& report, const std::string& title,
                      const std::string& subtitle) {
     const double width = 860, height = 660;
     const Range x = radius_range(report);
@@ -375,4 +328,4 @@ std::string plot_svg(const TableReport& report, const std::string& title,
     return svg;
 }
 
-}  // namespace platebend::cli
+}  // namespace platebend

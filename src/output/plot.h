@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
-// What the program tells about a finished table: the summary and the plot.
+// The plot of a solution: deflection above, radial and tangential stress
+// below, over the radius, as one SVG document. Every door draws it here.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "output/csv_writer.h"
-#include "output/table_writer.h"
-#include "run/summary.h"
-
-namespace platebend::cli {
+namespace platebend {
 
 // A curve thinned to at most about 2,000 points: the rows fall into 1,000
 // buckets by their index, and each bucket keeps its smallest and largest
@@ -32,36 +29,24 @@ struct Curve {
 // left out.
 void add_point(Curve& curve, std::int64_t row, double x, double v);
 
-// The library's summary of the rows, and the curves for the plot, gathered
-// as the rows are written; the rows also go to the CSV writer, if any.
-struct TableReport {
-    RowCollector summary;
+// The three curves of the plot, gathered as the rows are computed.
+struct PlotCurves {
     Curve deflection, stress, tangential;
-    CsvWriter* csv;
 };
 
-// Prepares a report for a table of `rows` rows (sampled rows plus closing).
-void start_report(TableReport& report, int edge_kind, std::int64_t rows);
+// Empties the curves for a solution of `rows` rows.
+void start_plot(PlotCurves& plot, std::int64_t rows);
 
-// A RowObserver feeding the report.
-RowObserver observe_into(TableReport& report);
-
-// A general case's supports and loads in words, for summaries and plots:
-// "inner edge free, outer edge clamped"; "pressure 1.6 on r = 57 to 150".
-std::string case_supports_in_words(const platebend_case& c);
-std::string case_loads_in_words(const platebend_case& c);
-
-// The design check against an allowable stress: the safety factor and the
-// thickness at which the largest von Mises stress equals it (stresses scale
-// with 1 / h^2 for the same loads). Two lines, each ended.
-std::string stress_design_check(double thickness, double stress_eq_max, double allowable);
+// Adds row `row` at radius r.
+void plot_point(PlotCurves& plot, std::int64_t row, double r, double w, double stress_r,
+                double stress_t);
 
 // The two-panel SVG: deflection above; radial and tangential stress below,
 // with a legend; sharing the radius axis. Each curve's extremes are marked
 // with their values, and a zero line is drawn where zero is in range.
 // The title and subtitle may hold any bytes: invalid UTF-8 is replaced, XML
 // escaped.
-std::string plot_svg(const TableReport& report, const std::string& title,
+std::string plot_svg(const PlotCurves& plot, const std::string& title,
                      const std::string& subtitle);
 
-}  // namespace platebend::cli
+}  // namespace platebend

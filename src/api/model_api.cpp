@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: MIT
+// The C interface of models and results: opaque handles around the model
+// and the result of the run layer. Nothing here computes.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "api/api_support.h"
+#include "input/case_checks.h"
+#include "input/case_file.h"
+#include "model/model.h"
+#include "model/result.h"
+#include "platebend.h"
+#include "run/model_run.h"
+
+struct platebend_model {
+    platebend::Model model;
+};
+
+struct platebend_result {
+    platebend::Result result;
+};
+
+namespace platebend {
+namespace {
+
+std::vector<Diagnostic> diagnostics_of(const std::vector<CaseFileError>& errors) {
+    std::vector<Diagnostic> found;
+    for (const CaseFileError& e : errors) found.push_back(Diagnostic{e.line, -1, e.text, true});
+    return found;
+}
+
+// Parses and checks `text`; the model takes it only when it can be solved.
+int read_into(platebend_model* model, const std::string& text, const std::string& name,
+              platebend_diagnostic* diagnostics, std::size_t capacity, std::size_t* count) {
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    if (!parse_case_file(text, name, file, errors)) {
+        copy_diagnostics(diagnostics_of(errors), diagnostics, capacity, count);
+        return PLATEBEND_INVALID_CASE;
+    }
+    model->model = file.model;
+    *count = 0;
+    return PLATEBEND_OK;
+}
+
+bool bad_model_reading(const platebend_model* model, const platebend_diagnostic* diagnostics,
+                       std::size_t capacity, const std::size_t* count) {
+    return model == nullptr || bad_diagnostic_buffer(diagnostics, capacity, count);
+}
+
+}  // namespace
+}  // namespace platebend
+
+using namespace platebend;
+
+extern "C" {
+
+PLATEBEND_API platebend_model* PLATEBEND_CALL platebend_model_create(void) {
+    try {
+        auto model = std::make_unique<platebend_model>();
+        model->model = empty_model();
+        return model.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PLATEBEND_API void PLATEBEND_CALL platebend_model_destroy(platebend_model* model) { delete model; }
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_read_file(platebend_model* model,
+                                                           const char* path,
+                                                           platebend_diagnostic* diagnostics,
+                                                           size_t capacity, size_t* count) {
+    if (path == nullptr || bad_model_reading(model, diagnostics, capacity, count)) {
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        std::string text, why;
+        if (!read_case_text(path, text, why)) {
+            copy_diagnostics({Diagnostic{0, -1, "cannot read: " + why, true}}, diagnostics,
+                             capacity, count);
+            return int{PLATEBEND_INPUT_UNREADABLE};
+        }
+        return read_into(model, text, path, diagnostics, capacity, count);
+    });
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_read_text(platebend_model* model,
+                                                           const char* text, size_t length,
+                                                           platebend_diagnostic* diagnostics,
+                                                           size_t capacity, size_t* count) {
+    if ((text == nullptr && length > 0) ||
+        bad_model_reading(model, diagnostics, capacity, count)) {
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        return read_into(model, std::string(text == nullptr ? "" : text, length), "case.toml",
+                         diagnostics, capacity, count);
+    });
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_set_number(platebend_model* model,
+                                                            const char* key, double value) {
+    if (model == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    return set_number(model->model, find_key(key), value) ? PLATEBEND_OK
+                                                          : PLATEBEND_INVALID_ARGUMENT;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model,
+                                                          const char* key, const char* value) {
+    if (model == nullptr || value == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    return guarded([&] {
+        return set_text(model->model, find_key(key), value) ? int{PLATEBEND_OK}
+                                                            : int{PLATEBEND_INVALID_ARGUMENT};
+    });
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, const char* key) {
+    const int k = find_key(key);
+    if (model == nullptr || k < 0) return PLATEBEND_INVALID_ARGUMENT;
+    unset_key(model->model, k);
+    return PLATEBEND_OK;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_get_number(const platebend_model* model,
+                                                            const char* key, double* value) {
+    const int k = find_key(key);
+    if (model == nullptr || value == nullptr || k < 0) return PLATEBEND_INVALID_ARGUMENT;
+    const KeyType type = key_info(k).type;
+    if (type != KeyType::number && type != KeyType::whole_number) return PLATEBEND_INVALID_ARGUMENT;
+    const Model& m = model->model;
+    if (!m.given[k] && !(k == kPressureFrom && m.given[kInnerRadius])) {
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    const platebend_case c = case_of(m);
+    switch (k) {
+        case kInnerRadius: *value = c.inner_radius; break;
+        case kOuterRadius: *value = c.outer_radius; break;
+        case kThickness: *value = c.thickness; break;
+        case kYoungsModulus: *value = c.youngs_modulus; break;
+        case kPoissonRatio: *value = c.poisson_ratio; break;
+        case kPressure: *value = c.pressure; break;
+        case kPressureFrom: *value = c.pressure_from; break;
+        case kRingLoad: *value = c.ring_load; break;
+        case kRingRadius: *value = c.ring_radius; break;
+        default: *value = c.divisions; break;
+    }
+    return PLATEBEND_OK;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_get_text(const platebend_model* model,
+                                                          const char* key, const char** value) {
+    const int k = find_key(key);
+    if (model == nullptr || value == nullptr || k < 0 || !model->model.given[k]) {
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    const Model& m = model->model;
+    switch (k) {
+        case kTitle: *value = m.title.c_str(); return PLATEBEND_OK;
+        case kInnerSupport: *value = support_name(m.values.inner_support); return PLATEBEND_OK;
+        case kOuterSupport: *value = support_name(m.values.outer_support); return PLATEBEND_OK;
+        default: return PLATEBEND_INVALID_ARGUMENT;
+    }
+}
+
+PLATEBEND_API const char* PLATEBEND_CALL platebend_model_key_name(size_t i) {
+    return i < static_cast<size_t>(kModelKeyCount) ? key_info(static_cast<int>(i)).name : nullptr;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_check(const platebend_model* model,
+                                                       platebend_diagnostic* diagnostics,
+                                                       size_t capacity, size_t* count) {
+    if (bad_model_reading(model, diagnostics, capacity, count)) return PLATEBEND_INVALID_ARGUMENT;
+    return guarded([&] {
+        std::vector<Diagnostic> found;
+        for (const ModelFinding& f : check_model(model->model))
+            found.push_back(Diagnostic{0, -1, f.text, true});
+        copy_diagnostics(found, diagnostics, capacity, count);
+        return int{PLATEBEND_OK};
+    });
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_solve(const platebend_model* model,
+                                                       const platebend_options* options,
+                                                       platebend_result** result) {
+    if (result != nullptr) *result = nullptr;
+    platebend_options settings;
+    if (model == nullptr || result == nullptr || !take_options(options, settings)) {
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        auto solved = std::make_unique<platebend_result>();
+        ModelSinks sinks;
+        sinks.keep_rows = settings.keep_rows != 0;
+        run_model(model->model, sinks, solved->result);
+        const int status = solved->result.status;
+        *result = solved.release();
+        return status;
+    });
+}
+
+PLATEBEND_API void PLATEBEND_CALL platebend_result_destroy(platebend_result* result) {
+    delete result;
+}
+
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_row_count(const platebend_result* result) {
+    return result != nullptr ? static_cast<size_t>(result->result.row_count) : 0;
+}
+
+PLATEBEND_API const double* PLATEBEND_CALL platebend_result_column(const platebend_result* result,
+                                                                   const char* name) {
+    if (result == nullptr) return nullptr;
+    const std::vector<double>* column = find_column(result->result, name);
+    return column != nullptr ? column->data() : nullptr;
+}
+
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_column_count(const platebend_result* result) {
+    return result != nullptr ? result->result.column_names.size() : 0;
+}
+
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_column_name(const platebend_result* result,
+                                                                      size_t i) {
+    if (result == nullptr || i >= result->result.column_names.size()) return nullptr;
+    return result->result.column_names[i];
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_result_value(const platebend_result* result,
+                                                        const char* name, double* value) {
+    if (result == nullptr || value == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    return find_value(result->result, name, *value) ? PLATEBEND_OK : PLATEBEND_INVALID_ARGUMENT;
+}
+
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_value_count(const platebend_result* result) {
+    return result != nullptr ? result->result.value_names.size() : 0;
+}
+
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_value_name(const platebend_result* result,
+                                                                     size_t i) {
+    if (result == nullptr || i >= result->result.value_names.size()) return nullptr;
+    return result->result.value_names[i];
+}
+
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_message_count(const platebend_result* result) {
+    return result != nullptr ? result->result.messages.size() : 0;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result* result, size_t i,
+                                                          int* severity, int* line,
+                                                          const char** key, const char** text) {
+    if (result == nullptr || i >= result->result.messages.size()) return PLATEBEND_INVALID_ARGUMENT;
+    const Message& m = result->result.messages[i];
+    if (severity != nullptr) *severity = static_cast<int>(m.severity);
+    if (line != nullptr) *line = m.line;
+    if (key != nullptr) *key = m.key.c_str();
+    if (text != nullptr) *text = m.text.c_str();
+    return PLATEBEND_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+// The result of a model: named columns and values and the messages, the
+// names defined here once for every door (the CSV header, the C API,
+// Python and the page).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platebend {
+
+// The columns of a general plate's rows, in the CSV's order.
+constexpr const char* kCaseColumns[] = {"r",        "w",        "slope",    "moment_r", "moment_t",
+                                        "shear",    "stress_r", "stress_t", "stress_eq"};
+constexpr std::size_t kCaseColumnCount = sizeof kCaseColumns / sizeof kCaseColumns[0];
+
+// The summary values of a general plate, in the order a result lists them.
+constexpr const char* kCaseValues[] = {
+    "w_max",          "w_max_r",       "stress_eq_max",          "stress_eq_max_r",
+    "stress_r_max",   "stress_r_max_r", "stress_t_max",          "stress_t_max_r",
+    "inner_force",    "inner_force_per_length", "inner_moment",  "outer_force",
+    "outer_force_per_length", "outer_moment", "total_load",      "balance_residual",
+    "error_estimate"};
+constexpr std::size_t kCaseValueCount = sizeof kCaseValues / sizeof kCaseValues[0];
+
+enum class Severity { warning = 1, error = 2 };
+
+struct Message {
+    Severity severity;
+    int line;         // of the case file; 0 for none
+    std::string key;  // "" for the plate as a whole
+    std::string text;
+};
+
+struct Result {
+    int status = 0;
+    std::int64_t row_count = 0;
+    std::vector<const char*> column_names;      // the columns kept
+    std::vector<std::vector<double>> columns;   // one per name, row_count long
+    std::vector<const char*> value_names;
+    std::vector<double> values;                 // one per name
+    std::vector<Message> messages;
+};
+
+// The column of that name, or nullptr.
+const std::vector<double>* find_column(const Result& r, const char* name);
+
+// The value of that name; false if the result holds none.
+bool find_value(const Result& r, const char* name, double& value);
+
+}  // namespace platebend

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "run/model_run.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "input/case_checks.h"
+#include "output/csv_writer.h"
+#include "output/plot.h"
+#include "output/words.h"
+#include "run/case_run.h"
+
+namespace platebend {
+namespace {
+
+// Above this the rounding error is reported (very narrow rings).
+constexpr double kErrorWarning = 1e-9;
+
+struct ModelWork {
+    std::unique_ptr<CsvWriter> csv;
+    std::unique_ptr<PlotCurves> plot;
+    const ModelSinks* sinks;
+    Result* result;
+};
+
+void take_row(void* context, std::int64_t index, const platebend_case_row& row) {
+    auto& work = *static_cast<ModelWork*>(context);
+    if (work.csv) csv_case_row(*work.csv, row);
+    if (work.plot) plot_point(*work.plot, index, row.r, row.w, row.stress_r, row.stress_t);
+    const ModelSinks& sinks = *work.sinks;
+    if (sinks.rows != nullptr && index >= 0 && static_cast<std::size_t>(index) < sinks.capacity)
+        sinks.rows[index] = row;
+    if (sinks.keep_rows) {
+        const double columns[kCaseColumnCount] = {row.r,        row.w,        row.slope,
+                                                  row.moment_r, row.moment_t, row.shear,
+                                                  row.stress_r, row.stress_t, row.stress_eq};
+        for (std::size_t i = 0; i < kCaseColumnCount; ++i)
+            work.result->columns[i][static_cast<std::size_t>(index)] = columns[i];
+    }
+}
+
+void take_values(const platebend_case_summary& m, Result& result) {
+    const double values[kCaseValueCount] = {
+        m.w.value,         m.w.r,           m.stress_eq.value,      m.stress_eq.r,
+        m.stress_r.value,  m.stress_r.r,    m.stress_t.value,       m.stress_t.r,
+        m.inner.force,     m.inner.force_per_length, m.inner.moment, m.outer.force,
+        m.outer.force_per_length, m.outer.moment, m.total_load,     m.balance_residual,
+        m.error_estimate};
+    result.value_names.assign(kCaseValues, kCaseValues + kCaseValueCount);
+    result.values.assign(values, values + kCaseValueCount);
+}
+
+}  // namespace
+
+Model model_of(const platebend_case& c) {
+    Model m = empty_model();
+    m.values = c;
+    for (bool& g : m.given) g = true;
+    m.given[kTitle] = false;
+    m.given[kPressureFrom] = c.pressure != 0;
+    m.given[kRingRadius] = c.ring_load != 0;
+    return m;
+}
+
+ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) {
+    ModelOutcome outcome{};
+    outcome.csv_ok = outcome.plot_ok = true;
+    result = Result{};
+    const std::vector<ModelFinding> found = check_model(m);
+    if (!found.empty()) {
+        // A value out of range says more than "not held", which may follow from it.
+        result.status = PLATEBEND_PLATE_NOT_HELD;
+        for (const ModelFinding& f : found) {
+            if (f.status == PLATEBEND_INVALID_CASE) result.status = PLATEBEND_INVALID_CASE;
+            result.messages.push_back(
+                Message{Severity::error, 0, f.key >= 0 ? key_info(f.key).name : "", f.text});
+        }
+        return outcome;
+    }
+    const platebend_case c = case_of(m);
+    result.row_count = static_cast<std::int64_t>(c.divisions) + 1;
+    ModelWork work{nullptr, nullptr, &sinks, &result};
+    if (sinks.keep_rows) {
+        result.column_names.assign(kCaseColumns, kCaseColumns + kCaseColumnCount);
+        result.columns.assign(kCaseColumnCount,
+                              std::vector<double>(static_cast<std::size_t>(result.row_count)));
+    }
+    if (sinks.csv != nullptr) {
+        work.csv = std::make_unique<CsvWriter>();
+        outcome.csv_ok = csv_begin_case(*work.csv, *sinks.csv);
+    }
+    if (sinks.plot != nullptr) {
+        work.plot = std::make_unique<PlotCurves>();
+        start_plot(*work.plot, result.row_count);
+    }
+    const CaseRowObserver observer{take_row, &work};
+    result.status = run_case(c, &observer, outcome.summary);
+    if (result.status != PLATEBEND_OK) {
+        result.column_names.clear();
+        result.columns.clear();
+        result.messages.push_back(
+            Message{Severity::error, 0, "", "the edge conditions do not fix a solution"});
+        return outcome;
+    }
+    take_values(outcome.summary, result);
+    if (outcome.summary.error_estimate > kErrorWarning) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "the estimated rounding error is %.2g of the largest values (a ring this "
+                      "narrow for its radius loses digits)",
+                      outcome.summary.error_estimate);
+        result.messages.push_back(Message{Severity::warning, 0, "", text});
+    }
+    if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);
+    if (work.plot) {
+        const std::string svg = plot_svg(
+            *work.plot, m.title.empty() ? std::string("platebend") : m.title,
+            case_supports_in_words(c) + "; " + case_loads_in_words(c));
+        outcome.plot_ok = sinks.plot->write(sinks.plot->context, svg.data(), svg.size());
+    }
+    return outcome;
+}
+
+}  // namespace platebend

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// One sequence for a model (a general plate) and every door: check, solve
+// in closed form, and hand the rows to the sinks the door chose: the CSV,
+// the plot, columns kept in the result, rows in memory; the summary values
+// and the warnings go into the result.
+#pragma once
+
+#include <cstddef>
+
+#include "model/model.h"
+#include "model/result.h"
+#include "output/table_writer.h"
+#include "platebend.h"
+
+namespace platebend {
+
+struct ModelSinks {
+    const TableSink* csv = nullptr;   // every row at full precision
+    const TableSink* plot = nullptr;  // the SVG, written after the last row
+    bool keep_rows = false;           // the columns into the result
+    platebend_case_row* rows = nullptr;  // the first `capacity` rows
+    std::size_t capacity = 0;
+};
+
+struct ModelOutcome {
+    platebend_case_summary summary;  // valid when result.status is PLATEBEND_OK
+    bool csv_ok;
+    bool plot_ok;
+};
+
+// A model holding every value of a 1.1 case (its own defaults kept): a
+// load's radius counts as given where the load is not 0.
+Model model_of(const platebend_case& c);
+
+// Checks and solves. A refused model leaves result.status at the refusal
+// (PLATEBEND_INVALID_CASE before PLATEBEND_PLATE_NOT_HELD) and its findings
+// as the messages, and writes nothing to the sinks.
+ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result);
+
+}  // namespace platebend

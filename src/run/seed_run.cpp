@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "run/seed_run.h"
+
+#include <memory>
+
+#include "output/csv_writer.h"
+#include "output/plot.h"
+#include "output/words.h"
+#include "run/summary.h"
+
+namespace platebend {
+namespace {
+
+// The sinks' working state, on the heap: the CSV block and the plot's
+// curves are large, and a call's stack stays small.
+struct SeedWork {
+    RowCollector collector;
+    std::unique_ptr<CsvWriter> csv;
+    std::unique_ptr<PlotCurves> plot;
+    const SeedSinks* sinks;
+};
+
+void take_row(void* context, const SolverState& s, bool closing) {
+    auto& work = *static_cast<SeedWork*>(context);
+    const std::int64_t index = work.collector.seen;
+    const platebend_row row = collect_row(work.collector, s, closing);
+    if (work.plot) plot_point(*work.plot, index, row.r, row.w, row.stress_r, row.stress_t);
+    if (work.csv) csv_row(*work.csv, row);
+    if (work.sinks->row != nullptr) work.sinks->row(work.sinks->row_context, row);
+}
+
+}  // namespace
+
+SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
+                       const ProgressHook* progress, const SolveOutcome& start) {
+    SeedOutcome outcome{};
+    outcome.csv_ok = outcome.plot_ok = true;
+    SeedWork work{start_collecting(s.EDGE_KIND, sinks.rows, sinks.capacity), nullptr, nullptr,
+                  &sinks};
+    if (sinks.csv != nullptr) {
+        work.csv = std::make_unique<CsvWriter>();
+        outcome.csv_ok = csv_begin(*work.csv, *sinks.csv);
+    }
+    if (sinks.plot != nullptr) {
+        work.plot = std::make_unique<PlotCurves>();
+        start_plot(*work.plot, static_cast<std::int64_t>(s.NDIV > 0 ? s.NDIV : 0) + 1);
+    }
+    const RowObserver observer{take_row, &work};
+    outcome.table_ok = write_results(s, nstep, sinks.table, &observer, progress);
+    finish_summary(work.collector, start.iterations, start.converged);
+    outcome.summary = work.collector.summary;
+    if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);
+    if (work.plot) {
+        const std::string svg =
+            plot_svg(*work.plot, sinks.plot_title.empty() ? std::string("platebend") : sinks.plot_title,
+                     plate_words(s.LOAD_KIND, s.LOAD, s.EDGE_KIND));
+        outcome.plot_ok = sinks.plot->write(sinks.plot->context, svg.data(), svg.size());
+    }
+    return outcome;
+}
+
+SeedOutcome solve_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
+                       const ProgressHook* progress, const SolveMethod& method) {
+    const SolveOutcome start = find_start(s, nstep, progress, method);
+    return write_seed(s, nstep, sinks, progress, start);
+}
+
+}  // namespace platebend

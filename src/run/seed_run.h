@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// One sequence for a seed plate (an IN_FM.txt's nine values) and every
+// door: find the start, integrate once, and hand each row to the sinks the
+// door chose: main1's table, the CSV, the plot, rows in memory, the summary.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "model/progress.h"
+#include "model/solver_state.h"
+#include "output/table_writer.h"
+#include "platebend.h"
+#include "run/run.h"
+
+namespace platebend {
+
+// Where the rows go; every sink is optional.
+struct SeedSinks {
+    const TableSink* table = nullptr;  // main1's table bytes
+    const TableSink* csv = nullptr;    // every row at full precision
+    const TableSink* plot = nullptr;   // the SVG, written after the last row
+    std::string plot_title;            // "platebend" when empty
+    platebend_row* rows = nullptr;     // the first `capacity` rows
+    std::size_t capacity = 0;
+    // Each row as it is computed.
+    void (*row)(void* context, const platebend_row& row) = nullptr;
+    void* row_context = nullptr;
+};
+
+struct SeedOutcome {
+    platebend_summary summary;
+    bool table_ok;  // every sink took all it was given
+    bool csv_ok;
+    bool plot_ok;
+};
+
+// The final integration from a start found by find_start (`start` is its
+// outcome), into the sinks.
+SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
+                       const ProgressHook* progress, const SolveOutcome& start);
+
+// find_start, then write_seed. The record must be prepared.
+SeedOutcome solve_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
+                       const ProgressHook* progress, const SolveMethod& method);
+
+}  // namespace platebend
