@@ -39,7 +39,11 @@ API = ["platebend_check_file", "platebend_check_plate", "platebend_field_name",
        "platebend_options_init", "platebend_read_file", "platebend_row_count",
        "platebend_run_files", "platebend_solve", "platebend_status_text", "platebend_version",
        "platebend_case_init", "platebend_support_name", "platebend_check_case",
-       "platebend_case_row_count", "platebend_solve_case"]
+       "platebend_case_row_count", "platebend_solve_case", "platebend_version_number",
+       "platebend_model_create", "platebend_model_destroy", "platebend_model_read_file",
+       "platebend_model_read_text", "platebend_model_set_number", "platebend_model_set_text",
+       "platebend_model_solve", "platebend_result_column", "platebend_result_value",
+       "platebend_result_message", "platebend_result_destroy"]
 
 
 class Tally:
