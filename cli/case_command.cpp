@@ -16,6 +16,7 @@
 #include "input/case_checks.h"
 #include "input/case_file.h"
 #include "model/plate_case.h"
+#include "exit_codes.h"
 #include "paths.h"
 #include "output/words.h"
 #include "run/model_run.h"
@@ -25,9 +26,6 @@
 namespace platebend::cli {
 namespace {
 
-constexpr int kExitSolved = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 struct CaseOptions {
     std::string input, csv, plot;
@@ -167,7 +165,7 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
                    stdout);
     }
     std::fflush(stdout);
-    return kExitSolved;
+    return kExitOk;
 }
 
 }  // namespace

@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "model/number_chars.h"
 
 namespace platebend::cli {
-
-using platebend::shortest_chars;
 
 std::string shown(const std::string& path) {
     std::string out;
@@ -23,11 +20,6 @@ std::string shown(const std::string& path) {
         }
     }
     return out;
-}
-
-std::string shortest(double v) {
-    char text[32];
-    return std::string(text, shortest_chars(text, text + sizeof text, v));
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Small text helpers both commands share: paths in messages, numbers in
-// their shortest form, and whether two paths name one file.
+// Small helpers both commands share: paths in messages, and whether two
+// paths name one file.
 #pragma once
 
 #include <string>
@@ -11,9 +11,6 @@ namespace platebend::cli {
 // a name holding a newline or an escape sequence cannot forge or garble the
 // terminal's lines.
 std::string shown(const std::string& path);
-
-// The shortest text that reads back as the same double.
-std::string shortest(double v);
 
 // Whether two paths name one file: the same file (device and inode) where
 // both exist, otherwise the same absolute path; "-" is standard output.

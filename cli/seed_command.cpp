@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: MIT
+#include "seed_command.h"
+
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "exit_codes.h"
+#include "input/checks.h"
+#include "input/reader.h"
+#include "model/status.h"
+#include "output/words.h"
+#include "paths.h"
+#include "run/float_environment.h"
+#include "run/run.h"
+#include "run/seed_run.h"
+#include "run/summary.h"
+#include "targets.h"
+#include "terminal_progress.h"
+
+#if defined(_WIN32)
+#  include <fcntl.h>
+#  include <io.h>
+#endif
+
+namespace platebend::cli {
+namespace {
+
+// Outer-edge residuals above this are reported.
+constexpr double kResidualWarning = 1e-6;
+
+std::string parent_of(const std::string& path) {
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string joined(const std::string& dir, const char* name) {
+    if (dir.empty() || dir.back() == '/' || dir.back() == '\\') return dir + name;
+    return dir + "/" + name;
+}
+
+// The plate's description: the first cell of the input's free first line,
+// without a UTF-8 byte-order mark.
+std::string description(const FileFacts& facts) {
+    std::string title = facts.title;
+    if (facts.utf8_bom && title.compare(0, 3, "\xEF\xBB\xBF") == 0) title.erase(0, 3);
+    return title.substr(0, title.find('\t'));
+}
+
+void print_summary(Stream out, const SolverState& s, const platebend_summary& m,
+                   const SolveMethod& method, const std::string& description,
+                   const std::string& where) {
+    if (!description.empty()) put(out, "plate:       %s\n", description.c_str());
+    put(out, "%s%s = %g, edge condition %s\n", description.empty() ? "plate:       " : "             ",
+                 load_words(s.LOAD_KIND), s.LOAD, edge_code_words(s.EDGE_KIND).c_str());
+    put(out, "             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
+                 s.E, s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV), kStepsPerRow);
+    put(out, "deflection:  largest |w| = %g at r = %g (measured from the inner edge)\n",
+                 m.w.value, m.w.r);
+    put(out, "stress:      largest |sigma_r| = %g at r = %g (radial)\n", m.stress_r.value,
+                 m.stress_r.r);
+    put(out, "             largest |sigma_t| = %g at r = %g (tangential)\n",
+                 m.stress_t.value, m.stress_t.r);
+    put(out, "             largest sigma_eq = %g at r = %g (von Mises)\n",
+                 m.stress_eq.value, m.stress_eq.r);
+    const bool tangential = m.stress_t.value > m.stress_r.value;
+    put(out, "             governing: the %s stress (|sigma_%s| = %g against |sigma_%s| = %g)\n",
+                 tangential ? "tangential" : "radial", tangential ? "t" : "r",
+                 tangential ? m.stress_t.value : m.stress_r.value, tangential ? "r" : "t",
+                 tangential ? m.stress_r.value : m.stress_t.value);
+    const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
+    put(out, "outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
+                 quantity, m.edge_residual, quantity);
+    if (method.converge) {
+        put(out, "method:      converged solution, %d Newton iteration%s (tolerance %g)\n",
+                     static_cast<int>(m.iterations), m.iterations == 1 ? "" : "s",
+                     method.tolerance);
+    } else {
+        put(out, "method:      the ten fixed Newton iterations of main1\n");
+    }
+    if (!where.empty()) {
+        put(out, "table:       %s (%lld rows)\n", where.c_str(),
+                     static_cast<long long>(m.row_count));
+    }
+}
+
+// The design checks scale exactly: the moments of this linear model do not
+// depend on h, so the stresses go with 1/h^2 and the deflection with 1/h^3.
+void print_design_check(Stream out, const SolverState& s, const platebend_summary& m,
+                        const Options& o) {
+    if (o.allowable > 0) {
+        put(out, "%s", stress_design_check(s.H, m.stress_eq.value, o.allowable).c_str());
+    }
+    if (o.max_deflection > 0) {
+        put(out, "%s", deflection_design_check(s.H, m.w.value, o.max_deflection).c_str());
+    }
+}
+
+void print_error_estimate(Stream out, const SolverState& s, const platebend_summary& m,
+                          const SolveMethod& method) {
+    ErrorEstimate e{};
+    if (!estimate_error(s, method, m, e)) {
+        put(out, "error:       no estimate: twice the division count is too large\n");
+        return;
+    }
+    put(out,
+                 "error:       estimated discretisation error (step halving): largest |w| %.2g, "
+                 "largest sigma_eq %.2g\n",
+                 e.w, e.stress_eq);
+}
+
+}  // namespace
+
+std::string input_path(const Options& o) {
+    return o.input.empty() ? joined(o.dir, "IN_FM.txt") : o.input;
+}
+
+std::string table_path(const Options& o) {
+    if (!o.output.empty()) return o.output;
+    if (o.input == "-") return "-";  // from standard input, to standard output
+    return o.input.empty() ? joined(o.dir, "OUT_M.xls") : parent_of(o.input) + "OUT_M.xls";
+}
+
+int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record) {
+    const FloatEnvironmentGuard defined_arithmetic;
+    const std::string input = input_path(o);
+    const std::string output = table_path(o);
+
+    ParameterCells cells;
+    FileFacts facts;
+    int read_error = 0;
+    const bool from_stdin = input == "-";
+#if defined(_WIN32)
+    if (from_stdin) _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    const ReadStatus read =
+        from_stdin ? read_parameter_stream(stdin, cells, &read_error, &facts)
+                   : read_parameter_cells(input.c_str(), cells, &read_error, &facts);
+    if (read != ReadStatus::ok) {
+        say(err, shown(input) + ": cannot read: " + std::strerror(read_error));
+        return kExitFailed;
+    }
+    bool refused = false;
+    for (const Diagnostic& d : check_parameters(cells, facts)) {
+        const std::string where =
+            d.field == kWholeFile ? shown(input) : shown(input) + " line " + std::to_string(d.line) +
+                                                       " (" + field_name(d.field) + ")";
+        say(err, where + ": " + d.text);
+        refused = refused || d.error;
+    }
+    if (refused) return kExitFailed;
+
+    auto state = std::make_unique<SolverState>();
+    SolverState& s = *state;
+    convert_parameters(cells, s);
+    std::int32_t nstep = 0;
+    const platebend_status refusal = prepare_plate(s, nstep);
+    if (refusal != PLATEBEND_OK) {
+        // The checks above refuse every such plate; this keeps the run
+        // sequence's own refusal in force should they ever drift apart.
+        say(err, shown(input) + ": " + status_text(refusal));
+        return kExitFailed;
+    }
+
+    // Every output is opened before the calculation, and a staged one is put
+    // in place only when all were written, the table last.
+    OutputTarget plot, csv, table;
+    plot.watched = csv.watched = table.watched = o.staged;
+    const struct {
+        OutputTarget* target;
+        const std::string* path;
+    } outputs[] = {{&plot, &o.plot}, {&csv, &o.csv}, {&table, &output}};
+    for (const auto& out : outputs) {
+        if (out.path->empty() || (out.target == &table && o.no_table)) continue;
+        if (!open_target(*out.target, *out.path)) {
+            say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
+            return kExitFailed;
+        }
+    }
+    auto wanted = [&](const OutputTarget& t) { return !t.path.empty(); };
+
+    TerminalProgress progress = start_progress(o.quiet);
+    const ProgressHook hook = progress_hook(progress);
+    const SolveMethod method{o.converge, o.tolerance, o.max_iterations};
+    const TableSink table_sink = wanted(table) ? sink_for(table) : TableSink{};
+    const TableSink csv_sink = wanted(csv) ? sink_for(csv) : TableSink{};
+    const TableSink plot_sink = wanted(plot) ? sink_for(plot) : TableSink{};
+    SeedSinks sinks;
+    sinks.table = wanted(table) ? &table_sink : nullptr;
+    sinks.csv = wanted(csv) ? &csv_sink : nullptr;
+    sinks.plot = wanted(plot) ? &plot_sink : nullptr;
+    sinks.plot_title = description(facts);
+    const SolveOutcome start = find_start(s, nstep, &hook, method);
+    const SeedOutcome outcome = write_seed(s, nstep, sinks, &hook, start);
+    clear_progress(progress);
+    const platebend_summary& summary = outcome.summary;
+    if (record != nullptr) {
+        record->solved = true;
+        record->plate = s;
+        record->summary = summary;
+    }
+
+    const bool written[] = {outcome.plot_ok, outcome.csv_ok, outcome.table_ok};
+    int index = 0;
+    for (const auto& out : outputs) {
+        const bool ok = written[index++];
+        if (!wanted(*out.target)) continue;
+        if (!finish_target(*out.target, ok)) {
+            say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
+            return kExitFailed;  // the others are discarded with their targets
+        }
+    }
+    for (const auto& out : outputs) {
+        if (wanted(*out.target) && !put_in_place(*out.target)) {
+            say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
+            return kExitFailed;
+        }
+    }
+
+    const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
+    if (o.converge && !start.converged) {
+        char text[4400];
+        std::snprintf(text, sizeof text,
+                      "%s: warning: --converge stopped after %d Newton iterations with the outer-edge "
+                      "residual %.2g, above the tolerance %g; the tables hold that solution",
+                      shown(input).c_str(), start.iterations, summary.edge_residual, o.tolerance);
+        say(err, text);
+    } else if (!o.converge && !(summary.edge_residual <= kResidualWarning)) {
+        char text[4400];
+        std::snprintf(text, sizeof text,
+                      "%s: warning: the outer-edge condition is not met: the end %s is %.2g of the "
+                      "largest %s in the table (the ten Newton iterations did not converge; "
+                      "--converge gives the converged solution)",
+                      shown(input).c_str(), quantity, summary.edge_residual, quantity);
+        say(err, text);
+    }
+    // Reports go to stdout unless a file is written there.
+    const bool stdout_taken = table.kind == OutputTarget::standard_output ||
+                              csv.kind == OutputTarget::standard_output ||
+                              plot.kind == OutputTarget::standard_output;
+    Stream out = stdout_taken ? err : console_out;
+    if (!o.quiet && !stdout_taken) {
+        print_summary(out, s, summary, method, description(facts),
+                      wanted(table) ? shown(output) : "");
+        if (wanted(csv)) put(out, "csv:         %s\n", shown(o.csv).c_str());
+        if (wanted(plot)) put(out, "plot:        %s\n", shown(o.plot).c_str());
+    }
+    print_design_check(out, s, summary, o);
+    if (o.estimate_error) print_error_estimate(out, s, summary, method);
+    return kExitOk;
+}
+
+
+}  // namespace platebend::cli

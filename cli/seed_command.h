@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The seed plate from the command line: one IN_FM.txt to its table, and
+// the CSV, plot, summary and design checks the options ask for.
+#pragma once
+
+#include <string>
+
+#include "console.h"
+#include "interrupt.h"
+#include "model/method.h"
+#include "model/solver_state.h"
+#include "platebend.h"
+
+namespace platebend::cli {
+
+
+struct Options {
+    std::string dir = ".";
+    std::string input;
+    std::string output;
+    std::string plot;
+    std::string csv;
+    bool no_table = false;
+    bool quiet = false;
+    bool converge = false;
+    double tolerance = kConvergeTolerance;
+    int max_iterations = kConvergeMaxIterations;
+    double allowable = 0;       // 0: no stress check
+    double max_deflection = 0;  // 0: no deflection check
+    bool estimate_error = false;
+    StagedFiles* staged = nullptr;  // the temporary files an interrupt removes
+};
+
+
+// What a run leaves for a batch's summary.
+struct RunRecord {
+    bool solved = false;  // the plate was read, checked and solved
+    SolverState plate{};
+    platebend_summary summary{};
+};
+
+// DIR/IN_FM.txt, or the input given.
+std::string input_path(const Options& o);
+
+// The table's path: -o, else standard output for standard input, else
+// OUT_M.xls beside the input.
+std::string table_path(const Options& o);
+
+// One plate; an exit status.
+int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record = nullptr);
+
+}  // namespace platebend::cli
