@@ -134,7 +134,9 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_field_name(int field);
  * without tabs, cells without a number, text after a number, a decimal
  * comma, values out of range. Stores
  * up to `capacity` findings in line order and the number found in *count.
- * Returns PLATEBEND_OK when the file was checked (findings or not). */
+ * Returns PLATEBEND_OK when the file was checked (findings or not). Since
+ * 1.2, PLATEBEND_INPUT_UNREADABLE comes with one finding (line 0, field -1)
+ * giving the system's reason ("cannot read: No such file or directory"). */
 PLATEBEND_API int PLATEBEND_CALL platebend_check_file(const char* path,
                                                       platebend_diagnostic* diagnostics,
                                                       size_t capacity, size_t* count);

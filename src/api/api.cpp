@@ -69,7 +69,14 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_file(const char* path,
     return guarded([&] {
         ParameterCells cells;
         FileFacts facts;
-        if (read_parameter_cells(path, cells, nullptr, &facts, true) != ReadStatus::ok) {
+        int error = 0;
+        if (read_parameter_cells(path, cells, &error, &facts, true) != ReadStatus::ok) {
+            // The system's reason, as the one finding.
+            copy_diagnostics({Diagnostic{0, kWholeFile, std::string("cannot read: ") +
+                                                            (error != 0 ? std::strerror(error)
+                                                                        : "not a regular file"),
+                                         true}},
+                             diagnostics, capacity, count);
             return PLATEBEND_INPUT_UNREADABLE;
         }
         copy_diagnostics(check_parameters(cells, facts), diagnostics, capacity, count);

@@ -10,6 +10,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,6 +231,9 @@ static void test_bad_arguments(void) {
     CHECK(platebend_check_file(NULL, d, 2, &count) == PLATEBEND_INVALID_ARGUMENT);
     CHECK(platebend_check_plate(NULL, d, 2, &count) == PLATEBEND_INVALID_ARGUMENT);
     CHECK(platebend_check_file("no-such-file.txt", d, 2, &count) == PLATEBEND_INPUT_UNREADABLE);
+    /* The system's reason reaches the caller. */
+    CHECK(count == 1 && d[0].line == 0 && d[0].field == -1 && d[0].is_error == 1);
+    CHECK(strncmp(d[0].text, "cannot read: ", 13) == 0 && strstr(d[0].text, strerror(ENOENT)) != NULL);
     CHECK(platebend_field_name(-1) == NULL && platebend_field_name(9) == NULL);
     CHECK(strcmp(platebend_field_name(1), "edge condition") == 0);
 }
