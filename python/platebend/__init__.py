@@ -11,6 +11,13 @@ and the ``platebend`` program) with numpy arrays in and out::
     r = platebend.solve(plate)
     print(r.stress_eq.max())
 
+Any annular or solid plate with its supports and loads, set by the keys of
+a case file and read back by name::
+
+    model = platebend.Model.read("examples/flange.toml")
+    result = model.solve()
+    print(result.w_max, result.columns["stress_eq"])
+
 Units: none are fixed. Give every input in one consistent system (for
 example N and mm, so E and q in N/mm²); every result comes out in the same
 system.
@@ -20,17 +27,21 @@ plates uses every core.
 """
 from __future__ import annotations
 
+import collections.abc
 import ctypes
 import dataclasses
+import numbers
 import os
-from typing import List, Optional, Union
+import re
+from typing import Any, List, Mapping, NamedTuple, Optional, Union
 
 import numpy as np
 
 from . import _native
 
 __all__ = ["Plate", "Result", "Diagnostic", "PlateError", "LibraryError", "solve", "run_files",
-           "Case", "CaseResult", "EdgeReaction", "solve_case", "__version__"]
+           "Case", "CaseResult", "EdgeReaction", "solve_case", "Model", "ModelResult",
+           "ModelError", "Message", "MODEL_KEYS", "solve_model", "__version__"]
 
 LibraryError = _native.LibraryError
 _lib, __version__ = _native.load()
@@ -471,3 +482,461 @@ def solve_case(case: Case) -> CaseResult:
     if status != 0:
         raise PlateError(status, "; ".join(case.check()))
     return CaseResult(case, rows, summary)
+
+
+# ---- Models and results ------------------------------------------------------
+#
+# A model lives in the library behind an opaque handle, set and read by key
+# through its setters; a result is read by name and copied out, then freed.
+
+
+def _model_keys() -> tuple:
+    keys, i = [], 0
+    while True:
+        name = _lib.platebend_model_key_name(i)
+        if name is None:
+            return tuple(keys)
+        keys.append(name.decode())
+        i += 1
+
+
+#: The keys a model may hold, as the case file writes them ("plate.thickness").
+MODEL_KEYS = _model_keys()
+_TABLES = frozenset(key.split(".")[0] for key in MODEL_KEYS)
+_DOTTED = re.compile(r"[A-Za-z0-9_-]+(\.[A-Za-z0-9_-]+)+$")
+_SEVERITIES = {1: "warning", 2: "error"}
+# Model's keyword arguments: Case's names for the keys.
+_KEYWORDS = {"title": "title", "inner_radius": "plate.inner_radius",
+             "outer_radius": "plate.outer_radius", "thickness": "plate.thickness",
+             "youngs_modulus": "plate.youngs_modulus", "poisson_ratio": "plate.poisson_ratio",
+             "inner": "support.inner", "outer": "support.outer", "pressure": "load.pressure",
+             "pressure_from": "load.pressure_from", "ring_load": "load.ring_load",
+             "ring_radius": "load.ring_radius", "divisions": "output.divisions"}
+
+
+class Message(NamedTuple):
+    """A finding or a warning about a model: ``(severity, line, key, text)``.
+
+    Attributes
+    ----------
+    severity : str
+        ``"error"``: the model is refused. ``"warning"``: the result stands,
+        but look.
+    line : int
+        The line of the case file it concerns; 0 for none (a model built by
+        its setters, or the file as a whole).
+    key : str
+        The key it concerns (``"support.outer"``); ``""`` for the plate as a
+        whole or text that is not TOML.
+    text : str
+        What is wrong, beginning with the key where there is one.
+    """
+
+    severity: str
+    line: int
+    key: str
+    text: str
+
+    def __str__(self) -> str:
+        where = f"line {self.line}: " if self.line > 0 else ""
+        kind = "warning: " if self.severity == "warning" else ""
+        named = f" ({self.key})" if self.key and not self.text.startswith(self.key) else ""
+        return f"{where}{kind}{self.text}{named}"
+
+
+def _key_of(text: str) -> str:
+    # A reading's or a check's findings carry no key of their own: their text
+    # begins with it ("plate.thickness 0 is not positive").
+    first = text.split(" ", 1)[0]
+    if (first in MODEL_KEYS or first in _TABLES or _DOTTED.match(first)
+            or text.startswith(first + " is not a key of a case file")):
+        return first
+    return ""
+
+
+class ModelError(PlateError):
+    """A case file that cannot be read, or a model the library refuses; the
+    message lists every finding, with its line where it has one.
+
+    Attributes
+    ----------
+    status : int
+        The library's status (10: a value out of range or missing, 11: the
+        plate is not held, 1: the file cannot be read).
+    findings : list of Message
+    """
+
+    def __init__(self, status: int, what: str, findings: List[Message]):
+        super().__init__(status, what)
+        self.findings = list(findings)
+        if self.findings:  # they say more than the status's one line
+            self.args = ("\n  ".join([what + ":"] + [str(f) for f in self.findings]),)
+
+
+def _model_findings(call):
+    """Calls a reading or checking function with a buffer large enough for
+    every finding; gives its status and the findings."""
+    capacity = _native.MAX_DIAGNOSTICS
+    while True:
+        found = (_native.CDiagnostic * capacity)()
+        count = ctypes.c_size_t(0)
+        status = call(found, capacity, ctypes.byref(count))
+        if count.value <= capacity:
+            break
+        capacity = count.value
+    findings = []
+    for d in found[:count.value]:
+        text = d.text.decode("utf-8", "replace")
+        findings.append(Message("error" if d.is_error else "warning", d.line, _key_of(text), text))
+    return status, findings
+
+
+def _value_hint(key: str) -> str:
+    if key.startswith("support."):
+        return "one of " + ", ".join(_native.SUPPORTS)
+    if key == "output.divisions":
+        return "a whole number from 1 to 2147483647"
+    return "a text" if key == "title" else "a number"
+
+
+class Model:
+    """A plate with its supports and loads, held by the library and set key
+    by key (the keys of a case file, :data:`MODEL_KEYS`).
+
+    ``Model(values, **keywords)`` sets the keys of ``values`` (flat,
+    ``{"plate.outer_radius": 150}``, or nested as a parsed case file,
+    ``{"plate": {"outer_radius": 150}}``), then the keywords, which are
+    :class:`Case`'s names. Anything not given is left unset, with the
+    library's defaults: no load, a pressure acting from the inner radius,
+    100 divisions, and no support at all, so that each edge's support must
+    be given (a solid plate, ``inner_radius=0``, needs no inner one).
+    Unlike :class:`Case`, nothing defaults to a clamped outer edge.
+
+    A model can be read and changed as a mapping: ``model["load.pressure"] =
+    2``, ``model["load.pressure"]``, ``del model["load.pressure"]``.
+
+    The handle is freed when the model is garbage collected, or at once by
+    :meth:`close` or a ``with`` block.
+
+    Raises
+    ------
+    KeyError
+        A key that is not a model's.
+    ValueError
+        A value the key cannot take (a text for a number, an unknown support,
+        a division count that is not a whole number from 1 to 2147483647).
+        Ranges are checked by :meth:`check` and :meth:`solve`.
+    """
+
+    def __init__(self, values: Optional[Mapping[str, Any]] = None, /, *,
+                 title: Optional[str] = None, inner_radius: Optional[float] = None,
+                 outer_radius: Optional[float] = None, thickness: Optional[float] = None,
+                 youngs_modulus: Optional[float] = None, poisson_ratio: Optional[float] = None,
+                 inner: Optional[str] = None, outer: Optional[str] = None,
+                 pressure: Optional[float] = None, pressure_from: Optional[float] = None,
+                 ring_load: Optional[float] = None, ring_radius: Optional[float] = None,
+                 divisions: Optional[int] = None):
+        self._destroy = _lib.platebend_model_destroy  # still there at interpreter exit
+        self._handle = None
+        handle = _lib.platebend_model_create()
+        if not handle:
+            raise MemoryError("platebend: no memory for a model")
+        self._handle = ctypes.c_void_p(handle)
+        if values is not None:
+            self.update(values)
+        given = dict(title=title, inner_radius=inner_radius, outer_radius=outer_radius,
+                     thickness=thickness, youngs_modulus=youngs_modulus,
+                     poisson_ratio=poisson_ratio, inner=inner, outer=outer, pressure=pressure,
+                     pressure_from=pressure_from, ring_load=ring_load, ring_radius=ring_radius,
+                     divisions=divisions)
+        for name, value in given.items():
+            if value is not None:
+                self[_KEYWORDS[name]] = value
+
+    @classmethod
+    def from_dict(cls, values: Mapping[str, Any]) -> "Model":
+        """A model of the keys in ``values``, flat (``"plate.thickness"``) or
+        nested as a parsed case file (``tomllib.load``)."""
+        return cls(values)
+
+    @classmethod
+    def read(cls, path: PathLike) -> "Model":
+        """Reads a case file (TOML), as ``platebend solve`` does.
+
+        Raises
+        ------
+        ModelError
+            The file cannot be read, is not TOML, or holds a key or value the
+            model cannot take, or a missing one; every finding, with its line.
+        """
+        name = os.fsencode(path)
+        return cls._reading(os.fspath(path), lambda handle, out, n, count:
+                            _lib.platebend_model_read_file(handle, name, out, n, count))
+
+    @classmethod
+    def from_text(cls, text: Union[str, bytes], name: str = "case file text") -> "Model":
+        """Reads the text of a case file (TOML); ``name`` stands for it in a
+        :class:`ModelError`, which lists every finding with its line."""
+        data = text.encode("utf-8") if isinstance(text, str) else bytes(text)
+        return cls._reading(name, lambda handle, out, n, count:
+                            _lib.platebend_model_read_text(handle, data, len(data), out, n,
+                                                           count))
+
+    @classmethod
+    def _reading(cls, what: str, call) -> "Model":
+        model = cls()
+        status, findings = _model_findings(lambda out, n, count: call(model._handle, out, n,
+                                                                       count))
+        if status != 0:
+            model.close()
+            raise ModelError(status, f"{what}: the case file is refused", findings)
+        return model
+
+    def _live(self) -> ctypes.c_void_p:
+        if self._handle is None:
+            raise ValueError("platebend: the model is closed")
+        return self._handle
+
+    @staticmethod
+    def _known(key: str) -> bytes:
+        if not isinstance(key, str):
+            raise TypeError(f"platebend: a model's key is a str, not {type(key).__name__}")
+        if key not in MODEL_KEYS:
+            raise KeyError(f"platebend: {key!r} is not a key of a model; the keys: "
+                           f"{', '.join(MODEL_KEYS)}")
+        return key.encode()
+
+    def set(self, key: str, value: Any) -> None:
+        """Sets one key; ``None`` unsets it."""
+        handle, name = self._live(), self._known(key)
+        if value is None:
+            self.unset(key)
+            return
+        if isinstance(value, str):
+            if "\0" in value:
+                raise ValueError(f"platebend: {key} holds a NUL character")
+            status = _lib.platebend_model_set_text(handle, name, value.encode("utf-8"))
+        elif isinstance(value, numbers.Real) and not isinstance(value, bool):
+            status = _lib.platebend_model_set_number(handle, name, float(value))
+        else:
+            raise TypeError(f"platebend: {key} takes {_value_hint(key)}, not "
+                            f"{type(value).__name__}")
+        if status != 0:
+            raise ValueError(f"platebend: {key} cannot be {value!r}: it takes {_value_hint(key)}")
+
+    def unset(self, key: str) -> None:
+        """Forgets a key, as if it had never been set."""
+        _check(_lib.platebend_model_unset(self._live(), self._known(key)), key)
+
+    def get(self, key: str, default: Any = None) -> Any:
+        """The value under ``key``, or ``default`` when it is not set. The
+        start of a pressure reads as the inner radius until set."""
+        handle, name = self._live(), self._known(key)
+        number = ctypes.c_double()
+        if _lib.platebend_model_get_number(handle, name, ctypes.byref(number)) == 0:
+            return int(number.value) if key == "output.divisions" else number.value
+        text = ctypes.c_char_p()
+        if _lib.platebend_model_get_text(handle, name, ctypes.byref(text)) == 0:
+            return text.value.decode("utf-8", "replace")
+        return default
+
+    def update(self, values: Mapping[str, Any] = (), **keywords: Any) -> None:
+        """Sets the keys of ``values`` (flat or nested by table), then of the
+        keywords (:class:`Case`'s names)."""
+        for table, value in dict(values).items():
+            if isinstance(value, collections.abc.Mapping):
+                for key, inner in value.items():
+                    self.set(f"{table}.{key}", inner)
+            else:
+                self.set(table, value)
+        for name, value in keywords.items():
+            if name not in _KEYWORDS:
+                raise TypeError(f"platebend: unknown keyword {name!r}; one of "
+                                f"{', '.join(_KEYWORDS)}")
+            self.set(_KEYWORDS[name], value)
+
+    _MISSING = object()
+
+    def __getitem__(self, key: str) -> Any:
+        value = self.get(key, self._MISSING)
+        if value is self._MISSING:
+            raise KeyError(f"platebend: {key} is not set")
+        return value
+
+    def __setitem__(self, key: str, value: Any) -> None:
+        self.set(key, value)
+
+    def __delitem__(self, key: str) -> None:
+        self.unset(key)
+
+    def __contains__(self, key: object) -> bool:
+        return isinstance(key, str) and key in MODEL_KEYS and \
+            self.get(key, self._MISSING) is not self._MISSING
+
+    def keys(self) -> List[str]:
+        """The keys that read a value, in :data:`MODEL_KEYS` order."""
+        return [key for key in MODEL_KEYS if key in self]
+
+    def to_dict(self) -> dict:
+        """The values that are set, by key (flat)."""
+        return {key: self[key] for key in self.keys()}
+
+    def check(self) -> List[Message]:
+        """What keeps the model from being solved (a missing key, a value
+        out of range, an edge pair that does not hold the plate); empty when
+        it can be solved."""
+        handle = self._live()
+        status, findings = _model_findings(lambda out, n, count: _lib.platebend_model_check(
+            handle, out, n, count))
+        _check(status, "platebend_model_check")
+        return findings
+
+    def solve(self, keep_rows: bool = True) -> "ModelResult":
+        """:func:`solve_model` of this model."""
+        return solve_model(self, keep_rows=keep_rows)
+
+    def close(self) -> None:
+        """Frees the library's model now; the model cannot be used after."""
+        handle, self._handle = getattr(self, "_handle", None), None
+        if handle is not None:
+            self._destroy(handle)
+
+    def __enter__(self) -> "Model":
+        return self
+
+    def __exit__(self, *exc_info) -> None:
+        self.close()
+
+    def __del__(self) -> None:
+        self.close()
+
+    def __repr__(self) -> str:
+        if self._handle is None:
+            return "<platebend.Model (closed)>"
+        return f"platebend.Model({self.to_dict()!r})"
+
+
+class ModelResult:
+    """A solved model, copied out of the library by name.
+
+    Attributes
+    ----------
+    columns : dict of str to numpy.ndarray
+        The columns in the library's order, named as in the CSV of
+        ``platebend solve --csv`` (``r, w, slope, moment_r, moment_t, shear,
+        stress_r, stress_t, stress_eq``), each ``divisions + 1`` float64,
+        read-only. Empty when solved with ``keep_rows=False``.
+    values : dict of str to float
+        The summary values (``w_max``, ``w_max_r``, ``stress_eq_max``, ...,
+        ``inner_force``, ``outer_moment``, ``total_load``,
+        ``balance_residual``, ``error_estimate``).
+    messages : list of Message
+        The warnings (a model that is refused raises instead).
+    row_count : int
+        ``divisions + 1``, whether or not the rows were kept.
+
+    Every column and value is also an attribute: ``result.w``,
+    ``result.w_max``.
+    """
+
+    def __init__(self, columns: Mapping[str, np.ndarray], values: Mapping[str, float],
+                 messages: List[Message], row_count: int):
+        self.columns = dict(columns)
+        self.values = dict(values)
+        self.messages = list(messages)
+        self.row_count = row_count
+
+    def __getattr__(self, name: str) -> Any:
+        # Only for names that are not attributes of their own.
+        d = self.__dict__
+        for source in (d.get("columns", {}), d.get("values", {})):
+            if name in source:
+                return source[name]
+        hint = (" (the rows were not kept: solve with keep_rows=True)"
+                if not d.get("columns") and name in _native.CASE_ROW_FIELDS else "")
+        raise AttributeError(f"platebend.ModelResult has no column or value {name!r}{hint}")
+
+    def __dir__(self):
+        return sorted(set(super().__dir__()) | set(self.columns) | set(self.values))
+
+    def __repr__(self) -> str:
+        w = f", max |w| {self.values['w_max']:.6g}" if "w_max" in self.values else ""
+        return (f"<platebend.ModelResult: {self.row_count} rows, {len(self.columns)} columns, "
+                f"{len(self.values)} values{w}, {len(self.messages)} messages>")
+
+
+def _result_messages(handle: ctypes.c_void_p) -> List[Message]:
+    messages = []
+    for i in range(_lib.platebend_result_message_count(handle)):
+        severity, line = ctypes.c_int(), ctypes.c_int()
+        key, text = ctypes.c_char_p(), ctypes.c_char_p()
+        _check(_lib.platebend_result_message(handle, i, ctypes.byref(severity),
+                                             ctypes.byref(line), ctypes.byref(key),
+                                             ctypes.byref(text)), "platebend_result_message")
+        messages.append(Message(_SEVERITIES.get(severity.value, f"severity {severity.value}"),
+                                line.value, (key.value or b"").decode("utf-8", "replace"),
+                                (text.value or b"").decode("utf-8", "replace")))
+    return messages
+
+
+def _result_columns(handle: ctypes.c_void_p, rows: int) -> dict:
+    columns = {}
+    for i in range(_lib.platebend_result_column_count(handle)):
+        name = _lib.platebend_result_column_name(handle, i)
+        data = _lib.platebend_result_column(handle, name) if name is not None else None
+        if not data:
+            continue
+        column = np.ctypeslib.as_array(data, shape=(rows,)).copy() if rows else np.empty(0)
+        column.flags.writeable = False
+        columns[name.decode()] = column
+    return columns
+
+
+def _result_values(handle: ctypes.c_void_p) -> dict:
+    values = {}
+    for i in range(_lib.platebend_result_value_count(handle)):
+        name = _lib.platebend_result_value_name(handle, i)
+        value = ctypes.c_double()
+        if name is not None and _lib.platebend_result_value(handle, name,
+                                                            ctypes.byref(value)) == 0:
+            values[name.decode()] = value.value
+    return values
+
+
+def solve_model(model: Model, keep_rows: bool = True) -> ModelResult:
+    """Solves a model (linear thin-plate theory, in closed form).
+
+    Parameters
+    ----------
+    model : Model
+    keep_rows : bool
+        True: the result holds every column. False: only the summary values,
+        in memory that does not grow with the divisions.
+
+    Returns
+    -------
+    ModelResult
+
+    Raises
+    ------
+    ModelError
+        The model is refused (status 10: a key missing or a value out of
+        range; 11: no edge holds the plate); every finding, by key.
+    """
+    options = _native.COptions()
+    _lib.platebend_options_init(ctypes.byref(options))
+    options.keep_rows = 1 if keep_rows else 0
+    handle = ctypes.c_void_p()
+    status = _lib.platebend_model_solve(model._live(), ctypes.byref(options),
+                                        ctypes.byref(handle))
+    if not handle.value:
+        _check(status, "platebend_model_solve")
+        raise PlateError(9, "platebend_model_solve gave no result")
+    try:
+        messages = _result_messages(handle)
+        if status != 0:
+            raise ModelError(status, "the model is refused", messages)
+        rows = _lib.platebend_result_row_count(handle)
+        return ModelResult(_result_columns(handle, rows), _result_values(handle), messages, rows)
+    finally:
+        _lib.platebend_result_destroy(handle)

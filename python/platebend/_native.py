@@ -61,7 +61,8 @@ PROGRESS = _FUNCTYPE(None, ctypes.c_void_p, ctypes.c_int, ctypes.c_int)
 class COptions(ctypes.Structure):
     _fields_ = [("size", ctypes.c_size_t), ("progress", PROGRESS),
                 ("progress_context", ctypes.c_void_p), ("converge", ctypes.c_int32),
-                ("max_iterations", ctypes.c_int32), ("tolerance", ctypes.c_double)]
+                ("max_iterations", ctypes.c_int32), ("tolerance", ctypes.c_double),
+                ("keep_rows", ctypes.c_int32)]  # since 1.2
 
 
 class CDiagnostic(ctypes.Structure):
@@ -136,6 +137,43 @@ def _declare(lib):
         "platebend_case_row_count": (ctypes.c_size_t, [P(CCase)]),
         "platebend_solve_case": (ctypes.c_int, [P(CCase), ctypes.c_void_p, ctypes.c_size_t,
                                                 P(CCaseSummary)]),
+        "platebend_version_number": (ctypes.c_int, []),
+        # Models and results (since 1.2): opaque handles, read by name.
+        "platebend_model_create": (ctypes.c_void_p, []),
+        "platebend_model_destroy": (None, [ctypes.c_void_p]),
+        "platebend_model_read_file": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
+                                                     P(CDiagnostic), ctypes.c_size_t,
+                                                     P(ctypes.c_size_t)]),
+        "platebend_model_read_text": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
+                                                     ctypes.c_size_t, P(CDiagnostic),
+                                                     ctypes.c_size_t, P(ctypes.c_size_t)]),
+        "platebend_model_set_number": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
+                                                      ctypes.c_double]),
+        "platebend_model_set_text": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
+                                                    ctypes.c_char_p]),
+        "platebend_model_unset": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p]),
+        "platebend_model_get_number": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
+                                                      P(ctypes.c_double)]),
+        "platebend_model_get_text": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
+                                                    P(ctypes.c_char_p)]),
+        "platebend_model_key_name": (ctypes.c_char_p, [ctypes.c_size_t]),
+        "platebend_model_check": (ctypes.c_int, [ctypes.c_void_p, P(CDiagnostic),
+                                                 ctypes.c_size_t, P(ctypes.c_size_t)]),
+        "platebend_model_solve": (ctypes.c_int, [ctypes.c_void_p, P(COptions),
+                                                 P(ctypes.c_void_p)]),
+        "platebend_result_destroy": (None, [ctypes.c_void_p]),
+        "platebend_result_row_count": (ctypes.c_size_t, [ctypes.c_void_p]),
+        "platebend_result_column": (P(ctypes.c_double), [ctypes.c_void_p, ctypes.c_char_p]),
+        "platebend_result_column_count": (ctypes.c_size_t, [ctypes.c_void_p]),
+        "platebend_result_column_name": (ctypes.c_char_p, [ctypes.c_void_p, ctypes.c_size_t]),
+        "platebend_result_value": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
+                                                  P(ctypes.c_double)]),
+        "platebend_result_value_count": (ctypes.c_size_t, [ctypes.c_void_p]),
+        "platebend_result_value_name": (ctypes.c_char_p, [ctypes.c_void_p, ctypes.c_size_t]),
+        "platebend_result_message_count": (ctypes.c_size_t, [ctypes.c_void_p]),
+        "platebend_result_message": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_size_t,
+                                                    P(ctypes.c_int), P(ctypes.c_int),
+                                                    P(ctypes.c_char_p), P(ctypes.c_char_p)]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(lib, name)

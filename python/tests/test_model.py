@@ -1,0 +1,261 @@
+# SPDX-License-Identifier: MIT
+"""Models built by the setters or read from a case file, and their results
+read by name: the example file, the CSV's column names, the closed form of a
+simply supported disc, the refusals and findings, and results without rows."""
+import math
+import os
+
+import numpy as np
+import pytest
+
+import platebend
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FLANGE_FILE = os.path.join(HERE, "..", "..", "examples", "flange.toml")
+with open(FLANGE_FILE, encoding="utf-8") as f:
+    FLANGE_TEXT = f.read()
+
+# examples/flange.toml, key by key.
+FLANGE = {"title": "steel flange, bolted rim, free bore", "plate.inner_radius": 57.0,
+          "plate.outer_radius": 150.0, "plate.thickness": 12.0,
+          "plate.youngs_modulus": 206000.0, "plate.poisson_ratio": 0.3,
+          "support.inner": "free", "support.outer": "clamped", "load.pressure": 1.6,
+          "load.pressure_from": 57.0, "load.ring_load": 0.0, "load.ring_radius": 57.0,
+          "output.divisions": 100}
+FLANGE_KEYWORDS = dict(title=FLANGE["title"], inner_radius=57.0, outer_radius=150.0,
+                       thickness=12.0, youngs_modulus=206000.0, poisson_ratio=0.3, inner="free",
+                       outer="clamped", pressure=1.6, pressure_from=57.0, ring_load=0.0,
+                       ring_radius=57.0, divisions=100)
+CSV_HEADER = ["r", "w", "slope", "moment_r", "moment_t", "shear", "stress_r", "stress_t",
+              "stress_eq"]
+
+
+def nested(flat):
+    tables = {}
+    for key, value in flat.items():
+        if "." in key:
+            table, name = key.split(".")
+            tables.setdefault(table, {})[name] = value
+        else:
+            tables[key] = value
+    return tables
+
+
+def assert_same_values(a, b):
+    assert list(a) == list(b)
+    for name in a:
+        assert a[name] == b[name] or (math.isnan(a[name]) and math.isnan(b[name])), name
+
+
+BUILT = {
+    "keywords": lambda: platebend.Model(**FLANGE_KEYWORDS),
+    "flat keys": lambda: platebend.Model.from_dict(FLANGE),
+    "tables": lambda: platebend.Model.from_dict(nested(FLANGE)),
+    "mapping": lambda: _by_item(FLANGE),
+}
+
+
+def _by_item(values):
+    model = platebend.Model()
+    for key, value in values.items():
+        model[key] = value
+    return model
+
+
+@pytest.mark.parametrize("how", list(BUILT))
+def test_a_model_set_key_by_key_is_the_example_file(how):
+    built, read = BUILT[how](), platebend.Model.read(FLANGE_FILE)
+    assert built.to_dict() == read.to_dict() == FLANGE
+    ours, theirs = built.solve(), read.solve()
+    assert list(ours.columns) == list(theirs.columns)
+    for name in ours.columns:
+        assert np.array_equal(ours.columns[name], theirs.columns[name]), name
+    assert_same_values(ours.values, theirs.values)
+    assert ours.messages == theirs.messages == []
+
+
+def test_the_model_solves_as_the_case_with_the_same_values():
+    result = platebend.Model(**FLANGE_KEYWORDS).solve()
+    case = platebend.solve_case(platebend.Case(**{k: v for k, v in FLANGE_KEYWORDS.items()
+                                                  if k != "title"}))
+    for name in CSV_HEADER:
+        assert np.array_equal(result.columns[name], getattr(case, name)), name
+    for name in ("w_max", "w_max_r", "stress_eq_max", "stress_r_max", "stress_t_max_r",
+                 "total_load", "balance_residual", "error_estimate"):
+        assert result.values[name] == getattr(case, name), name
+    assert result.outer_force == case.outer.force
+    assert result.outer_moment == case.outer.moment
+
+
+def test_the_columns_are_the_csv_header_and_every_name_an_attribute():
+    result = platebend.Model.read(FLANGE_FILE).solve()
+    assert list(result.columns) == CSV_HEADER
+    assert result.row_count == 101
+    assert all(len(column) == 101 for column in result.columns.values())
+    assert result.r[0] == 57.0 and result.r[-1] == 150.0
+    assert result.w is result.columns["w"]
+    assert result.stress_eq_max == result.values["stress_eq_max"]
+    assert result.stress_eq_max == result.stress_eq.max()
+    with pytest.raises(ValueError):  # a copy, read-only like the other results
+        result.w[0] = 1.0
+    with pytest.raises(AttributeError):
+        result.no_such_value
+
+
+E, NU, H, A, Q = 206000.0, 0.3, 10.0, 100.0, 0.1
+
+
+@pytest.mark.parametrize("e,nu,h,a,q", [
+    (E, NU, H, A, Q),                 # steel in N and mm
+    (70e9, 0.33, 0.004, 0.25, 2e4),   # aluminium in N and m
+    (3e3, 0.5, 2.0, 40.0, -0.05),     # incompressible, pressure from the other side
+])
+def test_a_solid_simply_supported_disc_under_pressure_is_the_closed_form(e, nu, h, a, q):
+    d = e * h ** 3 / (12 * (1 - nu ** 2))
+    model = platebend.Model(inner_radius=0.0, outer_radius=a, thickness=h, youngs_modulus=e,
+                            poisson_ratio=nu, outer="simply-supported", pressure=q)
+    assert model.check() == []  # a solid plate needs no inner support
+    result = model.solve()
+    assert result.w_max == pytest.approx((5 + nu) * abs(q) * a ** 4 / (64 * (1 + nu) * d),
+                                         rel=1e-12)
+    assert result.w_max_r == 0.0
+    assert result.w[0] == pytest.approx(math.copysign(result.w_max, q), rel=1e-15)
+    assert result.w[-1] == 0.0
+    assert result.total_load == pytest.approx(q * math.pi * a ** 2, rel=1e-14)
+    assert result.outer_force == pytest.approx(result.total_load, rel=1e-12)
+
+
+ANNULUS = {k: v for k, v in FLANGE.items() if not k.startswith("support.")}
+
+
+@pytest.mark.parametrize("values,status,key,words", [
+    # No support is assumed, where Case would clamp the outer edge and free the inner.
+    (dict(ANNULUS, **{"support.inner": "free"}), 10, "support.outer", "support.outer is missing"),
+    (dict(ANNULUS, **{"support.outer": "clamped"}), 10, "support.inner",
+     "support.inner is missing"),
+    (dict(FLANGE, **{"plate.thickness": 0.0}), 10, "plate.thickness", "is not positive"),
+    (dict(FLANGE, **{"load.pressure_from": 20.0}), 10, "load.pressure_from",
+     "outside the plate"),
+    (dict(FLANGE, **{"support.outer": "free"}), 11, "", "not held"),
+])
+def test_a_refused_model_names_each_finding_by_key(values, status, key, words):
+    model = platebend.Model.from_dict(values)
+    found = model.check()
+    assert key in [f.key for f in found]
+    assert any(words in f.text for f in found)
+    with pytest.raises(platebend.PlateError, match=words) as refusal:
+        model.solve()
+    assert isinstance(refusal.value, platebend.ModelError)
+    assert refusal.value.status == status
+    # The solve's messages carry their keys; the check's are the same.
+    assert [(f.severity, f.key, f.text) for f in refusal.value.findings] == \
+        [(f.severity, f.key, f.text) for f in found]
+
+
+def test_without_rows_the_values_are_the_same_and_there_are_no_columns():
+    model = platebend.Model(**FLANGE_KEYWORDS)
+    full, summary = model.solve(keep_rows=True), platebend.solve_model(model, keep_rows=False)
+    assert summary.columns == {}
+    assert summary.row_count == full.row_count == 101
+    assert_same_values(summary.values, full.values)
+    with pytest.raises(AttributeError, match="keep_rows"):
+        summary.w
+
+
+def edited(old, new):
+    assert old in FLANGE_TEXT
+    return FLANGE_TEXT.replace(old, new)
+
+
+BAD_FILES = [
+    ("not TOML", "[plate]\nouter_radius = \n", [(2, "")]),
+    ("a missing key, at its table", edited('outer = "clamped"', ""), [(8, "support.outer")]),
+    ("an unknown support", edited('inner = "free"', 'inner = "fixed"'), [(9, "support.inner")]),
+    ("a text for a number", edited("thickness = 12.0", 'thickness = "12"'),
+     [(5, "plate.thickness")]),
+    ("a value out of range", edited("thickness = 12.0", "thickness = 0.0"),
+     [(5, "plate.thickness")]),
+    ("a fraction of a division", edited("divisions = 100", "divisions = 2.5"),
+     [(17, "output.divisions")]),
+    ("an unknown key", edited("poisson_ratio = 0.3", "poisson_ratio = 0.3\ncolour = 1"),
+     [(8, "plate.colour")]),
+    # The supports are then missing, with no line of their own.
+    ("an unknown table", edited("[support]", "[supports]"),
+     [(8, "supports"), (0, "support.inner"), (0, "support.outer")]),
+]
+
+
+@pytest.mark.parametrize("name,text,found", BAD_FILES, ids=[b[0] for b in BAD_FILES])
+def test_a_bad_case_file_is_refused_with_the_line_of_each_finding(tmp_path, name, text, found):
+    with pytest.raises(platebend.ModelError) as from_text:
+        platebend.Model.from_text(text)
+    path = tmp_path / "case.toml"
+    path.write_text(text, encoding="utf-8")
+    with pytest.raises(platebend.ModelError) as from_file:
+        platebend.Model.read(path)
+    for refusal in (from_text.value, from_file.value):
+        assert refusal.status == 10
+        assert sorted((f.line, f.key) for f in refusal.findings) == sorted(found)
+        for line, _ in found:
+            if line:
+                assert f"line {line}: " in str(refusal)
+    assert str(path) in str(from_file.value)
+
+
+def test_a_file_that_cannot_be_read_says_why(tmp_path):
+    with pytest.raises(platebend.ModelError, match="no such file") as refusal:
+        platebend.Model.read(tmp_path / "missing.toml")
+    assert refusal.value.status == 1
+    assert [(f.line, f.key) for f in refusal.value.findings] == [(0, "")]
+
+
+@pytest.mark.parametrize("key,value,error", [
+    ("plate.colour", 1.0, KeyError),
+    ("support.outer", "fixed", ValueError),
+    ("support.outer", 2, ValueError),  # a support is its name, not its number
+    ("plate.thickness", "12", ValueError),
+    ("output.divisions", 2.5, ValueError),
+    ("output.divisions", 0, ValueError),
+    ("title", 3, ValueError),
+    ("plate.thickness", True, TypeError),
+    ("plate.thickness", [12.0], TypeError),
+])
+def test_a_value_the_key_cannot_take_is_refused_and_the_model_kept(key, value, error):
+    model = platebend.Model(**FLANGE_KEYWORDS)
+    with pytest.raises(error, match=key.replace(".", r"\.")):
+        model[key] = value
+    assert model.to_dict() == FLANGE
+
+
+def test_unset_keys_read_as_the_library_defaults():
+    model = platebend.Model(inner_radius=57.0, outer_radius=150.0, pressure=1.6)
+    assert model["load.pressure_from"] == 57.0  # from the inner radius until set
+    assert "output.divisions" not in model and "support.outer" not in model
+    with pytest.raises(KeyError, match="not set"):
+        model["support.outer"]
+    model["load.pressure_from"] = 90.0
+    del model["load.pressure"]
+    assert "load.pressure" not in model and model.get("load.pressure", "none") == "none"
+    del model["load.pressure_from"]
+    assert model["load.pressure_from"] == 57.0
+    # The defaults solve as the values they stand for.
+    implicit = platebend.Model({k: v for k, v in FLANGE.items()
+                                if k not in ("load.pressure_from", "output.divisions")})
+    assert_same_values(implicit.solve().values, platebend.Model(FLANGE).solve().values)
+
+
+def test_a_warning_comes_with_the_result():
+    # A ring this narrow for its radius loses digits.
+    result = platebend.Model(inner_radius=1e6, outer_radius=1e6 + 1e-3, thickness=1e-5,
+                             youngs_modulus=1.0, poisson_ratio=0.3, inner="clamped",
+                             outer="clamped", pressure=1.0).solve()
+    assert [(m.severity, m.line, m.key) for m in result.messages] == [("warning", 0, "")]
+    assert "rounding error" in result.messages[0].text
+    assert result.error_estimate > 1e-9
+
+
+def test_a_closed_model_cannot_be_used():
+    with platebend.Model.read(FLANGE_FILE) as model:
+        assert model.solve().row_count == 101
+    with pytest.raises(ValueError, match="closed"):
+        model.solve()
