@@ -1,0 +1,339 @@
+/* SPDX-License-Identifier: MIT */
+/*
+ * The model and result functions as a C program uses them, linked against
+ * the shared library: a model built by the setters is the case file's,
+ * the result's columns and values by name, rows not kept, refused models
+ * and unreadable or bad files, the options of a 1.1 caller, the version.
+ *
+ *   platebend_model_test EXAMPLE.toml SCRATCH_DIR
+ *   platebend_model_test --columns CASE.toml
+ *       prints "w,stress_eq" and then each row's two values with %.17g, for
+ *       the comparison with the program's CSV.
+ */
+#include <math.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "c_support.h"
+#include "platebend.h"
+
+static int same_bits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+/* examples/flange.toml, key by key. */
+static platebend_model* flange_by_setters(void) {
+    platebend_model* m = platebend_model_create();
+    CHECK(m != NULL);
+    if (m == NULL) exit(2);
+    CHECK(platebend_model_set_text(m, "title", "steel flange, bolted rim, free bore") == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "plate.inner_radius", 57.0) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "plate.outer_radius", 150.0) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "plate.thickness", 12.0) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "plate.youngs_modulus", 206000.0) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "plate.poisson_ratio", 0.3) == PLATEBEND_OK);
+    CHECK(platebend_model_set_text(m, "support.inner", "free") == PLATEBEND_OK);
+    CHECK(platebend_model_set_text(m, "support.outer", "clamped") == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "load.pressure", 1.6) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "load.pressure_from", 57.0) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "load.ring_load", 0.0) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "load.ring_radius", 57.0) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "output.divisions", 100) == PLATEBEND_OK);
+    return m;
+}
+
+static platebend_model* read_model(const char* path) {
+    platebend_diagnostic found[PLATEBEND_MAX_DIAGNOSTICS];
+    size_t count = 99;
+    platebend_model* m = platebend_model_create();
+    int status;
+    if (m == NULL) exit(2);
+    status = platebend_model_read_file(m, path, found, PLATEBEND_MAX_DIAGNOSTICS, &count);
+    CHECK(status == PLATEBEND_OK);
+    CHECK(count == 0);
+    if (status != PLATEBEND_OK && count > 0) fprintf(stderr, "%s: %s\n", path, found[0].text);
+    return m;
+}
+
+static platebend_result* solved(const platebend_model* m, const platebend_options* options) {
+    platebend_result* result = NULL;
+    CHECK(platebend_model_solve(m, options, &result) == PLATEBEND_OK);
+    CHECK(result != NULL);
+    if (result == NULL) exit(1);
+    return result;
+}
+
+/* Every value of a and b by name, bit for bit. */
+static int same_values(const platebend_result* a, const platebend_result* b) {
+    size_t i, n = platebend_result_value_count(a);
+    if (n == 0 || n != platebend_result_value_count(b)) return 0;
+    for (i = 0; i < n; ++i) {
+        const char* name = platebend_result_value_name(a, i);
+        double x = 0, y = 1;
+        if (name == NULL || strcmp(name, platebend_result_value_name(b, i)) != 0) return 0;
+        if (platebend_result_value(a, name, &x) != PLATEBEND_OK) return 0;
+        if (platebend_result_value(b, name, &y) != PLATEBEND_OK) return 0;
+        if (!same_bits(x, y)) return 0;
+    }
+    return 1;
+}
+
+static const char* const column_names[] = {"r",        "w",        "slope",
+                                           "moment_r", "moment_t", "shear",
+                                           "stress_r", "stress_t", "stress_eq"};
+#define COLUMN_COUNT (sizeof column_names / sizeof column_names[0])
+
+static void test_setters_build_the_example(const char* example) {
+    platebend_model* by_file = read_model(example);
+    platebend_model* by_setters = flange_by_setters();
+    platebend_result* a = solved(by_file, NULL);
+    platebend_result* b = solved(by_setters, NULL);
+    const char* text = NULL;
+    double value = 0;
+    size_t i, k;
+
+    /* What the file gave reads back. */
+    CHECK(platebend_model_get_text(by_file, "support.outer", &text) == PLATEBEND_OK &&
+          strcmp(text, "clamped") == 0);
+    CHECK(platebend_model_get_text(by_file, "title", &text) == PLATEBEND_OK &&
+          strcmp(text, "steel flange, bolted rim, free bore") == 0);
+    CHECK(platebend_model_get_number(by_file, "plate.outer_radius", &value) == PLATEBEND_OK &&
+          value == 150.0);
+    CHECK(platebend_model_get_number(by_file, "output.divisions", &value) == PLATEBEND_OK &&
+          value == 100.0);
+
+    CHECK(platebend_result_row_count(a) == 101 && platebend_result_row_count(b) == 101);
+    CHECK(platebend_result_column_count(a) == COLUMN_COUNT);
+    CHECK(platebend_result_column_count(b) == COLUMN_COUNT);
+    for (k = 0; k < COLUMN_COUNT; ++k) {
+        const double* x = platebend_result_column(a, column_names[k]);
+        const double* y = platebend_result_column(b, column_names[k]);
+        const char* name = platebend_result_column_name(a, k);
+        CHECK(name != NULL && strcmp(name, column_names[k]) == 0);
+        CHECK(x != NULL && y != NULL);
+        if (x == NULL || y == NULL) continue;
+        for (i = 0; i < 101; ++i) CHECK(same_bits(x[i], y[i]));
+    }
+    CHECK(platebend_result_column_name(a, COLUMN_COUNT) == NULL);
+    CHECK(same_values(a, b));
+    /* The clamped rim takes the whole pressure, q pi (b^2 - a^2). */
+    CHECK(platebend_result_value(a, "total_load", &value) == PLATEBEND_OK);
+    CHECK(fabs(value - 1.6 * 3.14159265358979323846 * (150.0 * 150.0 - 57.0 * 57.0)) <=
+          1e-12 * value);
+    CHECK(platebend_result_message_count(a) == 0);
+
+    /* Names the result does not hold. */
+    CHECK(platebend_result_column(a, "curvature") == NULL);
+    CHECK(platebend_result_column(a, "W") == NULL);
+    CHECK(platebend_result_column(a, "") == NULL);
+    CHECK(platebend_result_column(a, NULL) == NULL);
+    value = 42;
+    CHECK(platebend_result_value(a, "w_min", &value) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_result_value(a, NULL, &value) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(value == 42);
+
+    platebend_result_destroy(a);
+    platebend_result_destroy(b);
+    platebend_model_destroy(by_file);
+    platebend_model_destroy(by_setters);
+}
+
+static void test_rows_not_kept(void) {
+    platebend_model* m = flange_by_setters();
+    platebend_options options;
+    platebend_result *kept, *summary_only;
+    size_t k;
+    platebend_options_init(&options);
+    CHECK(options.size == sizeof options && options.keep_rows == 1);
+    kept = solved(m, &options);
+    options.keep_rows = 0;
+    summary_only = solved(m, &options);
+    for (k = 0; k < COLUMN_COUNT; ++k)
+        CHECK(platebend_result_column(summary_only, column_names[k]) == NULL);
+    CHECK(platebend_result_column_count(summary_only) == 0);
+    CHECK(platebend_result_row_count(summary_only) == 101);
+    CHECK(same_values(kept, summary_only));
+    platebend_result_destroy(kept);
+    platebend_result_destroy(summary_only);
+    platebend_model_destroy(m);
+}
+
+static void test_refused_model(void) {
+    platebend_model* m = flange_by_setters();
+    platebend_result* result = NULL;
+    const char *key = NULL, *text = NULL;
+    int severity = 0, line = -1;
+    double value;
+    CHECK(platebend_model_unset(m, "support.outer") == PLATEBEND_OK);
+    CHECK(platebend_model_get_text(m, "support.outer", &text) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_model_solve(m, NULL, &result) == PLATEBEND_INVALID_CASE);
+    CHECK(result != NULL);
+    if (result == NULL) return;
+    CHECK(platebend_result_message_count(result) == 1);
+    CHECK(platebend_result_message(result, 0, &severity, &line, &key, &text) == PLATEBEND_OK);
+    CHECK(severity == PLATEBEND_SEVERITY_ERROR);
+    CHECK(line == 0);
+    CHECK(key != NULL && strcmp(key, "support.outer") == 0);
+    CHECK(text != NULL && strncmp(text, "support.outer", 13) == 0);
+    CHECK(platebend_result_message(result, 1, NULL, NULL, NULL, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    /* Nothing solved: no rows, no columns, no values. */
+    CHECK(platebend_result_row_count(result) == 0);
+    CHECK(platebend_result_column(result, "w") == NULL);
+    CHECK(platebend_result_value_count(result) == 0);
+    CHECK(platebend_result_value(result, "w_max", &value) == PLATEBEND_INVALID_ARGUMENT);
+    platebend_result_destroy(result);
+
+    /* A plate nothing holds is refused with its own status. */
+    CHECK(platebend_model_set_text(m, "support.outer", "guided") == PLATEBEND_OK);
+    CHECK(platebend_model_solve(m, NULL, &result) == PLATEBEND_PLATE_NOT_HELD);
+    CHECK(result != NULL && platebend_result_message_count(result) == 1);
+    if (result != NULL) {
+        CHECK(platebend_result_message(result, 0, &severity, NULL, &key, NULL) == PLATEBEND_OK);
+        CHECK(severity == PLATEBEND_SEVERITY_ERROR && strcmp(key, "") == 0);
+    }
+    platebend_result_destroy(result);
+    platebend_model_destroy(m);
+}
+
+/* The model as far as the getters show it, to see that a failed read left it. */
+static int reads_as_the_flange(const platebend_model* m) {
+    double v = 0;
+    const char* text = NULL;
+    return platebend_model_get_number(m, "plate.outer_radius", &v) == PLATEBEND_OK && v == 150.0 &&
+           platebend_model_get_number(m, "plate.poisson_ratio", &v) == PLATEBEND_OK && v == 0.3 &&
+           platebend_model_get_number(m, "load.pressure", &v) == PLATEBEND_OK && v == 1.6 &&
+           platebend_model_get_text(m, "support.outer", &text) == PLATEBEND_OK &&
+           strcmp(text, "clamped") == 0;
+}
+
+/* A solid plate, one key a line; the last line is each file's own. */
+#define CASE_HEAD                     \
+    "[plate]\n"                 /* 1 */ \
+    "inner_radius = 0\n"        /* 2 */ \
+    "outer_radius = 100\n"      /* 3 */ \
+    "thickness = 10\n"          /* 4 */ \
+    "youngs_modulus = 206000\n" /* 5 */ \
+    "poisson_ratio = 0.6\n"     /* 6 */ \
+    "[support]\n"               /* 7 */ \
+    "outer = \"clamped\"\n"     /* 8 */ \
+    "[load]\n"                  /* 9 */
+
+static void test_unreadable_and_bad_files(void) {
+    /* A misspelt key stops the reading before the ranges are checked. */
+    static const char unknown_key[] = CASE_HEAD "presure = 1\n";
+    static const char out_of_range[] = CASE_HEAD "pressure = 1\n";
+    platebend_model* m = flange_by_setters();
+    platebend_diagnostic found[PLATEBEND_MAX_DIAGNOSTICS];
+    size_t count = 0;
+
+    CHECK(platebend_model_read_file(m, "no-such-case.toml", found, PLATEBEND_MAX_DIAGNOSTICS,
+                                    &count) == PLATEBEND_INPUT_UNREADABLE);
+    CHECK(count == 1);
+    CHECK(found[0].line == 0 && found[0].is_error == 1);
+    CHECK(strstr(found[0].text, strerror(ENOENT)) != NULL);
+    CHECK(reads_as_the_flange(m));
+
+    count = 0;
+    CHECK(platebend_model_read_text(m, unknown_key, sizeof unknown_key - 1, found,
+                                    PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_INVALID_CASE);
+    CHECK(count == 1);
+    CHECK(found[0].line == 10 && found[0].field == -1 && found[0].is_error == 1);
+    CHECK(strncmp(found[0].text, "load.presure", 12) == 0);
+    CHECK(reads_as_the_flange(m));
+
+    write_text("out-of-range.toml", out_of_range);
+    count = 0;
+    CHECK(platebend_model_read_file(m, "out-of-range.toml", found, PLATEBEND_MAX_DIAGNOSTICS,
+                                    &count) == PLATEBEND_INVALID_CASE);
+    CHECK(count == 1);
+    CHECK(found[0].line == 6 && strncmp(found[0].text, "plate.poisson_ratio", 19) == 0);
+    CHECK(reads_as_the_flange(m));
+    platebend_model_destroy(m);
+}
+
+static void test_options_sizes(void) {
+    static const platebend_plate plate = {0, 1, 206000, 0.3, 10, 1000, 10, 100, 50};
+    platebend_options full, old;
+    platebend_summary by_full, by_old;
+    platebend_model* m = flange_by_setters();
+    platebend_result* result = NULL;
+
+    /* A 1.1 caller's struct ends before keep_rows: its fields are read, and
+     * what lies beyond (here a 0) is not. */
+    platebend_options_init(&full);
+    full.converge = 1;
+    old = full;
+    old.size = offsetof(platebend_options, keep_rows);
+    old.keep_rows = 0;
+    CHECK(platebend_solve(&plate, &full, NULL, 0, &by_full) == PLATEBEND_OK);
+    CHECK(platebend_solve(&plate, &old, NULL, 0, &by_old) == PLATEBEND_OK);
+    CHECK(memcmp(&by_full, &by_old, sizeof by_full) == 0);
+    CHECK(by_old.converged == 1);
+    CHECK(platebend_model_solve(m, &old, &result) == PLATEBEND_OK);
+    CHECK(result != NULL && platebend_result_column(result, "w") != NULL);
+    platebend_result_destroy(result);
+
+    /* Any other size is refused, and no result is made. */
+    old.size = sizeof old + 8;
+    CHECK(platebend_solve(&plate, &old, NULL, 0, &by_old) == PLATEBEND_INVALID_ARGUMENT);
+    old.size = offsetof(platebend_options, keep_rows) - 1;
+    CHECK(platebend_solve(&plate, &old, NULL, 0, &by_old) == PLATEBEND_INVALID_ARGUMENT);
+    result = (platebend_result*)&old; /* anything but NULL */
+    CHECK(platebend_model_solve(m, &old, &result) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(result == NULL);
+    old.size = 0;
+    CHECK(platebend_model_solve(m, &old, &result) == PLATEBEND_INVALID_ARGUMENT);
+    platebend_model_destroy(m);
+}
+
+static void test_version(void) {
+    int major = -1, minor = -1, patch = -1, used = 0;
+    const char* text = platebend_version();
+    CHECK(platebend_version_number() == PLATEBEND_VERSION_NUMBER);
+    CHECK(sscanf(text, "%d.%d.%d%n", &major, &minor, &patch, &used) == 3);
+    CHECK(text[used] == '\0');
+    CHECK(major * 10000 + minor * 100 + patch == platebend_version_number());
+}
+
+/* The columns w and stress_eq of a case file, at full precision. */
+static int print_columns(const char* path) {
+    platebend_model* m = read_model(path);
+    platebend_result* result = solved(m, NULL);
+    const double* w = platebend_result_column(result, "w");
+    const double* eq = platebend_result_column(result, "stress_eq");
+    size_t i, n = platebend_result_row_count(result);
+    if (w == NULL || eq == NULL || failures != 0) return 1;
+    printf("w,stress_eq\n");
+    for (i = 0; i < n; ++i) printf("%.17g,%.17g\n", w[i], eq[i]);
+    platebend_result_destroy(result);
+    platebend_model_destroy(m);
+    return fflush(stdout) == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    char example[4096];
+    if (argc == 3 && strcmp(argv[1], "--columns") == 0) return print_columns(argv[2]);
+    if (argc != 3) return 2;
+    /* The example's path before leaving for the scratch directory. */
+    if (argv[1][0] == '/') {
+        snprintf(example, sizeof example, "%s", argv[1]);
+    } else if (getcwd(example, sizeof example) != NULL) {
+        size_t used = strlen(example);
+        snprintf(example + used, sizeof example - used, "/%s", argv[1]);
+    } else {
+        return 2;
+    }
+    mkdir(argv[2], 0755);
+    if (chdir(argv[2]) != 0) return 2;
+    test_setters_build_the_example(example);
+    test_rows_not_kept();
+    test_refused_model();
+    test_unreadable_and_bad_files();
+    test_options_sizes();
+    test_version();
+    printf("model API test: %s (%d failed checks)\n", failures == 0 ? "passed" : "FAILED", failures);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: MIT
+// The TOML case file: every kind of bad file gives its findings at the line
+// an engineer has to change, under the key to change, and a good file
+// reads with the documented defaults. (The program's own handling of these
+// files is tested through the command line; this table runs wherever the
+// unit tests run: sanitizers, 32-bit and cross builds.)
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input/case_file.h"
+#include "model/model.h"
+#include "platebend.h"
+
+namespace platebend {
+namespace {
+
+// A valid annular plate, one key a line, so that each bad file below is
+// this one with a few lines replaced and every line number stays put.
+const char* const kGoodLines[] = {
+    "title = \"flange\"",         // 1
+    "[plate]",                    // 2
+    "inner_radius = 57.0",        // 3
+    "outer_radius = 150",         // 4 (an integer: engineers write them)
+    "thickness = 12.0",           // 5
+    "youngs_modulus = 206000.0",  // 6
+    "poisson_ratio = 0.3",        // 7
+    "[support]",                  // 8
+    "inner = \"free\"",           // 9
+    "outer = \"clamped\"",        // 10
+    "[load]",                     // 11
+    "pressure = 1.6",             // 12
+    "[output]",                   // 13
+    "divisions = 40",             // 14
+};
+constexpr int kLineCount = sizeof kGoodLines / sizeof kGoodLines[0];
+
+using Edits = std::vector<std::pair<int, std::string>>;  // line, its new text ("" leaves it out)
+
+std::vector<std::string> edited_lines(const Edits& edits) {
+    std::vector<std::string> lines(kGoodLines, kGoodLines + kLineCount);
+    for (const auto& [line, text] : edits) lines[static_cast<std::size_t>(line - 1)] = text;
+    return lines;
+}
+
+std::string join(const std::vector<std::string>& lines, const char* end = "\n") {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+struct ExpectedError {
+    int line;
+    const char* key;          // "" for the file's syntax
+    const char* text_begins;  // "" where only a text is required (the TOML parser's own words)
+};
+
+struct BadFile {
+    const char* name;
+    Edits edits;
+    std::vector<ExpectedError> errors;  // all of them, in order
+};
+
+const BadFile kBadFiles[] = {
+    {"SyntaxError", {{5, "thickness = = 12.0"}}, {{5, "", ""}}},
+    {"UnclosedTableHeader", {{8, "[support"}}, {{8, "", ""}}},
+    {"UnknownTable", {{13, "[outputs]"}}, {{13, "outputs", "outputs is not a key of a case file"}}},
+    // A misspelt key is unknown, and the key it was meant to be is missing.
+    {"UnknownKey",
+     {{5, "thicknes = 12.0"}},
+     {{5, "plate.thicknes", "plate.thicknes is not a key of [plate]"},
+      {2, "plate.thickness", "plate.thickness is missing"}}},
+    {"StringWhereANumberIs",
+     {{5, "thickness = \"12\""}},
+     {{5, "plate.thickness", "plate.thickness is a string, not a number"}}},
+    {"BooleanWhereANumberIs",
+     {{6, "youngs_modulus = true"}},
+     {{6, "plate.youngs_modulus", "plate.youngs_modulus is a boolean, not a number"}}},
+    // A missing key is shown at its table's header.
+    {"MissingOuterRadius", {{4, ""}}, {{2, "plate.outer_radius", "plate.outer_radius is missing"}}},
+    {"MissingOuterSupport", {{10, ""}}, {{8, "support.outer", "support.outer is missing"}}},
+    {"MissingInnerSupportOfAnAnnulus",
+     {{9, ""}},
+     {{8, "support.inner", "support.inner is missing"}}},
+    {"UnknownSupport",
+     {{10, "outer = \"pinned\""}},
+     {{10, "support.outer", "support.outer \"pinned\" is not a support"}}},
+    // A ring load needs its radius: shown where the load is.
+    {"RingLoadWithoutItsRadius",
+     {{12, "ring_load = 500.0"}},
+     {{12, "load.ring_radius", "load.ring_radius is missing"}}},
+    {"ZeroDivisions",
+     {{14, "divisions = 0"}},
+     {{14, "output.divisions", "output.divisions 0 is not between 1 and 2147483647"}}},
+    {"TooManyDivisions",
+     {{14, "divisions = 2147483648"}},
+     {{14, "output.divisions", "output.divisions 2147483648 is not between 1"}}},
+    {"FractionalDivisions",
+     {{14, "divisions = 1.5"}},
+     {{14, "output.divisions", "output.divisions is a floating-point number, not an integer"}}},
+    {"TextDivisions",
+     {{14, "divisions = \"x\""}},
+     {{14, "output.divisions", "output.divisions is a string, not an integer"}}},
+    {"OuterRadiusNotBeyondInner",
+     {{4, "outer_radius = 57"}},
+     {{4, "plate.outer_radius", "plate.outer_radius 57 is not greater than inner_radius 57"}}},
+    {"PoissonRatioAboveOneHalf",
+     {{7, "poisson_ratio = 0.6"}},
+     {{7, "plate.poisson_ratio", "plate.poisson_ratio 0.6 is not in (-1, 0.5]"}}},
+    {"NegativeThickness",
+     {{5, "thickness = -12.0"}},
+     {{5, "plate.thickness", "plate.thickness -12 is not positive"}}},
+    // Nothing holds the plate against deflection: the pair of supports,
+    // shown at the outer one.
+    {"AnnulusNotHeld", {{10, "outer = \"free\""}}, {{10, "support", "the plate is not held"}}},
+    {"DiscNotHeld",
+     {{3, "inner_radius = 0"}, {9, ""}, {10, "outer = \"guided\""}},
+     {{10, "support", "the plate is not held"}}},
+};
+
+// A failing case shows its name, not its bytes.
+void PrintTo(const BadFile& bad, std::ostream* os) { *os << bad.name; }
+
+class BadCaseFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadCaseFile, FindingsNameTheLineAndTheKey) {
+    const BadFile& bad = GetParam();
+    const std::vector<std::string> lines = edited_lines(bad.edits);
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    EXPECT_FALSE(parse_case_file(join(lines), "bad.toml", file, errors));
+    ASSERT_EQ(errors.size(), bad.errors.size());
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        SCOPED_TRACE("error " + std::to_string(i) + ": " + errors[i].text);
+        const ExpectedError& want = bad.errors[i];
+        EXPECT_EQ(errors[i].line, want.line);
+        EXPECT_EQ(errors[i].key, want.key);
+        EXPECT_FALSE(errors[i].text.empty());
+        EXPECT_EQ(errors[i].text.rfind(want.text_begins, 0), 0u);
+        // The line itself, for a message to quote.
+        EXPECT_EQ(errors[i].source_line, lines[static_cast<std::size_t>(want.line - 1)]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CaseFile, BadCaseFile, ::testing::ValuesIn(kBadFiles),
+                         [](const ::testing::TestParamInfo<BadFile>& param) {
+                             return std::string(param.param.name);
+                         });
+
+TEST(CaseFile, GoodFileReadsWithItsDefaults) {
+    // No pressure_from and no divisions: the pressure acts from the inner
+    // radius, and there are 100 divisions.
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    ASSERT_TRUE(parse_case_file(join(edited_lines({{14, ""}})), "good.toml", file, errors));
+    EXPECT_TRUE(errors.empty());
+    const platebend_case& c = file.c;
+    EXPECT_EQ(file.title, "flange");
+    EXPECT_EQ(c.inner_radius, 57.0);
+    EXPECT_EQ(c.outer_radius, 150.0);
+    EXPECT_EQ(c.thickness, 12.0);
+    EXPECT_EQ(c.youngs_modulus, 206000.0);
+    EXPECT_EQ(c.poisson_ratio, 0.3);
+    EXPECT_EQ(c.inner_support, PLATEBEND_FREE);
+    EXPECT_EQ(c.outer_support, PLATEBEND_CLAMPED);
+    EXPECT_EQ(c.pressure, 1.6);
+    EXPECT_EQ(c.pressure_from, 57.0);
+    EXPECT_EQ(c.ring_load, 0.0);
+    EXPECT_EQ(c.divisions, 100);
+    // The model remembers what the file gave, not the defaults filled in.
+    EXPECT_FALSE(file.model.given[kPressureFrom]);
+    EXPECT_FALSE(file.model.given[kDivisions]);
+    EXPECT_TRUE(file.model.given[kOuterRadius]);
+}
+
+TEST(CaseFile, SolidPlateNeedsNoInnerSupport) {
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    ASSERT_TRUE(parse_case_file(join(edited_lines({{3, "inner_radius = 0"}, {9, ""}})), "disc.toml",
+                                file, errors))
+        << (errors.empty() ? "" : errors.front().text);
+    EXPECT_EQ(file.c.inner_radius, 0.0);
+    EXPECT_EQ(file.c.pressure_from, 0.0);
+    EXPECT_EQ(file.c.outer_support, PLATEBEND_CLAMPED);
+    EXPECT_EQ(file.c.divisions, 40);
+}
+
+TEST(CaseFile, WindowsLineEndsGiveTheSameFindings) {
+    const std::vector<std::string> lines = edited_lines({{7, "poisson_ratio = 0.6"}});
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    EXPECT_FALSE(parse_case_file(join(lines, "\r\n"), "crlf.toml", file, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, 7);
+    EXPECT_EQ(errors[0].key, "plate.poisson_ratio");
+    EXPECT_EQ(errors[0].source_line, "poisson_ratio = 0.6");  // without its CR
+}
+
+}  // namespace
+}  // namespace platebend
