@@ -77,7 +77,8 @@ enum platebend_status {
     PLATEBEND_OUTPUT_FAILED = 7,       /* the table could not be written or put in place */
     PLATEBEND_OUT_OF_MEMORY = 8,
     PLATEBEND_INTERNAL_ERROR = 9,      /* a fault in the library itself */
-    PLATEBEND_INVALID_CASE = 10,       /* a case value out of range: see platebend_check_case */
+    PLATEBEND_INVALID_CASE = 10,       /* a case value missing or out of range, or a case file
+                                          that is not one: see the findings */
     PLATEBEND_PLATE_NOT_HELD = 11,     /* a case with no edge held against deflection */
     PLATEBEND_OUTPUT_LINK_REFUSED = 12 /* the output path is (or passes through) a symbolic link
                                           of another user; it was left alone */
@@ -350,7 +351,9 @@ PLATEBEND_API void PLATEBEND_CALL platebend_model_destroy(platebend_model* model
 /* Reads a case file (TOML) into the model, replacing what it held, and
  * checks it. The findings go to `diagnostics` (up to `capacity`; *count is
  * the number found), each with its line, field -1, and a text that begins
- * with the key ("plate.outer_radius 0 is not greater than ..."). Returns
+ * with the key ("plate.outer_radius 0 is not greater than ..."), except a
+ * TOML syntax error (the parser's words) and a plate not held ("the plate
+ * is not held: ..."). Returns
  * PLATEBEND_OK for a model that can be solved; PLATEBEND_INVALID_CASE with
  * the findings; PLATEBEND_INPUT_UNREADABLE when the file cannot be read, with
  * one finding (line 0) giving the system's reason. On any failure the model

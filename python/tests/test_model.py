@@ -203,7 +203,7 @@ def test_a_bad_case_file_is_refused_with_the_line_of_each_finding(tmp_path, name
 
 
 def test_a_file_that_cannot_be_read_says_why(tmp_path):
-    with pytest.raises(platebend.ModelError, match="no such file") as refusal:
+    with pytest.raises(platebend.ModelError, match="(?i)no such file") as refusal:
         platebend.Model.read(tmp_path / "missing.toml")
     assert refusal.value.status == 1
     assert [(f.line, f.key) for f in refusal.value.findings] == [(0, "")]

@@ -207,7 +207,8 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
 bool read_case_text(const std::string& path, std::string& text, std::string& why) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        why = std::filesystem::exists(path, error) ? "not a regular file" : "no such file";
+        // The system's words for a name that is not there.
+        why = std::filesystem::exists(path, error) ? "not a regular file" : std::strerror(ENOENT);
         return false;
     }
     std::ifstream in(path, std::ios::binary);

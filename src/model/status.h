@@ -22,7 +22,7 @@ inline const char* status_text(int status) {
         case PLATEBEND_OUTPUT_FAILED: return "the table could not be written";
         case PLATEBEND_OUT_OF_MEMORY: return "out of memory";
         case PLATEBEND_INTERNAL_ERROR: return "internal error in the platebend library";
-        case PLATEBEND_INVALID_CASE: return "a value of the case is out of range";
+        case PLATEBEND_INVALID_CASE: return "the case is refused: a value is missing, of the wrong kind or out of range";
         case PLATEBEND_PLATE_NOT_HELD:
             return "no edge of the plate is held against deflection (simply supported or clamped)";
         case PLATEBEND_OUTPUT_LINK_REFUSED:
