@@ -5,6 +5,7 @@
 #include "model/method.h"
 #include "output/table_file.h"
 #include "run/run_seam.h"
+#include "run/seed_run.h"
 #include "solver/ordered_ops.h"
 #include "solver/shooting.h"
 
@@ -55,14 +56,23 @@ SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink
 
 namespace {
 
+// The seed plate's sequence with the table as its one sink.
+bool write_table(SolverState& s, std::int32_t nstep, const TableSink& sink,
+                 const ProgressHook* progress, const SolveOutcome& start) {
+    SeedSinks sinks;
+    sinks.table = &sink;
+    return write_seed(s, nstep, sinks, progress, start).table_ok;
+}
+
 // The table written straight into an existing file (see InPlaceTable).
 platebend_status write_in_place(SolverState& s, std::int32_t nstep, const char* path,
-                                const ProgressHook* progress, const SinkWrapper* wrapper) {
+                                const ProgressHook* progress, const SinkWrapper* wrapper,
+                                const SolveOutcome& start) {
     InPlaceTable table;
     if (!in_place_open(table, path)) return PLATEBEND_OUTPUT_FAILED;
     TableSink sink = in_place_sink(table);
     if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
-    const bool written = write_results(s, nstep, &sink, nullptr, progress);
+    const bool written = write_table(s, nstep, sink, progress, start);
     return in_place_finish(table, written) ? PLATEBEND_OK : PLATEBEND_OUTPUT_FAILED;
 }
 
@@ -70,19 +80,20 @@ platebend_status write_in_place(SolverState& s, std::int32_t nstep, const char* 
 // refuses the temporary file or the rename, an existing file is rewritten in
 // place instead.
 platebend_status write_staged(SolverState& s, std::int32_t nstep, const Destination& destination,
-                              const ProgressHook* progress, const SinkWrapper* wrapper) {
+                              const ProgressHook* progress, const SinkWrapper* wrapper,
+                              const SolveOutcome& start) {
     const char* const target = destination.path.c_str();
     const bool existing = destination.kind == PathKind::regular;
     StagedTable table;
     if (!stage_open(table, target)) {
         if (existing && directory_refused(table.error)) {
-            return write_in_place(s, nstep, target, progress, wrapper);
+            return write_in_place(s, nstep, target, progress, wrapper, start);
         }
         return PLATEBEND_OUTPUT_FAILED;
     }
     TableSink sink = stage_sink(table);
     if (wrapper != nullptr) sink = wrapper->wrap(wrapper->context, sink);
-    const bool written = write_results(s, nstep, &sink, nullptr, progress);
+    const bool written = write_table(s, nstep, sink, progress, start);
     if (!written || !stage_close(table)) return PLATEBEND_OUTPUT_FAILED;
     if (stage_rename(table, target, true)) return PLATEBEND_OK;
     // A sticky directory refuses the rename over another user's table.
@@ -143,14 +154,14 @@ platebend_status run_files_through(const char* input_path, const char* output_pa
 
     // The shooting first: the temporary file exists only while the table is
     // written, so a call killed during the long shooting leaves nothing.
-    find_start(s, nstep, progress);
+    const SolveOutcome start = find_start(s, nstep, progress);
     platebend_status status = PLATEBEND_OUTPUT_FAILED;
     if (destination.through_descriptor) {
         // The file of an open descriptor (/dev/stdout, /proc/self/fd/1) is a
         // shell's redirection: written, never replaced.
-        status = write_in_place(s, nstep, target, progress, wrapper);
+        status = write_in_place(s, nstep, target, progress, wrapper, start);
     } else {
-        status = write_staged(s, nstep, destination, progress, wrapper);
+        status = write_staged(s, nstep, destination, progress, wrapper, start);
     }
     if (status == PLATEBEND_OK) stale.table_in_place();
     return status;

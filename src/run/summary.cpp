@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "run/seed_run.h"
 #include "solver/equations.h"
 
 namespace platebend {
@@ -81,11 +82,10 @@ void finish_summary(RowCollector& c, int iterations, bool converged) {
 platebend_summary solve_in_memory(SolverState& s, std::int32_t nstep, platebend_row* rows,
                                   std::size_t capacity, const ProgressHook* progress,
                                   const SolveMethod& method) {
-    RowCollector collector = start_collecting(s.EDGE_KIND, rows, capacity);
-    const RowObserver observer = collect_into(collector);
-    const SolveOutcome outcome = solve_and_write(s, nstep, nullptr, &observer, progress, method);
-    finish_summary(collector, outcome.iterations, outcome.converged);
-    return collector.summary;
+    SeedSinks sinks;
+    sinks.rows = rows;
+    sinks.capacity = capacity;
+    return solve_seed(s, nstep, sinks, progress, method).summary;
 }
 
 bool summary_at(const SolverState& plate, std::int32_t ndiv, const SolveMethod& method,
