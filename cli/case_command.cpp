@@ -18,6 +18,7 @@
 #include "model/plate_case.h"
 #include "exit_codes.h"
 #include "paths.h"
+#include "output/summary_text.h"
 #include "output/words.h"
 #include "run/model_run.h"
 #include "run/float_environment.h"
@@ -46,49 +47,9 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
     }
 }
 
-void print_reaction(const char* edge, const platebend_edge_reaction& e) {
-    if (e.support < 0) return;
-    const bool holds_w = holds_deflection(e.support);
-    const bool holds_slope = e.support == PLATEBEND_CLAMPED || e.support == PLATEBEND_GUIDED;
-    if (!holds_w && !holds_slope) return;
-    std::printf("             %s edge (%s):", edge, support_name(e.support));
-    if (holds_w)
-        std::printf(" force %g per unit length, %g in all", e.force_per_length, e.force);
-    if (holds_slope) std::printf("%s edge moment %g per unit length", holds_w ? ";" : "", e.moment);
-    std::printf("\n");
-}
-
 void print_summary(const CaseFile& file, const platebend_case_summary& m,
                    const CaseOptions& o) {
-    const platebend_case& c = file.c;
-    if (!file.title.empty()) std::printf("case:        %s\n", shown(file.title).c_str());
-    std::printf("plate:       %s, radius %s to %s, h = %s, E = %s, nu = %s, %d divisions\n",
-                is_solid(c) ? "solid" : "annular", shortest(c.inner_radius).c_str(),
-                shortest(c.outer_radius).c_str(), shortest(c.thickness).c_str(),
-                shortest(c.youngs_modulus).c_str(), shortest(c.poisson_ratio).c_str(),
-                static_cast<int>(c.divisions));
-    std::printf("supports:    %s\n", case_supports_in_words(c).c_str());
-    std::printf("loads:       %s\n", case_loads_in_words(c).c_str());
-    std::printf("deflection:  largest |w| = %g at r = %g\n", m.w.value, m.w.r);
-    std::printf("stress:      largest sigma_eq = %g at r = %g, governed by the %s stress "
-                "(von Mises)\n",
-                m.stress_eq.value, m.stress_eq.r, m.governing ? "tangential" : "radial");
-    std::printf("             largest |sigma_r| = %g at r = %g; largest |sigma_t| = %g at r = %g\n",
-                m.stress_r.value, m.stress_r.r, m.stress_t.value, m.stress_t.r);
-    std::printf("reactions:   forces against the load\n");
-    print_reaction("inner", m.inner);
-    print_reaction("outer", m.outer);
-    std::printf("balance:     support forces %g against the total load %g (relative residual "
-                "%.2g)\n",
-                m.inner.force + m.outer.force, m.total_load, m.balance_residual);
-    if (std::isnan(m.error_estimate)) {
-        std::printf("error:       closed form, no discretisation error; no rounding estimate "
-                    "on this platform\n");
-    } else {
-        std::printf("error:       closed form, no discretisation error; estimated rounding error "
-                    "%.2g of the largest values\n",
-                    m.error_estimate);
-    }
+    std::fputs(case_summary_text(file.c, shown(file.title), m).c_str(), stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
 }

@@ -13,6 +13,7 @@
 #include "input/checks.h"
 #include "input/reader.h"
 #include "model/status.h"
+#include "output/summary_text.h"
 #include "output/words.h"
 #include "paths.h"
 #include "run/float_environment.h"
@@ -49,43 +50,6 @@ std::string description(const FileFacts& facts) {
     std::string title = facts.title;
     if (facts.utf8_bom && title.compare(0, 3, "\xEF\xBB\xBF") == 0) title.erase(0, 3);
     return title.substr(0, title.find('\t'));
-}
-
-void print_summary(Stream out, const SolverState& s, const platebend_summary& m,
-                   const SolveMethod& method, const std::string& description,
-                   const std::string& where) {
-    if (!description.empty()) put(out, "plate:       %s\n", description.c_str());
-    put(out, "%s%s = %g, edge condition %s\n", description.empty() ? "plate:       " : "             ",
-                 load_words(s.LOAD_KIND), s.LOAD, edge_code_words(s.EDGE_KIND).c_str());
-    put(out, "             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
-                 s.E, s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV), kStepsPerRow);
-    put(out, "deflection:  largest |w| = %g at r = %g (measured from the inner edge)\n",
-                 m.w.value, m.w.r);
-    put(out, "stress:      largest |sigma_r| = %g at r = %g (radial)\n", m.stress_r.value,
-                 m.stress_r.r);
-    put(out, "             largest |sigma_t| = %g at r = %g (tangential)\n",
-                 m.stress_t.value, m.stress_t.r);
-    put(out, "             largest sigma_eq = %g at r = %g (von Mises)\n",
-                 m.stress_eq.value, m.stress_eq.r);
-    const bool tangential = m.stress_t.value > m.stress_r.value;
-    put(out, "             governing: the %s stress (|sigma_%s| = %g against |sigma_%s| = %g)\n",
-                 tangential ? "tangential" : "radial", tangential ? "t" : "r",
-                 tangential ? m.stress_t.value : m.stress_r.value, tangential ? "r" : "t",
-                 tangential ? m.stress_r.value : m.stress_t.value);
-    const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
-    put(out, "outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
-                 quantity, m.edge_residual, quantity);
-    if (method.converge) {
-        put(out, "method:      converged solution, %d Newton iteration%s (tolerance %g)\n",
-                     static_cast<int>(m.iterations), m.iterations == 1 ? "" : "s",
-                     method.tolerance);
-    } else {
-        put(out, "method:      the ten fixed Newton iterations of main1\n");
-    }
-    if (!where.empty()) {
-        put(out, "table:       %s (%lld rows)\n", where.c_str(),
-                     static_cast<long long>(m.row_count));
-    }
 }
 
 // The design checks scale exactly: the moments of this linear model do not
@@ -244,8 +208,10 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
                               plot.kind == OutputTarget::standard_output;
     Stream out = stdout_taken ? err : console_out;
     if (!o.quiet && !stdout_taken) {
-        print_summary(out, s, summary, method, description(facts),
-                      wanted(table) ? shown(output) : "");
+        put(out, "%s",
+            seed_summary_text(s, summary, method.converge, method.tolerance, description(facts),
+                              wanted(table) ? shown(output) : "")
+                .c_str());
         if (wanted(csv)) put(out, "csv:         %s\n", shown(o.csv).c_str());
         if (wanted(plot)) put(out, "plot:        %s\n", shown(o.plot).c_str());
     }

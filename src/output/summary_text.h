@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The summary an engineer reads first, as lines of text ("deflection:  ...",
+// each ended): the program prints them; any door may show them.
+#pragma once
+
+#include <string>
+
+#include "model/solver_state.h"
+#include "platebend.h"
+
+namespace platebend {
+
+// A seed plate's summary: the plate, extremes, the governing stress, the
+// outer-edge residual and the method; "table:" when `table_where` is not
+// empty. `description` is the plate's title, shown as given.
+std::string seed_summary_text(const SolverState& s, const platebend_summary& m, bool converge,
+                              double tolerance, const std::string& description,
+                              const std::string& table_where);
+
+// A general plate's summary: the plate, supports and loads, extremes, the
+// reactions and their balance, the error. `title` is shown as given.
+std::string case_summary_text(const platebend_case& c, const std::string& title,
+                              const platebend_case_summary& m);
+
+}  // namespace platebend
