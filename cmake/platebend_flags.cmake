@@ -23,7 +23,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wpedantic -Wshadow>)
   # x87 arithmetic keeps 80-bit intermediates and changes the digits; 32-bit
   # x86 must use SSE2 for doubles.
-  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # (WebAssembly reports itself as x86 but has no x87.)
+  if((CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR CMAKE_SIZEOF_VOID_P EQUAL 4)
+     AND NOT EMSCRIPTEN)
     if(CMAKE_SYSTEM_PROCESSOR MATCHES "86")
       target_compile_options(platebend_flags INTERFACE -msse2 -mfpmath=sse)
     endif()

@@ -4,8 +4,10 @@
 "use strict";
 
 (function () {
-  const FIELDS = ["load_kind", "edge_kind", "e", "nu", "h", "load", "r1", "r2", "ndiv"];
-  const LINE_NAMES = ["load kind", "edge", "E", "nu", "h", "load", "r1", "r2", "ndiv"];
+  // The plate's nine fields, in the order of an IN_FM.txt's lines: the
+  // form's own, in the order it shows them.
+  const FIELDS = [...document.querySelectorAll("#plate .field :is(input, select)")]
+    .map((element) => element.id);
   const body = document.body;
   const progress = document.getElementById("progress");
   const worker = new Worker(URL.createObjectURL(
@@ -16,7 +18,7 @@
 
   const field = (name) => document.getElementById(name);
 
-  // A number as the form shows it: the shortest text that reads back as it.
+  // A number as text: the shortest that reads back as it.
   function numberText(v) {
     if (Object.is(v, -0)) return "-0";
     if (Number.isNaN(v)) return "nan";
@@ -38,7 +40,7 @@
   // The form as an IN_FM.txt, each value exactly as typed.
   function inputText() {
     const lines = ["platebend"];
-    FIELDS.forEach((name, i) => lines.push(`${LINE_NAMES[i]}\t\t${field(name).value}`));
+    for (const name of FIELDS) lines.push(`${name}\t\t${field(name).value}`);
     return lines.join("\n") + "\n";
   }
 
@@ -160,7 +162,7 @@
       return;
     }
     if (pendingFile && reply.plate) {
-      FIELDS.forEach((name) => setValue(name, numberText(reply.plate[name])));
+      FIELDS.forEach((name, i) => setValue(name, reply.plate[i]));
       formToHash();
     }
     pendingFile = false;
@@ -214,49 +216,22 @@
 
   // ---- Any annular or solid plate: the case form -------------------------
 
-  const CASE_NUMBERS = ["inner_radius", "outer_radius", "thickness", "youngs_modulus",
-                        "poisson_ratio"];
-  const CASE_LOADS = ["pressure", "pressure_from", "ring_load", "ring_radius"];
-  const CASE_FIELDS = [...CASE_NUMBERS, "inner", "outer", ...CASE_LOADS, "divisions"];
+  // The form's fields, each with the model key it sets (data-key).
+  const CASE_FIELDS = [...document.querySelectorAll("#case [data-key]")];
+  const caseField = (key) => CASE_FIELDS.find((element) => element.dataset.key === key);
   let latestCase = 0;
-  let caseDownload = null;
+  let caseDownloads = [];
 
-  // The form as the TOML a case file holds, each value as typed; and the
-  // line of each key, so that a syntax error finds its field.
-  function caseText() {
-    const lines = [];
-    const lineOf = {};
-    const put = (name, text) => {
-      lines.push(`${name} = ${text}`);
-      lineOf[lines.length] = name;
-    };
-    lines.push("[plate]");
-    for (const name of CASE_NUMBERS) put(name, field(name).value);
-    lines.push("[support]");
-    for (const name of ["inner", "outer"]) put(name, JSON.stringify(field(name).value));
-    lines.push("[load]");
-    for (const name of CASE_LOADS) {
-      // Empty optional values take their defaults.
-      if (field(name).value.trim() !== "") put(name, field(name).value);
-    }
-    lines.push("[output]");
-    put("divisions", field("divisions").value);
-    return { text: lines.join("\n") + "\n", lineOf };
-  }
-
-  let caseLines = {};
   function computeCase() {
-    const { text, lineOf } = caseText();
-    caseLines = lineOf;
     latestCase += 1;
     body.dataset.caseState = "computing";
     field("case-progress").textContent = "Computing…";
-    worker.postMessage({ id: latestCase, caseText: text });
+    worker.postMessage({ id: latestCase, kind: "case",
+                         fields: CASE_FIELDS.map((element) => [element.dataset.key, element.value]) });
   }
 
-  const SUPPORTS = ["free", "simply-supported", "clamped", "guided"];
-  function reactionText(s, edge) {
-    const support = SUPPORTS[s[`${edge}_support`]];
+  // An edge's reaction in words; null for an edge that holds nothing.
+  function reactionText(s, support, edge) {
     const parts = [];
     if (support === "simply-supported" || support === "clamped") {
       parts.push(`force ${format(s[`${edge}_force_per_length`])} per unit length, ` +
@@ -268,34 +243,63 @@
     return parts.length > 0 ? `${support}: ${parts.join("; ")}` : null;
   }
 
+  // The stress that governs where the von Mises stress is largest (its
+  // first row): the larger in size of the radial and the tangential.
+  function governingStress(columns) {
+    const eq = columns.stress_eq;
+    let k = 0;
+    for (let i = 1; i < eq.length; ++i) if (eq[i] > eq[k]) k = i;
+    return Math.abs(columns.stress_t[k]) > Math.abs(columns.stress_r[k]) ? "tangential" : "radial";
+  }
+
+  // A message beside the field of its key; a refusal of the plate as a
+  // whole (not held) beside the outer support, as a case file's reader puts
+  // it; anything else below the form.
+  function caseMessage(key, text, isError) {
+    const element = caseField(key) || (key === "" && isError ? caseField("support.outer") : null);
+    const message = field(element ? `${element.id}-message` : "case-message");
+    message.textContent += (message.textContent ? " " : "") + text;
+    message.classList.add(isError ? "error" : "warning");
+    if (element && isError) element.setAttribute("aria-invalid", "true");
+  }
+
+  function offerCase(id, text, type) {
+    const url = URL.createObjectURL(new Blob([text], { type }));
+    caseDownloads.push(url);
+    field(id).href = url;
+    field(id).removeAttribute("aria-disabled");
+  }
+
   function showCase(reply) {
     if (reply.id !== latestCase) return;
-    for (const name of [...CASE_FIELDS, "case"]) {
-      const element = field(`${name}-message`);
-      element.textContent = "";
-      element.classList.remove("error");
-      if (name !== "case") field(name).removeAttribute("aria-invalid");
+    for (const element of [...CASE_FIELDS, null]) {
+      const message = field(element ? `${element.id}-message` : "case-message");
+      message.textContent = "";
+      message.classList.remove("error", "warning");
+      if (element) element.removeAttribute("aria-invalid");
     }
     const list = field("case-summary");
     list.replaceChildren();
     field("case-plot").replaceChildren();
-    if (caseDownload) URL.revokeObjectURL(caseDownload);
-    caseDownload = null;
-    field("download-case-csv").removeAttribute("href");
-    field("download-case-csv").setAttribute("aria-disabled", "true");
+    field("case-table").textContent = "";
+    for (const url of caseDownloads) URL.revokeObjectURL(url);
+    caseDownloads = [];
+    for (const id of ["download-case-csv", "download-case-svg"]) {
+      field(id).removeAttribute("href");
+      field(id).setAttribute("aria-disabled", "true");
+    }
+    if (reply.failure) {
+      field("case-progress").textContent = `The engine failed: ${reply.failure}`;
+      body.dataset.caseState = "failed";
+      return;
+    }
     if (reply.errors) {
-      for (const e of reply.errors) {
-        const key = e.key.split(".").pop();
-        const name = CASE_FIELDS.includes(key) ? key : (caseLines[e.line] || "case");
-        const element = field(`${name}-message`);
-        element.textContent += (element.textContent ? " " : "") + e.text;
-        element.classList.add("error");
-        if (name !== "case") field(name).setAttribute("aria-invalid", "true");
-      }
+      for (const e of reply.errors) caseMessage(e.key, e.text, true);
       field("case-progress").textContent = "Not computed: correct the values marked.";
       body.dataset.caseState = "invalid";
       return;
     }
+    for (const m of reply.messages || []) caseMessage(m.key, m.text, m.severity === 2);
     if (reply.status !== 0) {
       field("case-progress").textContent = `Not computed: ${reply.statusText}.`;
       body.dataset.caseState = "invalid";
@@ -303,26 +307,35 @@
     }
     const s = reply.summary;
     summaryItem(list, "Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max);
-    const governing = s.governing ? "tangential" : "radial";
     summaryItem(list, "Largest σeq (von Mises)",
              `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}, governed by the ` +
-             `${governing} stress`, "stress_eq_max", s.stress_eq_max);
-    for (const edge of ["inner", "outer"]) {
-      const text = reactionText(s, edge);
+             `${governingStress(reply.columns)} stress`, "stress_eq_max", s.stress_eq_max);
+    const solid = reply.model["plate.inner_radius"] === 0;
+    for (const edge of solid ? ["outer"] : ["inner", "outer"]) {
+      const text = reactionText(s, reply.model[`support.${edge}`], edge);
       if (text) summaryItem(list, `${edge === "inner" ? "Inner" : "Outer"} edge`, text,
                          `${edge}_force`, s[`${edge}_force`]);
     }
     summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)} against ` +
              `the total load ${format(s.total_load)} (residual ${s.balance_residual.toPrecision(2)})`,
              "balance_residual", s.balance_residual);
-    summaryItem(list, "Error", `closed form; estimated rounding error ` +
-             `${s.error_estimate.toPrecision(2)} of the largest values`, "error_estimate",
-             s.error_estimate);
+    // Where no wider arithmetic exists (WebAssembly's logarithm is double's),
+    // the library claims no rounding estimate: NaN.
+    summaryItem(list, "Error", Number.isNaN(s.error_estimate)
+      ? "closed form, no discretisation error; no rounding estimate in this browser"
+      : `closed form; estimated rounding error ${s.error_estimate.toPrecision(2)} of the ` +
+        "largest values", "error_estimate", s.error_estimate);
     field("case-plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
-    caseDownload = URL.createObjectURL(new Blob([reply.csv], { type: "text/csv" }));
-    field("download-case-csv").href = caseDownload;
-    field("download-case-csv").removeAttribute("aria-disabled");
-    field("case-progress").textContent = `Done: ${s.row_count} rows.`;
+    // The rows from the result's columns, in the order the result lists them.
+    const names = Object.keys(reply.columns);
+    const rows = [names.join("\t")];
+    for (let k = 0; k < reply.rows; ++k) {
+      rows.push(names.map((name) => numberText(reply.columns[name][k])).join("\t"));
+    }
+    field("case-table").textContent = rows.join("\n") + "\n";
+    offerCase("download-case-csv", reply.csv, "text/csv");
+    offerCase("download-case-svg", reply.svg, "image/svg+xml");
+    field("case-progress").textContent = `Done: ${reply.rows} rows.`;
     body.dataset.caseState = "done";
   }
 

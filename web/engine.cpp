@@ -1,24 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The browser's door to the library: the same run sequence as main1 and the
+// The browser's door to the library: the same run sequences as main1 and the
 // program, compiled to WebAssembly. Files live in the engine's memory file
 // system; the page and platebend.mjs put the input there and take the
-// outputs back.
+// outputs back. A general plate goes through the C API's models and results
+// (platebend_model_*, platebend_result_*); the entries here only give the
+// checks' findings and the program's CSV and plot as text the page can take
+// (and form_number.cpp a form's text as a model's number).
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "input/case_file.h"
 #include "input/reader.h"
+#include "model/model.h"
 #include "model/plate.h"
 #include "output/words.h"
-#include "run/model_run.h"
 #include "run/float_environment.h"
+#include "run/model_run.h"
 #include "run/run.h"
 #include "run/seed_run.h"
 
@@ -60,36 +63,67 @@ char* copy_for_caller(const std::string& text) {
     return out;
 }
 
-std::string read_text(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Values by name: the names one per line, the doubles (raw, the same order)
+// beside them.
+struct NamedValues {
+    std::string names;
+    std::string values;
+    void put(const char* name, double value) {
+        names += std::string(name) + "\n";
+        values.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+};
+
+// The general plate a model handle holds, rebuilt through the C API's
+// getters. An unset pressure start reads back as the inner radius, which is
+// the value it stands for; every other key not set stays unset.
+Model model_of_handle(const platebend_model* handle) {
+    Model m = empty_model();
+    for (int k = 0; k < kModelKeyCount; ++k) {
+        const KeyInfo& key = key_info(k);
+        if (key.type == KeyType::number || key.type == KeyType::whole_number) {
+            double value = 0;
+            if (platebend_model_get_number(handle, key.name, &value) == PLATEBEND_OK)
+                set_number(m, k, value);
+        } else {
+            const char* value = nullptr;
+            if (platebend_model_get_text(handle, key.name, &value) == PLATEBEND_OK)
+                set_text(m, k, value);
+        }
+    }
+    return m;
 }
 
 }  // namespace
 
 extern "C" {
 
-// A general case from its TOML (the program's reader and checks): writes
-// rows.csv (the program's --csv) and plot.svg into `dir`, and 18 numbers
-// into `summary`: largest |w| and its radius; largest stress_eq, its radius
-// and the governing component (0 radial, 1 tangential); for the inner and
-// then the outer edge its support (-1: none), force per length, force and
-// moment; the total load, the balance residual, the error estimate and the
-// row count. A refused file gives PLATEBEND_INVALID_CASE and errors.txt:
-// "line<TAB>key<TAB>text" lines.
-EMSCRIPTEN_KEEPALIVE int platebend_web_case(const char* case_path, const char* dir,
-                                            double* summary) {
+// platebend_model_check's findings, one per line, each beginning with the
+// key it is about ("the plate is not held: ..." for the supports together).
+// NULL when the model could not be checked. Free with free().
+EMSCRIPTEN_KEEPALIVE char* platebend_web_model_check(const platebend_model* model) {
+    try {
+        std::size_t count = 0;
+        if (platebend_model_check(model, nullptr, 0, &count) != PLATEBEND_OK) return nullptr;
+        std::vector<platebend_diagnostic> found(count);
+        if (platebend_model_check(model, found.data(), found.size(), &count) != PLATEBEND_OK)
+            return nullptr;
+        std::string lines;
+        for (std::size_t i = 0; i < count && i < found.size(); ++i)
+            lines += std::string(found[i].text) + "\n";
+        return copy_for_caller(lines);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The program's outputs for a model (platebend solve --csv and --plot, byte
+// for byte): rows.csv and plot.svg in `dir`. Returns a platebend status: a
+// model that cannot be solved writes nothing.
+EMSCRIPTEN_KEEPALIVE int platebend_web_model_files(const platebend_model* model, const char* dir) {
+    if (model == nullptr || dir == nullptr) return PLATEBEND_INVALID_ARGUMENT;
     try {
         const FloatEnvironmentGuard defined_arithmetic;
-        const std::string d(dir);
-        CaseFile file;
-        std::vector<CaseFileError> errors;
-        if (!parse_case_file(read_text(case_path), "case.toml", file, errors)) {
-            std::string lines;
-            for (const CaseFileError& e : errors)
-                lines += std::to_string(e.line) + "\t" + e.key + "\t" + e.text + "\n";
-            return save(d + "/errors.txt", lines) ? PLATEBEND_INVALID_CASE : PLATEBEND_OUTPUT_FAILED;
-        }
         std::string csv, svg;
         const TableSink csv_sink{append_to, &csv};
         const TableSink plot_sink{append_to, &svg};
@@ -97,16 +131,9 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_case(const char* case_path, const char* d
         sinks.csv = &csv_sink;
         sinks.plot = &plot_sink;
         Result result;
-        const ModelOutcome outcome = run_model(file.model, sinks, result);
+        run_model(model_of_handle(model), sinks, result);
         if (result.status != PLATEBEND_OK) return result.status;
-        const platebend_case_summary& m = outcome.summary;
-        const double numbers[18] = {
-            m.w.value, m.w.r, m.stress_eq.value, m.stress_eq.r, static_cast<double>(m.governing),
-            static_cast<double>(m.inner.support), m.inner.force_per_length, m.inner.force,
-            m.inner.moment, static_cast<double>(m.outer.support), m.outer.force_per_length,
-            m.outer.force, m.outer.moment, m.total_load, m.balance_residual, m.error_estimate,
-            static_cast<double>(m.row_count), 0};
-        std::memcpy(summary, numbers, sizeof numbers);
+        const std::string d(dir);
         return save(d + "/rows.csv", csv) && save(d + "/plot.svg", svg) ? PLATEBEND_OK
                                                                           : PLATEBEND_OUTPUT_FAILED;
     } catch (const std::bad_alloc&) {
@@ -118,12 +145,12 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_case(const char* case_path, const char* d
 
 // Solves the plate in `input` (an IN_FM.txt, read with main1's rules) and
 // writes into `dir`: OUT_M.xls (main1's bytes), rows.csv (the program's
-// CSV), plot.svg (the program's plot) and rows.bin (every row's ten
-// doubles). `summary` gets 11 numbers: largest |w| and its radius, largest
-// |stress_r|, |stress_t|, stress_eq with theirs, the edge residual and the
-// iteration count. Returns a platebend status.
-EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, const char* title,
-                                           double* summary) {
+// CSV), plot.svg (the program's plot), rows.bin (every row's ten doubles)
+// and the summary by name: summary.txt its names, one per line (w_max and
+// w_max_r, stress_r_max, stress_t_max and stress_eq_max with their radii,
+// edge_residual, iterations, row_count), summary.bin their doubles in that
+// order. Returns a platebend status.
+EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, const char* title) {
     try {
         const FloatEnvironmentGuard defined_arithmetic;
         SolverState s{};
@@ -145,15 +172,23 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, c
         const ProgressHook progress{forward_progress, nullptr};
         const SeedOutcome outcome = solve_seed(s, nstep, sinks, &progress, kMain1Method);
         const platebend_summary& m = outcome.summary;
-        const double numbers[11] = {m.w.value,         m.w.r,           m.stress_r.value,
-                                    m.stress_r.r,      m.stress_t.value, m.stress_t.r,
-                                    m.stress_eq.value, m.stress_eq.r,   m.edge_residual,
-                                    static_cast<double>(m.iterations),
-                                    static_cast<double>(m.row_count)};
-        std::memcpy(summary, numbers, sizeof numbers);
+        NamedValues summary;
+        summary.put("w_max", m.w.value);
+        summary.put("w_max_r", m.w.r);
+        summary.put("stress_r_max", m.stress_r.value);
+        summary.put("stress_r_max_r", m.stress_r.r);
+        summary.put("stress_t_max", m.stress_t.value);
+        summary.put("stress_t_max_r", m.stress_t.r);
+        summary.put("stress_eq_max", m.stress_eq.value);
+        summary.put("stress_eq_max_r", m.stress_eq.r);
+        summary.put("edge_residual", m.edge_residual);
+        summary.put("iterations", static_cast<double>(m.iterations));
+        summary.put("row_count", static_cast<double>(m.row_count));
         const std::string d(dir);
         const bool saved = save(d + "/OUT_M.xls", table) && save(d + "/rows.csv", csv) &&
-                           save(d + "/plot.svg", svg) && save(d + "/rows.bin", rows);
+                           save(d + "/plot.svg", svg) && save(d + "/rows.bin", rows) &&
+                           save(d + "/summary.txt", summary.names) &&
+                           save(d + "/summary.bin", summary.values);
         return saved ? PLATEBEND_OK : PLATEBEND_OUTPUT_FAILED;
     } catch (const std::bad_alloc&) {
         return PLATEBEND_OUT_OF_MEMORY;
@@ -178,9 +213,10 @@ EMSCRIPTEN_KEEPALIVE char* platebend_web_check(const char* input) {
     return copy_for_caller(lines);
 }
 
-// The nine values of an input file as main1 reads them, one per line, each
-// the shortest text that reads back as the same value (a NaN's sign and a
-// negative zero included); NULL if the file cannot be read. Free with free().
+// The nine values of an input file as main1 reads them, one per line in the
+// file's order, each the shortest text that reads back as the same value (a
+// NaN's sign and a negative zero included); NULL if the file cannot be read.
+// Free with free().
 EMSCRIPTEN_KEEPALIVE char* platebend_web_read(const char* input) {
     platebend_plate p{};
     if (platebend_read_file(input, &p) != PLATEBEND_OK) return nullptr;

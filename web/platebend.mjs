@@ -15,9 +15,6 @@
 export const PARAMETERS = ["load_kind", "edge_kind", "e", "nu", "h", "load", "r1", "r2", "ndiv"];
 export const ROW_FIELDS = ["r", "w", "slope", "curvature", "moment_r", "stress_r", "pitch_error",
                            "moment_t", "stress_t", "stress_eq"];
-const SUMMARY_FIELDS = ["w_max", "w_max_r", "stress_r_max", "stress_r_max_r", "stress_t_max",
-                        "stress_t_max_r", "stress_eq_max", "stress_eq_max_r", "edge_residual",
-                        "iterations", "row_count"];
 
 let engine = null;
 
@@ -103,30 +100,27 @@ export async function solve(plate) {
   const module = await ready();
   return inDirectory(module, (dir) => {
     module.FS.writeFile(`${dir}/IN_FM.txt`, inputText(plate));
-    const summary = module._malloc(8 * SUMMARY_FIELDS.length);
-    try {
-      const status = module.ccall("platebend_web_run", "number",
-                                  ["string", "string", "string", "number"],
-                                  [`${dir}/IN_FM.txt`, dir, "platebend", summary]);
-      if (status !== 0) refuse(module, status);
-      const numbers = new Float64Array(module.HEAPF64.buffer, summary, SUMMARY_FIELDS.length);
-      const bytes = module.FS.readFile(`${dir}/rows.bin`);
-      const all = new Float64Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 8);
-      const count = all.length / ROW_FIELDS.length;
-      const result = { rows: count };
-      ROW_FIELDS.forEach((name, column) => {
-        const values = new Float64Array(count);
-        for (let k = 0; k < count; ++k) values[k] = all[k * ROW_FIELDS.length + column];
-        result[name] = values;
-      });
-      SUMMARY_FIELDS.forEach((name, i) => { result[name] = numbers[i]; });
-      result.table = module.FS.readFile(`${dir}/OUT_M.xls`);
-      result.csv = module.FS.readFile(`${dir}/rows.csv`, { encoding: "utf8" });
-      result.svg = module.FS.readFile(`${dir}/plot.svg`, { encoding: "utf8" });
-      return result;
-    } finally {
-      module._free(summary);
-    }
+    const status = module.ccall("platebend_web_run", "number", ["string", "string", "string"],
+                                [`${dir}/IN_FM.txt`, dir, "platebend"]);
+    if (status !== 0) refuse(module, status);
+    const bytes = module.FS.readFile(`${dir}/rows.bin`);
+    const all = new Float64Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 8);
+    const count = all.length / ROW_FIELDS.length;
+    const result = { rows: count };
+    ROW_FIELDS.forEach((name, column) => {
+      const values = new Float64Array(count);
+      for (let k = 0; k < count; ++k) values[k] = all[k * ROW_FIELDS.length + column];
+      result[name] = values;
+    });
+    // The summary by name: the names, then their doubles in that order.
+    const names = module.FS.readFile(`${dir}/summary.txt`, { encoding: "utf8" }).split("\n");
+    const summary = module.FS.readFile(`${dir}/summary.bin`);
+    const numbers = new Float64Array(summary.buffer, summary.byteOffset, summary.byteLength / 8);
+    numbers.forEach((value, i) => { result[names[i]] = value; });
+    result.table = module.FS.readFile(`${dir}/OUT_M.xls`);
+    result.csv = module.FS.readFile(`${dir}/rows.csv`, { encoding: "utf8" });
+    result.svg = module.FS.readFile(`${dir}/plot.svg`, { encoding: "utf8" });
+    return result;
   });
 }
 

@@ -2,116 +2,226 @@
 // The page's engine in a Web Worker (after the engine's own script in one
 // Blob): the page stays responsive while a long plate is computed.
 //
-// Request: { id, input: Uint8Array (an IN_FM.txt), title }.
-// Replies: { progress: [done, total] } while computing, then { id, plate,
-// diagnostics, status, statusText, summary, table, csv, svg }.
+// Requests and replies:
+//   { id, input: Uint8Array (an IN_FM.txt), title, solveDespiteErrors }
+//     -> { progress: [done, total] } while computing, then { id, plate (the
+//        nine values' texts in the file's order), diagnostics, status,
+//        statusText, summary, table, csv, svg }
+//   { id, kind: "case", fields: [[key, text], ...] } (a model's keys)
+//     -> { id, kind: "case", errors: [{ key, text }] } for a refused model,
+//        or { id, kind: "case", status, statusText, model, summary,
+//        columns, rows, warnings, csv, svg }
 "use strict";
 
-const PLATE_FIELDS = ["load_kind", "edge_kind", "e", "nu", "h", "load", "r1", "r2", "ndiv"];
-const SUMMARY_FIELDS = ["w_max", "w_max_r", "stress_r_max", "stress_r_max_r", "stress_t_max",
-                        "stress_t_max_r", "stress_eq_max", "stress_eq_max_r", "edge_residual",
-                        "iterations", "row_count"];
 const enginePromise = createPlatebendEngine();
 let runs = 0;
 
-// The strict checks' findings: "line<TAB>field<TAB>is_error<TAB>text" lines.
-function check(module, path) {
-  const pointer = module.ccall("platebend_web_check", "number", ["string"], [path]);
+// A text the engine allocated, taken and freed; null for a null pointer.
+function takeText(module, pointer) {
+  if (pointer === 0) return null;
   const text = module.UTF8ToString(pointer);
   module._free(pointer);
-  return text.split("\n").filter((line) => line.length > 0).map((line) => {
+  return text;
+}
+
+function lines(text) {
+  return text.split("\n").filter((line) => line.length > 0);
+}
+
+function statusText(module, status) {
+  return module.UTF8ToString(module._platebend_status_text(status));
+}
+
+// The strict checks' findings: "line<TAB>field<TAB>is_error<TAB>text" lines.
+function check(module, path) {
+  const text = takeText(module, module.ccall("platebend_web_check", "number", ["string"], [path]));
+  return lines(text).map((line) => {
     const [row, field, isError, ...words] = line.split("\t");
     return { line: Number(row), field: Number(field), isError: isError === "1",
              text: words.join("\t") };
   });
 }
 
-// The nine values as main1 reads them (platebend_plate's layout: two
-// int32, six doubles from byte 8, an int32 at byte 56).
+// The nine values as main1 reads them, each as the shortest text that reads
+// back as it, in the file's order; null for a file that cannot be read.
 function read(module, path) {
-  const plate = module._malloc(64);
-  try {
-    if (module.ccall("platebend_read_file", "number", ["string", "number"], [path, plate]) !== 0) {
-      return null;
-    }
-    const ints = module.HEAP32, doubles = module.HEAPF64;
-    return {
-      load_kind: ints[plate >> 2], edge_kind: ints[(plate >> 2) + 1],
-      e: doubles[(plate + 8) >> 3], nu: doubles[(plate + 16) >> 3], h: doubles[(plate + 24) >> 3],
-      load: doubles[(plate + 32) >> 3], r1: doubles[(plate + 40) >> 3],
-      r2: doubles[(plate + 48) >> 3], ndiv: ints[(plate + 56) >> 2],
-    };
-  } finally {
-    module._free(plate);
-  }
+  const text = takeText(module, module.ccall("platebend_web_read", "number", ["string"], [path]));
+  return text === null ? null : text.split("\n").slice(0, -1);
+}
+
+// Values by name: the names in NAME.txt, their doubles in NAME.bin.
+function namedValues(module, dir, name) {
+  const names = lines(module.FS.readFile(`${dir}/${name}.txt`, { encoding: "utf8" }));
+  const bytes = module.FS.readFile(`${dir}/${name}.bin`);
+  const values = new Float64Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 8);
+  return Object.fromEntries(names.map((n, i) => [n, values[i]]));
 }
 
 function solve(module, dir, title) {
-  const summary = module._malloc(8 * SUMMARY_FIELDS.length);
+  const status = module.ccall("platebend_web_run", "number", ["string", "string", "string"],
+                              [dir + "/IN_FM.txt", dir, title]);
+  const reply = { status, statusText: statusText(module, status) };
+  if (status === 0) {
+    reply.summary = namedValues(module, dir, "summary");
+    reply.table = module.FS.readFile(dir + "/OUT_M.xls");
+    reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
+    reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
+  }
+  return reply;
+}
+
+// ---- A general plate: a model, its checks and its result, by name ---------
+
+// Scratch for the C API's out-parameters: a double, or up to four 32-bit
+// values (ints and pointers).
+function withScratch(module, body) {
+  const scratch = module._malloc(16);
   try {
-    const status = module.ccall("platebend_web_run", "number",
-                                ["string", "string", "string", "number"],
-                                [dir + "/IN_FM.txt", dir, title, summary]);
-    const reply = {
-      status,
-      statusText: module.UTF8ToString(
-        module.ccall("platebend_status_text", "number", ["number"], [status])),
-    };
-    if (status === 0) {
-      reply.summary = {};
-      SUMMARY_FIELDS.forEach((name, i) => { reply.summary[name] = module.HEAPF64[(summary >> 3) + i]; });
-      reply.table = module.FS.readFile(dir + "/OUT_M.xls");
-      reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
-      reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
-    }
-    return reply;
+    return body(scratch);
   } finally {
-    module._free(summary);
+    module._free(scratch);
   }
 }
 
-const CASE_SUMMARY = ["w_max", "w_max_r", "stress_eq_max", "stress_eq_max_r", "governing",
-                      "inner_support", "inner_force_per_length", "inner_force", "inner_moment",
-                      "outer_support", "outer_force_per_length", "outer_force", "outer_moment",
-                      "total_load", "balance_residual", "error_estimate", "row_count"];
+// The model's keys, as the library names them.
+function modelKeys(module) {
+  const keys = [];
+  for (let i = 0, name; (name = module._platebend_model_key_name(i)) !== 0; ++i) {
+    keys.push(module.UTF8ToString(name));
+  }
+  return keys;
+}
 
-// A general case from its TOML text: the program's reader, checks and solver.
-function solveCase(module, dir, text) {
-  module.FS.writeFile(dir + "/case.toml", text);
-  const summary = module._malloc(8 * 18);
-  try {
-    const status = module.ccall("platebend_web_case", "number", ["string", "string", "number"],
-                                [dir + "/case.toml", dir, summary]);
-    const reply = { status };
-    if (status === 10) {
-      reply.errors = module.FS.readFile(dir + "/errors.txt", { encoding: "utf8" })
-        .split("\n").filter((line) => line.length > 0).map((line) => {
-          const [row, key, ...words] = line.split("\t");
-          return { line: Number(row), key, text: words.join("\t") };
-        });
-    } else if (status === 0) {
-      reply.summary = {};
-      CASE_SUMMARY.forEach((name, i) => { reply.summary[name] = module.HEAPF64[(summary >> 3) + i]; });
-      reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
-      reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
+// Sets each form field's text on the model: a number read as a case file's
+// value, any other key as its text; an empty field is left unset. Returns
+// the refusals, and the keys they concern.
+function setFields(module, model, fields, scratch) {
+  const errors = [];
+  for (const [key, text] of fields) {
+    if (text.trim() === "") continue;
+    const reason = takeText(module, module.ccall("platebend_web_number", "number",
+      ["string", "string", "number"], [key, text, scratch]));
+    let status;
+    if (reason === null) {
+      status = module.ccall("platebend_model_set_text", "number", ["number", "string", "string"],
+                            [model, key, text]);
+    } else if (reason !== "") {
+      errors.push({ key, text: reason });
+      continue;
     } else {
-      reply.statusText = module.UTF8ToString(
-        module.ccall("platebend_status_text", "number", ["number"], [status]));
+      status = module.ccall("platebend_model_set_number", "number",
+                            ["number", "string", "number"],
+                            [model, key, module.HEAPF64[scratch >> 3]]);
     }
-    return reply;
+    if (status !== 0) errors.push({ key, text: `${key} "${text}": ${statusText(module, status)}` });
+  }
+  return errors;
+}
+
+// The checks' findings, each with the key its text begins with ("" for the
+// plate as a whole).
+function checkModel(module, model, keys) {
+  const text = takeText(module, module._platebend_web_model_check(model));
+  if (text === null) throw new Error("the model could not be checked");
+  return lines(text).map((finding) => {
+    const key = keys.filter((k) => finding.startsWith(k + " "))
+                    .reduce((a, b) => (b.length > a.length ? b : a), "");
+    return { key, text: finding };
+  });
+}
+
+// What the model holds, by key: numbers and texts as the library reads them
+// back (unset keys absent).
+function modelValues(module, model, keys, scratch) {
+  const values = {};
+  for (const key of keys) {
+    const text = module.ccall("platebend_model_get_text", "number", ["number", "string", "number"],
+                              [model, key, scratch]);
+    if (text === 0) {
+      values[key] = module.UTF8ToString(module.HEAPU32[scratch >> 2]);
+    } else if (module.ccall("platebend_model_get_number", "number",
+                            ["number", "string", "number"], [model, key, scratch]) === 0) {
+      values[key] = module.HEAPF64[scratch >> 3];
+    }
+  }
+  return values;
+}
+
+// A result's summary values and columns, by the names the result lists.
+function resultContents(module, result, scratch) {
+  const summary = {};
+  const valueCount = module._platebend_result_value_count(result);
+  for (let i = 0; i < valueCount; ++i) {
+    const name = module.UTF8ToString(module._platebend_result_value_name(result, i));
+    module.ccall("platebend_result_value", "number", ["number", "string", "number"],
+                 [result, name, scratch]);
+    summary[name] = module.HEAPF64[scratch >> 3];
+  }
+  const rows = module._platebend_result_row_count(result);
+  const columns = {};
+  const columnCount = module._platebend_result_column_count(result);
+  for (let i = 0; i < columnCount; ++i) {
+    const name = module.UTF8ToString(module._platebend_result_column_name(result, i));
+    const pointer = module.ccall("platebend_result_column", "number", ["number", "string"],
+                                 [result, name]);
+    columns[name] = module.HEAPF64.slice(pointer >> 3, (pointer >> 3) + rows);
+  }
+  const messages = [];
+  const messageCount = module._platebend_result_message_count(result);
+  for (let i = 0; i < messageCount; ++i) {
+    module._platebend_result_message(result, i, scratch, scratch + 4, scratch + 8, scratch + 12);
+    const words = module.HEAPU32;
+    messages.push({ severity: module.HEAP32[scratch >> 2],
+                    key: module.UTF8ToString(words[(scratch + 8) >> 2]),
+                    text: module.UTF8ToString(words[(scratch + 12) >> 2]) });
+  }
+  return { summary, rows, columns, messages };
+}
+
+function solveCase(module, dir, fields) {
+  const model = module._platebend_model_create();
+  if (model === 0) throw new Error("out of memory");
+  try {
+    return withScratch(module, (scratch) => {
+      const keys = modelKeys(module);
+      const refused = setFields(module, model, fields, scratch);
+      // A field refused is unset in the model: its own reason says more
+      // than "missing".
+      const findings = checkModel(module, model, keys)
+        .filter((f) => !refused.some((r) => r.key === f.key));
+      if (refused.length + findings.length > 0) return { errors: [...refused, ...findings] };
+
+      module.HEAPU32[scratch >> 2] = 0;
+      const status = module._platebend_model_solve(model, 0, scratch);
+      const result = module.HEAPU32[scratch >> 2];
+      try {
+        const reply = { status, statusText: statusText(module, status),
+                        model: modelValues(module, model, keys, scratch) };
+        if (result !== 0) Object.assign(reply, resultContents(module, result, scratch));
+        if (status !== 0) return reply;
+        const files = module.ccall("platebend_web_model_files", "number", ["number", "string"],
+                                   [model, dir]);
+        if (files !== 0) return { status: files, statusText: statusText(module, files) };
+        reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
+        reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
+        return reply;
+      } finally {
+        module._platebend_result_destroy(result);
+      }
+    });
   } finally {
-    module._free(summary);
+    module._platebend_model_destroy(model);
   }
 }
 
 onmessage = async (event) => {
-  const { id, input, title, solveDespiteErrors, caseText } = event.data;
+  const { id, kind, input, title, solveDespiteErrors, fields } = event.data;
   const module = await enginePromise;
   const dir = "/run-" + (++runs);
   module.FS.mkdir(dir);
   try {
-    if (caseText !== undefined) {
-      postMessage(Object.assign({ id, kind: "case" }, solveCase(module, dir, caseText)));
+    if (kind === "case") {
+      postMessage(Object.assign({ id, kind }, solveCase(module, dir, fields)));
       return;
     }
     module.FS.writeFile(dir + "/IN_FM.txt", input);
@@ -123,7 +233,7 @@ onmessage = async (event) => {
     }
     postMessage(reply);
   } catch (error) {
-    postMessage({ id, failure: String(error) });
+    postMessage({ id, kind, failure: String(error) });
   } finally {
     for (const name of module.FS.readdir(dir)) {
       if (name !== "." && name !== "..") module.FS.unlink(dir + "/" + name);
@@ -131,5 +241,3 @@ onmessage = async (event) => {
     module.FS.rmdir(dir);
   }
 };
-
-self.PLATE_FIELDS = PLATE_FIELDS;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ bool is_degenerate(const Range& r) {
 }
 
 Range value_range(std::initializer_list<const Curve*> curves) {
-    Range r{INFINITY, -INFINITY};
+    Range r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (const Curve* c : curves) {
         for (const auto& b : c->buckets) {
             if (!b.used) continue;
@@ -73,7 +74,7 @@ Range value_range(std::initializer_list<const Curve*> curves) {
 }
 
 Range radius_range(const PlotCurves& report) {
-    Range r{INFINITY, -INFINITY};
+    Range r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (const Curve* c : {&report.deflection, &report.stress, &report.tangential}) {
         for (const auto& b : c->buckets) {
             if (!b.used) continue;

@@ -13,7 +13,15 @@ namespace {
 
 // The rows are computed in the widest type there is; double repeats them to
 // show how much rounding moves each quantity.
+// WebAssembly's long double is binary128 in software, but its logarithm is
+// no more accurate than double's: rows computed in it would be no better,
+// and their comparison with double would understate the error. There the
+// rows are double's and no rounding estimate is claimed.
+#if defined(__EMSCRIPTEN__)
+using Wide = double;
+#else
 using Wide = long double;
+#endif
 constexpr bool kWideIsWider =
     std::numeric_limits<Wide>::digits > std::numeric_limits<double>::digits;
 
@@ -66,7 +74,7 @@ platebend_edge_reaction reaction_at(int support, Wide radius, bool outer, Wide s
 
 int run_case(const platebend_case& c, const CaseRowObserver* observer,
              platebend_case_summary& summary) {
-    const ExtendedPrecisionGuard wide_arithmetic;
+    [[maybe_unused]] const ExtendedPrecisionGuard wide_arithmetic;
     CaseSolution<Wide> wide;
     CaseSolution<double> plain;
     if (!solve_case(c, wide)) return PLATEBEND_INTERNAL_ERROR;

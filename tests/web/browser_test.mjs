@@ -3,8 +3,10 @@
 // playwright-core; no browser is downloaded): opened from a file with no
 // network, it must give the native program's table and summary, download
 // main1's bytes, reproduce a shared link, fill itself from an IN_FM.txt, and
-// show the library's message beside a field with a decimal comma. Nothing
-// may be loaded from the network. A screenshot is kept.
+// show the library's message beside a field with a decimal comma; its case
+// form must give the program's CSV and plot and the library's findings
+// beside their fields. Nothing may be loaded from the network. A screenshot
+// is kept.
 //
 //   node browser_test.mjs --web BUILD_WEB --program PLATEBEND [--screenshot FILE]
 import { execFileSync } from "node:child_process";
@@ -129,52 +131,100 @@ try {
   await page.fill("#nu", "0.3");
   await waitForResult(page, "nu=0.3");
 
-  // The general solver: a simply supported disc against the textbook and the
-  // native program's CSV; a plate not held; a decimal comma.
+  // The general solver, through the library's models and results: a simply
+  // supported disc against the textbook and the native program's CSV and
+  // plot; the rows read by column name against the CSV; refusals beside
+  // their fields.
+  await page.fill("#case_title", "disc <1>");
   await page.fill("#inner_radius", "0");
   await page.fill("#outer_radius", "100");
   await page.fill("#thickness", "10");
   await page.selectOption("#outer", "simply-supported");
   await page.fill("#pressure", "0.1");
   await page.fill("#divisions", "40");
-  const caseDone = () => page.waitForFunction(() => document.body.dataset.caseState === "done",
-                                              null, { timeout: 60000 });
-  await caseDone();
+  const caseState = (state) => page.waitForFunction(
+    (wanted) => document.body.dataset.caseState === wanted, state, { timeout: 60000 });
+  await caseState("done");
+  const caseValue = async (key) =>
+    Number(await page.getAttribute(`#case-summary [data-key=${key}]`, "data-value"));
   const D = 206000 * 1000 / (12 * (1 - 0.09));
   const textbook = 5.3 * 0.1 * 1e8 / (64 * 1.3 * D);
-  const caseW = Number(await page.getAttribute("#case-summary [data-key=w_max]", "data-value"));
+  const caseW = await caseValue("w_max");
   check(Math.abs(caseW - textbook) <= 1e-12 * textbook,
         "the page's simply supported disc has the textbook centre deflection", `${caseW}`);
+  const reaction = await caseValue("outer_force");
+  check(Math.abs(reaction - 0.1 * Math.PI * 1e4) <= 1e-12 * reaction,
+        "the outer support carries the whole pressure", `${reaction}`);
+  check((await page.textContent("#case-summary")).includes("governed by the radial stress"),
+        "the disc's centre is governed by the radial stress (equal to the tangential there)");
+  // WebAssembly has no arithmetic wider than double to measure rounding by:
+  // the page says so rather than print a number.
+  check((await page.textContent("#case-summary")).includes("no rounding estimate") &&
+        !(await page.textContent("#case-summary")).includes("NaN"),
+        "the page claims no rounding estimate where it has none");
   const toml = join(scratch, "disc.toml");
-  writeFileSync(toml, "[plate]\ninner_radius = 0\nouter_radius = 100\nthickness = 10\n" +
-                "youngs_modulus = 206000\npoisson_ratio = 0.3\n[support]\ninner = \"free\"\n" +
-                "outer = \"simply-supported\"\n[load]\npressure = 0.1\nring_load = 0\n" +
-                "[output]\ndivisions = 40\n");
+  writeFileSync(toml, "title = \"disc <1>\"\n[plate]\ninner_radius = 0\nouter_radius = 100\n" +
+                "thickness = 10\nyoungs_modulus = 206000\npoisson_ratio = 0.3\n[support]\n" +
+                "inner = \"free\"\nouter = \"simply-supported\"\n[load]\npressure = 0.1\n" +
+                "ring_load = 0\n[output]\ndivisions = 40\n");
   const nativeCsv = execFileSync(args.program, ["solve", toml, "--csv", "-"], { encoding: "utf8" });
-  const [caseDownload] = await Promise.all([page.waitForEvent("download"),
-                                            page.click("#download-case-csv")]);
-  const caseCsv = readFileSync(await caseDownload.path(), "utf8");
-  const rowsOf = (text) => text.trim().split("\n").map((line) => line.split(","));
+  const nativeSvg = execFileSync(args.program, ["solve", toml, "--plot", "-"], { encoding: "utf8" });
+  const downloaded = async (id) => {
+    const [file] = await Promise.all([page.waitForEvent("download"), page.click(id)]);
+    return readFileSync(await file.path(), "utf8");
+  };
+  const caseCsv = await downloaded("#download-case-csv");
+  const rowsOf = (text) => text.trim().split("\n").map((line) => line.split(/[,\t]/));
   const [ours, theirs] = [rowsOf(caseCsv), rowsOf(nativeCsv)];
-  let sameCsv = ours.length === theirs.length && ours[0].join() === theirs[0].join();
+  // The rows are computed in long double: 80 bits natively, 128 in
+  // WebAssembly; the last digits may differ.
+  let sameCsv = ours.length === 42 && ours.length === theirs.length &&
+                ours[0].join() === theirs[0].join();
   for (let k = 1; sameCsv && k < ours.length; ++k) {
     sameCsv = ours[k].every((v, i) => Math.abs(Number(v) - Number(theirs[k][i])) <=
                                       1e-13 * Math.max(1, Math.abs(Number(theirs[k][i]))));
   }
   check(sameCsv, "the case's CSV is the native program's");
+  check(await downloaded("#download-case-svg") === nativeSvg,
+        "the case's plot is the native program's, byte for byte (the title escaped)");
+  // The table the page shows holds the result's columns read by name: the
+  // CSV's numbers exactly, under the CSV's header.
+  const shown = rowsOf(await page.textContent("#case-table"));
+  let sameTable = shown.length === ours.length && shown[0].join() === ours[0].join();
+  for (let k = 1; sameTable && k < shown.length; ++k) {
+    sameTable = shown[k].every((v, i) => Object.is(Number(v), Number(ours[k][i])));
+  }
+  check(sameTable, "the page's rows, read by column name, are the CSV's numbers");
+
+  const caseMessage = (id) => page.textContent(`#${id}-message`);
   await page.selectOption("#outer", "guided");
-  await page.waitForFunction(() => document.body.dataset.caseState === "invalid", null,
-                             { timeout: 60000 });
-  check((await page.textContent("#outer-message")).includes("not held"),
+  await caseState("invalid");
+  check((await caseMessage("outer")).includes("not held"),
         "a plate not held is refused with the library's message beside the outer edge");
   await page.selectOption("#outer", "simply-supported");
   await page.fill("#poisson_ratio", "0,3");
-  await page.waitForFunction(() => document.body.dataset.caseState === "invalid", null,
-                             { timeout: 60000 });
-  check((await page.textContent("#poisson_ratio-message")).length > 0,
-        "a decimal comma in the case marks its field", await page.textContent("#case-message"));
+  await page.fill("#thickness", "");
+  await page.fill("#divisions", "2.5");
+  await caseState("invalid");
+  const comma = await caseMessage("poisson_ratio");
+  check(comma.includes("decimal comma") && comma.includes("0.3"),
+        "a decimal comma in the case is named beside its field", comma);
+  check(await page.getAttribute("#poisson_ratio", "aria-invalid") === "true",
+        "the case's field with a decimal comma is marked invalid");
+  check((await caseMessage("thickness")).includes("plate.thickness is missing"),
+        "an empty thickness gets the library's finding beside it", await caseMessage("thickness"));
+  check((await caseMessage("divisions")).includes("not a whole number"),
+        "a fractional division count is refused beside its field", await caseMessage("divisions"));
+  check(await caseMessage("outer") === "" && await caseMessage("case") === "",
+        "no message beside the fields that are right");
+  check(await page.textContent("#case-summary") === "" &&
+        await page.getAttribute("#download-case-csv", "aria-disabled") === "true",
+        "a refused case shows no result");
   await page.fill("#poisson_ratio", "0.3");
-  await caseDone();
+  await page.fill("#thickness", "10");
+  await page.fill("#divisions", "40");
+  await caseState("done");
+  check(await caseValue("w_max") === caseW, "the corrected case computes again");
 
   if (args.screenshot) {
     await page.screenshot({ path: args.screenshot, fullPage: true });

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The page's case form: a field's text as the number a case file's value
+// would be, read by the case files' own TOML reader (toml++), so that the
+// form takes what `platebend solve` takes, and nothing else.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <toml++/toml.h>
+
+#include "model/model.h"
+
+namespace {
+
+using namespace platebend;
+
+// A text in memory the JavaScript side frees with free().
+char* copy_for_caller(const std::string& text) {
+    char* out = static_cast<char*>(std::malloc(text.size() + 1));
+    if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);
+    return out;
+}
+
+// The value of a case file's line "key = text": a TOML integer or
+// floating-point number, as the case file's reader takes it; `other` for any
+// other text (and for text of more than one line).
+enum class Read { number, integer, other };
+Read read_value(const std::string& text, double& number, std::int64_t& integer) {
+    if (text.find_first_of("\r\n") != std::string::npos) return Read::other;
+    toml::table root;
+    try {
+        root = toml::parse("value = " + text);
+    } catch (const toml::parse_error&) {
+        return Read::other;
+    }
+    const toml::node* node = root.size() == 1 ? root.get("value") : nullptr;
+    if (node == nullptr) return Read::other;
+    if (const auto* i = node->as_integer()) {
+        integer = i->get();
+        number = static_cast<double>(integer);
+        return Read::integer;
+    }
+    if (const auto* f = node->as_floating_point()) {
+        number = f->get();
+        return Read::number;
+    }
+    return Read::other;
+}
+
+}  // namespace
+
+extern "C" {
+
+// A form's text for a model's number, read as the case file's value of that
+// key would be (a TOML integer or floating-point number; a division count an
+// integer from 1 to 2147483647). Returns "" with *value set, or the reason
+// the text is refused, beginning with the key; NULL for a key that holds no
+// number (the caller sets it as a text). Free with free().
+EMSCRIPTEN_KEEPALIVE char* platebend_web_number(const char* key, const char* text,
+                                                double* value) {
+    const int k = find_key(key);
+    if (k < 0) return nullptr;
+    const KeyType type = key_info(k).type;
+    if (type != KeyType::number && type != KeyType::whole_number) return nullptr;
+    try {
+        const std::string given(text);
+        const std::string name(key);
+        double number = 0;
+        std::int64_t integer = 0;
+        const Read read = read_value(given, number, integer);
+        if (type == KeyType::whole_number && read == Read::integer) {
+            if (integer < 1 || integer > std::numeric_limits<std::int32_t>::max())
+                return copy_for_caller(name + " " + std::to_string(integer) +
+                                       " is not between 1 and 2147483647");
+            *value = number;
+            return copy_for_caller("");
+        }
+        if (type == KeyType::number && read != Read::other) {
+            *value = number;
+            return copy_for_caller("");
+        }
+        std::string why = name + " \"" + given + "\" is not " +
+                          (type == KeyType::whole_number ? "a whole number" : "a number");
+        // "0,3": the comma of a decimal fraction, where a point belongs.
+        std::string pointed = given;
+        for (char& c : pointed)
+            if (c == ',') c = '.';
+        if (pointed != given && read_value(pointed, number, integer) == Read::number)
+            why += " (a decimal comma: write " + pointed + ")";
+        return copy_for_caller(why);
+    } catch (...) {
+        return copy_for_caller(std::string(key) + " could not be read");
+    }
+}
+
+}  // extern "C"
