@@ -135,6 +135,21 @@ def main():
             else:
                 print(f"ok   {build} C API test: {r.stdout.strip()}")
                 passed += 1
+            # The general solver against its closed forms and the case
+            # reader's bad files, compiled for this target.
+            solver_tests = os.path.join(build, "tests", "windows", "platebend_solver_tests.exe")
+            if os.path.exists(solver_tests):
+                r, reason = run_wine([wine, os.path.abspath(solver_tests), "--gtest_brief=1"],
+                                     env=env, cwd=work)
+                if reason:
+                    print(f"SKIP {build} solver tests: this machine cannot run 32-bit wine")
+                    skipped += 1
+                elif r.returncode != 0:
+                    print(f"FAIL {build} solver tests: {r.stdout[-3000:]}{r.stderr[-1000:]}")
+                    failed += 1
+                else:
+                    print(f"ok   {build} solver tests: {r.stdout.strip().splitlines()[-1]}")
+                    passed += 1
             modes = [("cdecl", {}), ("stdcall", {"PLATEBEND_HOST_STDCALL": "1"}),
                      ("reload", {"PLATEBEND_HOST_RELOAD": "1"})] if is32 else [
                      ("cdecl", {}), ("reload", {"PLATEBEND_HOST_RELOAD": "1"})]
@@ -213,6 +228,18 @@ def main():
                 else:
                     print(f"ok   {build} C API test under qemu-i386: {r.stdout.strip()}")
                     passed += 1
+                solver_tests = os.path.join(build, "tests", "platebend_solver_tests")
+                if os.path.exists(solver_tests):
+                    r = subprocess.run(["qemu-i386", "-L", "/usr/i686-linux-gnu", solver_tests,
+                                        "--gtest_brief=1"], capture_output=True, text=True)
+                    if r.returncode != 0:
+                        print(f"FAIL {build} solver tests under qemu-i386: "
+                              f"{r.stdout[-3000:]}{r.stderr[-1000:]}")
+                        failed += 1
+                    else:
+                        print(f"ok   {build} solver tests under qemu-i386: "
+                              f"{r.stdout.strip().splitlines()[-1]}")
+                        passed += 1
             # QEMU's SSE emulation does not follow the hardware's rule for
             # the sign of a NaN made from two NaNs, so NaN signs are left out
             # here; every other byte must match.
