@@ -49,7 +49,7 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
 
 void print_summary(const CaseFile& file, const platebend_case_summary& m,
                    const CaseOptions& o) {
-    std::fputs(case_summary_text(file.c, shown(file.title), m).c_str(), stdout);
+    std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m).c_str(), stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
 }

@@ -20,6 +20,7 @@
 #include "run/run.h"
 #include "run/seed_run.h"
 #include "run/summary.h"
+#include "run/theory_limits.h"
 #include "targets.h"
 #include "terminal_progress.h"
 
@@ -202,6 +203,9 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
                       shown(input).c_str(), quantity, summary.edge_residual, quantity);
         say(err, text);
     }
+    // Where thin-plate, small-deflection theory stops holding.
+    for (const TheoryWarning& w : theory_warnings(s.H, s.R2 - s.R1, summary.w.value))
+        say(err, shown(input) + ": warning: " + w.text);
     // Reports go to stdout unless a file is written there.
     const bool stdout_taken = table.kind == OutputTarget::standard_output ||
                               csv.kind == OutputTarget::standard_output ||

@@ -226,6 +226,17 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
                                                  platebend_row* rows, size_t row_count,
                                                  platebend_summary* summary);
 
+/* Since 1.2: where a solved plate leaves the theory's limits. Warnings
+ * (is_error 0, field 4 for the thickness or -1, the text beginning
+ * "warning: "): the thickness above a tenth of the radial span (thin-plate
+ * theory misses the shear deflection), the largest |w| above a quarter of
+ * the thickness (small-deflection theory misses the membrane action); each
+ * names the model that fits better. Returns PLATEBEND_OK when checked. */
+PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate* plate,
+                                                          const platebend_summary* summary,
+                                                          platebend_diagnostic* diagnostics,
+                                                          size_t capacity, size_t* count);
+
 /* ---- Any annular or solid plate: supports and loads ----------------------
  *
  * Linear thin-plate theory, D = E h^3 / (12 (1 - nu^2)), w positive in the
@@ -236,7 +247,9 @@ enum platebend_support {
     PLATEBEND_FREE = 0,             /* radial moment 0; shear = the ring load on the edge */
     PLATEBEND_SIMPLY_SUPPORTED = 1, /* w = 0, radial moment 0 */
     PLATEBEND_CLAMPED = 2,          /* w = 0, slope 0 */
-    PLATEBEND_GUIDED = 3            /* slope 0, moves freely; shear = the ring load on the edge */
+    PLATEBEND_GUIDED = 3,           /* slope 0, moves freely; shear = the ring load on the edge */
+    PLATEBEND_ELASTIC = 4           /* since 1.2, models only: w held, the rotation resisted by
+                                       a spring of "edge.*.stiffness" */
 };
 
 typedef struct platebend_case {
@@ -333,11 +346,30 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
  * Keys, as the case file writes them (see platebend_model_key_name):
  *   "title"                                              text
  *   "plate.inner_radius" "plate.outer_radius" "plate.thickness"
- *   "plate.youngs_modulus" "plate.poisson_ratio"         numbers
+ *   "plate.youngs_modulus" "plate.poisson_ratio"
+ *   "plate.thermal_expansion"                            numbers
  *   "support.inner" "support.outer"                      text: "free",
- *                               "simply-supported", "clamped", "guided"
+ *                   "simply-supported", "clamped", "guided", "elastic"
  *   "load.pressure" "load.pressure_from" "load.ring_load" "load.ring_radius"
+ *   "edge.inner.stiffness" "edge.inner.moment" "edge.inner.rotation"
+ *   "edge.inner.displacement" (and "edge.outer.")        numbers
+ *   "temperature.difference"                             a number
  *   "output.divisions"                                   a whole number
+ * and the entries of the lists, counted from 0 (the case file's [[pressure]]
+ * and [[ring]] tables, in their order):
+ *   "pressure[N].value" "pressure[N].value_to" "pressure[N].from"
+ *   "pressure[N].to"                                     a band of pressure
+ *   "ring[N].load" "ring[N].radius"                      a ring load
+ * Setting a key of entry N = platebend_model_count(m, "pressure") adds the
+ * entry; platebend_model_remove takes one out (the later ones move up).
+ * platebend_model_key_name lists them as "pressure[].value".
+ *
+ * Signs: w is positive along the load; the top face is the one a positive
+ * load presses on, the bottom face the +w one; a positive moment stretches
+ * the bottom face, and the stresses are the bottom face's (the top face's
+ * are their negatives). An elastic edge's spring opposes its rotation:
+ * Mr(b) = M0 + k w'(b) outside, Mr(a) = M0 - k w'(a) inside. A positive
+ * temperature difference (bottom face hotter) curves the plate toward +w.
  */
 
 typedef struct platebend_model platebend_model;
@@ -381,6 +413,14 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model
                                                           const char* key, const char* value);
 /* Forgets a value, as if it had never been set. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, const char* key);
+
+/* The entries of a list ("pressure", "ring"); 0 for another name. */
+PLATEBEND_API size_t PLATEBEND_CALL platebend_model_count(const platebend_model* model,
+                                                          const char* list);
+/* Takes entry `index` out of a list; PLATEBEND_INVALID_ARGUMENT if there is
+ * none. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_remove(platebend_model* model, const char* list,
+                                                        size_t index);
 
 /* The model's value under a key: a number (platebend_model_get_number) or a
  * text (platebend_model_get_text, valid until the model changes). Returns

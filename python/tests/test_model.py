@@ -71,7 +71,9 @@ def test_a_model_set_key_by_key_is_the_example_file(how):
     for name in ours.columns:
         assert np.array_equal(ours.columns[name], theirs.columns[name]), name
     assert_same_values(ours.values, theirs.values)
-    assert ours.messages == theirs.messages == []
+    # 12 thick over a span of 93: thin-plate theory is past its limit, said once.
+    assert ours.messages == theirs.messages
+    assert [(m.severity, m.key) for m in ours.messages] == [("warning", "plate.thickness")]
 
 
 def test_the_model_solves_as_the_case_with_the_same_values():
@@ -249,8 +251,8 @@ def test_a_warning_comes_with_the_result():
     result = platebend.Model(inner_radius=1e6, outer_radius=1e6 + 1e-3, thickness=1e-5,
                              youngs_modulus=1.0, poisson_ratio=0.3, inner="clamped",
                              outer="clamped", pressure=1.0).solve()
-    assert [(m.severity, m.line, m.key) for m in result.messages] == [("warning", 0, "")]
-    assert "rounding error" in result.messages[0].text
+    rounding = [m for m in result.messages if "rounding error" in m.text]
+    assert [(m.severity, m.line, m.key) for m in rounding] == [("warning", 0, "")]
     assert result.error_estimate > 1e-9
 
 

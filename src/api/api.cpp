@@ -17,6 +17,7 @@
 #include "api/api_support.h"
 #include "platebend.h"
 #include "run/model_run.h"
+#include "run/theory_limits.h"
 #include "run/float_environment.h"
 #include "run/run.h"
 #include "run/summary.h"
@@ -133,6 +134,28 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
             solve_in_memory(s, nstep, rows, row_count, reports ? &hook : nullptr, method);
         if (summary != nullptr) *summary = found;
         return PLATEBEND_OK;
+    });
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate* plate,
+                                                          const platebend_summary* summary,
+                                                          platebend_diagnostic* diagnostics,
+                                                          size_t capacity, size_t* count) {
+    if (plate == nullptr || summary == nullptr ||
+        bad_diagnostic_buffer(diagnostics, capacity, count)) {
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        std::vector<Diagnostic> found;
+        for (const TheoryWarning& w : theory_warnings(plate->h, plate->r2 - plate->r1,
+                                                      summary->w.value)) {
+            // The thickness is field 4 of an input file (line 6).
+            const bool thickness = !w.key.empty();
+            found.push_back(Diagnostic{thickness ? 6 : 0, thickness ? 4 : -1,
+                                       "warning: " + w.text, false});
+        }
+        copy_diagnostics(found, diagnostics, capacity, count);
+        return int{PLATEBEND_OK};
     });
 }
 

@@ -105,8 +105,14 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_read_text(platebend_model* mode
 PLATEBEND_API int PLATEBEND_CALL platebend_model_set_number(platebend_model* model,
                                                             const char* key, double value) {
     if (model == nullptr) return PLATEBEND_INVALID_ARGUMENT;
-    return set_number(model->model, find_key(key), value) ? PLATEBEND_OK
-                                                          : PLATEBEND_INVALID_ARGUMENT;
+    return guarded([&] {
+        int list = 0, field = 0;
+        std::size_t index = 0;
+        const bool set = parse_list_key(key, list, index, field)
+                             ? set_list_number(model->model, list, index, field, value)
+                             : set_number(model->model, find_key(key), value);
+        return set ? int{PLATEBEND_OK} : int{PLATEBEND_INVALID_ARGUMENT};
+    });
 }
 
 PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model,
@@ -119,16 +125,49 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model
 }
 
 PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, const char* key) {
+    if (model == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    int list = 0, field = 0;
+    std::size_t index = 0;
+    if (parse_list_key(key, list, index, field)) {
+        return unset_list_field(model->model, list, index, field) ? PLATEBEND_OK
+                                                                  : PLATEBEND_INVALID_ARGUMENT;
+    }
     const int k = find_key(key);
-    if (model == nullptr || k < 0) return PLATEBEND_INVALID_ARGUMENT;
+    if (k < 0) return PLATEBEND_INVALID_ARGUMENT;
     unset_key(model->model, k);
     return PLATEBEND_OK;
 }
 
+PLATEBEND_API size_t PLATEBEND_CALL platebend_model_count(const platebend_model* model,
+                                                          const char* list) {
+    if (model == nullptr || list == nullptr) return 0;
+    for (int l = 0; l < kModelListCount; ++l)
+        if (std::strcmp(list, list_name(l)) == 0) return model->model.lists[l].size();
+    return 0;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_remove(platebend_model* model, const char* list,
+                                                        size_t index) {
+    if (model == nullptr || list == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    for (int l = 0; l < kModelListCount; ++l)
+        if (std::strcmp(list, list_name(l)) == 0)
+            return remove_entry(model->model, l, index) ? PLATEBEND_OK : PLATEBEND_INVALID_ARGUMENT;
+    return PLATEBEND_INVALID_ARGUMENT;
+}
+
 PLATEBEND_API int PLATEBEND_CALL platebend_model_get_number(const platebend_model* model,
                                                             const char* key, double* value) {
+    if (model == nullptr || value == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    int list = 0, field = 0;
+    std::size_t index = 0;
+    if (parse_list_key(key, list, index, field)) {
+        const std::vector<ListEntry>& entries = model->model.lists[list];
+        if (index >= entries.size() || !entries[index].given[field]) return PLATEBEND_INVALID_ARGUMENT;
+        *value = entries[index].value[field];
+        return PLATEBEND_OK;
+    }
     const int k = find_key(key);
-    if (model == nullptr || value == nullptr || k < 0) return PLATEBEND_INVALID_ARGUMENT;
+    if (k < 0) return PLATEBEND_INVALID_ARGUMENT;
     const KeyType type = key_info(k).type;
     if (type != KeyType::number && type != KeyType::whole_number) return PLATEBEND_INVALID_ARGUMENT;
     const Model& m = model->model;
@@ -146,7 +185,14 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_get_number(const platebend_mode
         case kPressureFrom: *value = c.pressure_from; break;
         case kRingLoad: *value = c.ring_load; break;
         case kRingRadius: *value = c.ring_radius; break;
-        default: *value = c.divisions; break;
+        case kDivisions: *value = c.divisions; break;
+        case kThermalExpansion: *value = m.thermal_expansion; break;
+        case kTemperatureDifference: *value = m.temperature_difference; break;
+        default: {
+            const int at = k - kInnerStiffness;
+            *value = m.edge[at / kEdgeActionCount][at % kEdgeActionCount];
+            break;
+        }
     }
     return PLATEBEND_OK;
 }
@@ -167,7 +213,14 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_get_text(const platebend_model*
 }
 
 PLATEBEND_API const char* PLATEBEND_CALL platebend_model_key_name(size_t i) {
-    return i < static_cast<size_t>(kModelKeyCount) ? key_info(static_cast<int>(i)).name : nullptr;
+    // The single keys, then the lists' fields as "pressure[].value".
+    static const char* const kListKeys[] = {"pressure[].value", "pressure[].value_to",
+                                            "pressure[].from",  "pressure[].to",
+                                            "ring[].load",      "ring[].radius"};
+    const size_t singles = static_cast<size_t>(kModelKeyCount);
+    if (i < singles) return key_info(static_cast<int>(i)).name;
+    if (i - singles < sizeof kListKeys / sizeof kListKeys[0]) return kListKeys[i - singles];
+    return nullptr;
 }
 
 PLATEBEND_API int PLATEBEND_CALL platebend_model_check(const platebend_model* model,

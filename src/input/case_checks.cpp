@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "input/case_checks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/number_chars.h"
@@ -27,7 +28,9 @@ bool finite(std::vector<CaseFinding>& found, const char* key, double v) {
     return false;
 }
 
-bool known_support(int support) { return support >= PLATEBEND_FREE && support <= PLATEBEND_GUIDED; }
+bool known_support(int support, bool model) {
+    return support >= PLATEBEND_FREE && support <= (model ? PLATEBEND_ELASTIC : PLATEBEND_GUIDED);
+}
 
 }  // namespace
 
@@ -37,6 +40,7 @@ const char* support_name(int support) {
         case PLATEBEND_SIMPLY_SUPPORTED: return "simply-supported";
         case PLATEBEND_CLAMPED: return "clamped";
         case PLATEBEND_GUIDED: return "guided";
+        case PLATEBEND_ELASTIC: return "elastic";
         default: return nullptr;
     }
 }
@@ -63,10 +67,12 @@ std::vector<CaseFinding> check_case(const platebend_case& c, GivenRadii given) {
     if (finite(found, "poisson_ratio", c.poisson_ratio) &&
         !(c.poisson_ratio > -1 && c.poisson_ratio <= 0.5))
         add(found, "poisson_ratio", text_of(c.poisson_ratio) + " is not in (-1, 0.5]");
-    if (!known_support(c.inner_support))
-        add(found, "inner", std::to_string(c.inner_support) + " is not a support (0 to 3)");
-    if (!known_support(c.outer_support))
-        add(found, "outer", std::to_string(c.outer_support) + " is not a support (0 to 3)");
+    const bool model = given.model;
+    const char* const supports = model ? " is not a support (0 to 4)" : " is not a support (0 to 3)";
+    if (!known_support(c.inner_support, model))
+        add(found, "inner", std::to_string(c.inner_support) + supports);
+    if (!known_support(c.outer_support, model))
+        add(found, "outer", std::to_string(c.outer_support) + supports);
 
     const std::string plate = radii_ok ? " is outside the plate (" + text_of(c.inner_radius) +
                                              " to " + text_of(c.outer_radius) + ")"
@@ -79,7 +85,9 @@ std::vector<CaseFinding> check_case(const platebend_case& c, GivenRadii given) {
     finite(found, "ring_load", c.ring_load);
     if ((c.ring_load != 0 || given.ring_radius) && finite(found, "ring_radius", c.ring_radius) &&
         radii_ok) {
-        if (!(c.ring_radius >= c.inner_radius && c.ring_radius < c.outer_radius)) {
+        if (model && !(c.ring_radius >= c.inner_radius && c.ring_radius <= c.outer_radius)) {
+            add(found, "ring_radius", text_of(c.ring_radius) + plate);
+        } else if (!model && !(c.ring_radius >= c.inner_radius && c.ring_radius < c.outer_radius)) {
             add(found, "ring_radius",
                 text_of(c.ring_radius) + plate + "; a ring on the outer edge goes straight "
                                                  "into its support");
@@ -91,58 +99,213 @@ std::vector<CaseFinding> check_case(const platebend_case& c, GivenRadii given) {
     }
     if (c.divisions < 1)
         add(found, "divisions", std::to_string(c.divisions) + " is not at least 1");
-    if (known_support(c.inner_support) && known_support(c.outer_support) && r1_ok &&
+    if (known_support(c.inner_support, model) && known_support(c.outer_support, model) && r1_ok &&
         !is_held(c)) {
         const bool solid = is_solid(c);
         const std::string outer = std::string("\"") + support_name(c.outer_support) + "\"";
         found.push_back(CaseFinding{
             "support",
-            solid ? "the plate is not held: a solid plate needs a simply-supported or clamped "
-                    "outer edge, not " + outer
+            solid ? std::string("the plate is not held: a solid plate needs a simply-supported") +
+                        (model ? ", clamped or elastic" : " or clamped") + " outer edge, not " + outer
                   : std::string("the plate is not held: inner \"") +
                         support_name(c.inner_support) + "\" and outer " + outer +
-                        " leave both edges free to deflect; one must be simply-supported or "
-                        "clamped",
+                        " leave both edges free to deflect; one must be simply-supported" +
+                        (model ? ", clamped or elastic" : " or clamped"),
             PLATEBEND_PLATE_NOT_HELD});
     }
     return found;
 }
 
+namespace {
+
+void model_error(std::vector<ModelFinding>& found, const std::string& key, const std::string& what,
+                 int status = PLATEBEND_INVALID_CASE) {
+    found.push_back(ModelFinding{key, key + " " + what, status});
+}
+
+// Every given number of the new keys is finite: no check below can judge
+// an infinity or NaN.
+bool finite_value(std::vector<ModelFinding>& found, const std::string& key, double v) {
+    if (std::isfinite(v)) return true;
+    model_error(found, key, text_of(v) + " is not a finite number");
+    return false;
+}
+
+const char* support_words(int support) {
+    switch (support) {
+        case PLATEBEND_FREE: return "a free";
+        case PLATEBEND_SIMPLY_SUPPORTED: return "a simply-supported";
+        case PLATEBEND_CLAMPED: return "a clamped";
+        case PLATEBEND_GUIDED: return "a guided";
+        default: return "an elastic";
+    }
+}
+
+// Which edge actions each support takes: a moment where the edge may
+// rotate freely or against a spring, a rotation where the slope is held, a
+// displacement where w is held, a stiffness on an elastic edge only.
+bool takes_action(int support, int action) {
+    switch (action) {
+        case kStiffness: return support == PLATEBEND_ELASTIC;
+        case kMoment:
+            return support == PLATEBEND_FREE || support == PLATEBEND_SIMPLY_SUPPORTED ||
+                   support == PLATEBEND_ELASTIC;
+        case kRotation: return support == PLATEBEND_CLAMPED || support == PLATEBEND_GUIDED;
+        default:
+            return support == PLATEBEND_SIMPLY_SUPPORTED || support == PLATEBEND_CLAMPED ||
+                   support == PLATEBEND_ELASTIC;
+    }
+}
+
+const char* const kActionUse[kEdgeActionCount] = {
+    "is only for an elastic edge",
+    "is only for a free, simply-supported or elastic edge",
+    "is only for a clamped or guided edge",
+    "is only for a simply-supported, clamped or elastic edge",
+};
+
+void edge_findings(const Model& m, std::vector<ModelFinding>& found) {
+    const bool solid = !has_inner_edge(m);
+    for (int edge = 0; edge < 2; ++edge) {
+        const int support = edge == 0 ? m.values.inner_support : m.values.outer_support;
+        for (int action = 0; action < kEdgeActionCount; ++action) {
+            const int key = edge_key(edge, action);
+            if (!m.given[key]) continue;
+            const std::string name = key_info(key).name;
+            if (edge == 0 && solid) {
+                model_error(found, name, "is for the inner edge, and a solid plate has none");
+                continue;
+            }
+            if (!finite_value(found, name, m.edge[edge][action])) continue;
+            if (!takes_action(support, action)) {
+                model_error(found, name,
+                            std::string(kActionUse[action]) + ", not " + support_words(support) +
+                                " one");
+            } else if (action == kStiffness && !(m.edge[edge][action] >= 0)) {
+                model_error(found, name, text_of(m.edge[edge][action]) + " is negative");
+            }
+        }
+        const int stiffness = edge_key(edge, kStiffness);
+        if (support == PLATEBEND_ELASTIC && !(edge == 0 && solid) && !m.given[stiffness])
+            model_error(found, key_info(stiffness).name,
+                        "is missing (an elastic edge needs the stiffness of its spring)");
+    }
+}
+
+void thermal_findings(const Model& m, std::vector<ModelFinding>& found) {
+    if (m.given[kThermalExpansion])
+        finite_value(found, key_info(kThermalExpansion).name, m.thermal_expansion);
+    if (!m.given[kTemperatureDifference]) return;
+    const std::string name = key_info(kTemperatureDifference).name;
+    if (!finite_value(found, name, m.temperature_difference)) return;
+    if (m.temperature_difference != 0 && !m.given[kThermalExpansion])
+        model_error(found, name, "needs plate.thermal_expansion (the coefficient of thermal "
+                                 "expansion)");
+}
+
+void list_findings(const Model& m, bool radii_ok, std::vector<ModelFinding>& found) {
+    const double a = m.values.inner_radius, b = m.values.outer_radius;
+    const std::string plate =
+        radii_ok ? " is outside the plate (" + text_of(a) + " to " + text_of(b) + ")" : "";
+    for (std::size_t i = 0; i < m.lists[kPressureList].size(); ++i) {
+        const ListEntry& band = m.lists[kPressureList][i];
+        bool numbers = true;
+        for (int f = 0; f < kBandFieldCount; ++f)
+            if (band.given[f])
+                numbers = finite_value(found, list_key(kPressureList, i, f), band.value[f]) && numbers;
+        if (!numbers || !radii_ok) continue;
+        const double from = band.given[kBandFrom] ? band.value[kBandFrom] : a;
+        const double to = band.given[kBandTo] ? band.value[kBandTo] : b;
+        bool inside = true;
+        for (int f : {kBandFrom, kBandTo}) {
+            if (band.given[f] && !(band.value[f] >= a && band.value[f] <= b)) {
+                model_error(found, list_key(kPressureList, i, f), text_of(band.value[f]) + plate);
+                inside = false;
+            }
+        }
+        if (inside && !(from < to)) {
+            model_error(found, list_key(kPressureList, i, kBandTo),
+                        text_of(to) + " is not greater than from " + text_of(from));
+        }
+    }
+    for (std::size_t i = 0; i < m.lists[kRingList].size(); ++i) {
+        const ListEntry& ring = m.lists[kRingList][i];
+        bool numbers = true;
+        for (int f = 0; f < kRingFieldCount; ++f)
+            numbers = finite_value(found, list_key(kRingList, i, f), ring.value[f]) && numbers;
+        if (!numbers || !radii_ok) continue;
+        const double radius = ring.value[kRingEntryRadius];
+        const std::string key = list_key(kRingList, i, kRingEntryRadius);
+        if (!(radius >= a && radius <= b)) {
+            model_error(found, key, text_of(radius) + plate);
+        } else if (radius == 0 && ring.value[kRingEntryLoad] != 0) {
+            model_error(found, key,
+                        "0 puts the ring load at the centre of a solid plate: a point load, "
+                        "whose moments are infinite");
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<ModelFinding> missing_findings(const Model& m) {
     std::vector<ModelFinding> found;
     for (int k = 0; k < kModelKeyCount; ++k) {
         const bool needed = key_info(k).required && (k != kInnerSupport || has_inner_edge(m));
-        if (needed && !m.given[k]) found.push_back(ModelFinding{k, missing_text(k), PLATEBEND_INVALID_CASE});
+        if (needed && !m.given[k])
+            found.push_back(ModelFinding{key_info(k).name, missing_text(k), PLATEBEND_INVALID_CASE});
     }
     if (m.given[kRingLoad] && m.values.ring_load != 0 && !m.given[kRingRadius]) {
-        found.push_back(ModelFinding{kRingRadius,
+        found.push_back(ModelFinding{key_info(kRingRadius).name,
                                      std::string(key_info(kRingRadius).name) +
                                          " is missing (required when ring_load is not 0)",
                                      PLATEBEND_INVALID_CASE});
+    }
+    for (int list = 0; list < kModelListCount; ++list) {
+        for (std::size_t i = 0; i < m.lists[list].size(); ++i) {
+            for (int f = 0; f < list_field_count(list); ++f) {
+                if (list_field_required(list, f) && !m.lists[list][i].given[f]) {
+                    const std::string key = list_key(list, i, f);
+                    found.push_back(ModelFinding{key, key + " is missing (a number is required)",
+                                                 PLATEBEND_INVALID_CASE});
+                }
+            }
+        }
     }
     return found;
 }
 
 std::vector<ModelFinding> range_findings(const Model& m) {
     std::vector<ModelFinding> found;
-    const GivenRadii given{m.given[kPressureFrom], m.given[kRingRadius]};
+    const GivenRadii given{m.given[kPressureFrom], m.given[kRingRadius], true};
+    bool radii_ok = true;
     for (const CaseFinding& f : check_case(case_of(m), given)) {
         const std::string bare = f.key;
         if (bare == "support") {
-            found.push_back(ModelFinding{-1, f.text, f.status});
+            found.push_back(ModelFinding{"", f.text, f.status});
             continue;
         }
-        int key = -1;
-        for (int k = 0; k < kModelKeyCount && key < 0; ++k) {
+        if (bare == "inner_radius" || bare == "outer_radius") radii_ok = false;
+        std::string key = bare;
+        for (int k = 0; k < kModelKeyCount; ++k) {
             const std::string name = key_info(k).name;
-            if (name.size() > bare.size() && name.compare(name.size() - bare.size(), bare.size(), bare) == 0 &&
-                name[name.size() - bare.size() - 1] == '.')
-                key = k;
+            if (name.size() > bare.size() &&
+                name.compare(name.size() - bare.size(), bare.size(), bare) == 0 &&
+                name[name.size() - bare.size() - 1] == '.' && name.rfind("edge.", 0) != 0) {
+                key = name;
+                break;
+            }
         }
         // The finding names the bare key; the model's names its table too.
-        const std::string rest = f.text.substr(bare.size());
-        found.push_back(ModelFinding{key, (key >= 0 ? key_info(key).name : bare) + rest, f.status});
+        found.push_back(ModelFinding{key, key + f.text.substr(bare.size()), f.status});
     }
+    edge_findings(m, found);
+    thermal_findings(m, found);
+    list_findings(m, radii_ok, found);
+    // A refusal for "not held" comes last: a value out of range says more.
+    std::stable_partition(found.begin(), found.end(), [](const ModelFinding& f) {
+        return f.status != PLATEBEND_PLATE_NOT_HELD;
+    });
     return found;
 }
 

@@ -22,16 +22,17 @@ struct CaseFinding {
 struct GivenRadii {
     bool pressure_from;
     bool ring_radius;
+    bool model;  // a model's rules: the elastic support, a ring on the outer edge
 };
 
 // Every finding, in the order of the case file's keys; empty for a case that
 // can be solved.
-std::vector<CaseFinding> check_case(const platebend_case& c, GivenRadii given = {false, false});
+std::vector<CaseFinding> check_case(const platebend_case& c, GivenRadii given = {false, false, false});
 
-// A finding of a model: the index of its key (a ModelKey), or -1 for the
-// plate as a whole; the text begins with the key's full name.
+// A finding of a model: its key's full name ("pressure[1].to"), or "" for
+// the plate as a whole; the text begins with that name.
 struct ModelFinding {
-    int key;
+    std::string key;
     std::string text;
     int status;
 };

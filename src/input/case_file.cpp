@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <set>
 
 #include <toml++/toml.h>
 
@@ -30,9 +31,6 @@ bool is_known_table(const std::string& name) {
     return false;
 }
 
-bool is_known_key(const std::string& table, const std::string& key) {
-    return find_key((table + "." + key).c_str()) >= 0;
-}
 
 std::string line_text(const std::string& text, int line) {
     if (line < 1) return std::string();
@@ -58,33 +56,45 @@ public:
     // The text begins with the key, as a message shows it.
     void error(int line, const std::string& key, const std::string& what) {
         errors_.push_back(CaseFileError{line, key, key + " " + what, line_text(text_, line)});
+        refused_.insert(key);
     }
 
-    // The line of a key that was given, else of its table, else 0.
+    // The line of a key that was given, else of its table (or list entry),
+    // else 0.
     int line_for(const std::string& key) const {
         const auto found = lines_.find(key);
         if (found != lines_.end()) return found->second;
-        const auto table = lines_.find(key.substr(0, key.find('.')));
-        return table != lines_.end() ? table->second : 0;
+        for (std::size_t dot = key.rfind('.'); dot != std::string::npos && dot > 0;
+             dot = key.rfind('.', dot - 1)) {
+            const auto table = lines_.find(key.substr(0, dot));
+            if (table != lines_.end()) return table->second;
+        }
+        return 0;
     }
 
     void remember(const std::string& key, int line) { lines_[key] = line; }
 
-    // A number: TOML integers are taken too (engineers write "150").
-    void number(const toml::table& root, int key, Model& m) {
-        const std::string name = key_info(key).name;
-        const toml::node* node = root.at_path(name).node();
-        if (node == nullptr) return;
+    // A number: TOML integers are taken too (engineers write "150"). False
+    // when the key is absent or holds no number (that with its error).
+    bool number(const toml::node* node, const std::string& name, double& out) {
+        if (node == nullptr) return false;
         remember(name, line_of(*node));
-        present_[key] = true;
         if (const auto* f = node->as_floating_point()) {
-            set_number(m, key, f->get());
+            out = f->get();
         } else if (const auto* i = node->as_integer()) {
-            set_number(m, key, static_cast<double>(i->get()));
+            out = static_cast<double>(i->get());
         } else {
             error(line_of(*node), name, std::string("is a ") + type_name(*node) +
                                             ", not a number");
+            return false;
         }
+        return true;
+    }
+
+    void scalar(const toml::table& root, int key, Model& m) {
+        const std::string name = key_info(key).name;
+        double value = 0;
+        if (number(root.at_path(name).node(), name, value)) set_number(m, key, value);
     }
 
     void support(const toml::table& root, int key, Model& m) {
@@ -92,18 +102,17 @@ public:
         const toml::node* node = root.at_path(name).node();
         if (node == nullptr) return;
         remember(name, line_of(*node));
-        present_[key] = true;
         const auto* s = node->as_string();
         if (s == nullptr) {
             error(line_of(*node), name, std::string("is a ") + type_name(*node) +
                                             ", not a string (free, simply-supported, clamped, "
-                                            "guided)");
+                                            "guided, elastic)");
             return;
         }
         if (!set_text(m, key, s->get())) {
             error(line_of(*node), name,
-                  "\"" + s->get() + "\" is not a support: free, simply-supported, clamped or "
-                  "guided");
+                  "\"" + s->get() + "\" is not a support: free, simply-supported, clamped, "
+                  "guided or elastic");
         }
     }
 
@@ -112,7 +121,6 @@ public:
         const toml::node* node = root.at_path(name).node();
         if (node == nullptr) return;
         remember(name, line_of(*node));
-        present_[kDivisions] = true;
         const auto* i = node->as_integer();
         if (i == nullptr) {
             error(line_of(*node), name,
@@ -124,23 +132,44 @@ public:
         }
     }
 
+    // The entries of [[pressure]] or [[ring]], in their order.
+    void list(const toml::table& root, int list, Model& m) {
+        const toml::array* entries = root[list_name(list)].as_array();
+        if (entries == nullptr) return;
+        for (std::size_t i = 0; i < entries->size(); ++i) {
+            const toml::table* entry = (*entries)[i].as_table();
+            if (entry == nullptr) continue;  // reported with the unknown keys
+            remember(std::string(list_name(list)) + "[" + std::to_string(i) + "]",
+                     line_of(*entry));
+            // An entry is added even when empty, so that its missing fields
+            // are found.
+            set_list_number(m, list, i, 0, 0);
+            unset_list_field(m, list, i, 0);
+            for (int f = 0; f < list_field_count(list); ++f) {
+                const std::string name = list_key(list, i, f);
+                double value = 0;
+                if (number(entry->get(list_field_name(list, f)), name, value))
+                    set_list_number(m, list, i, f, value);
+            }
+        }
+    }
+
     // A finding of the model's checks, at the line of its key.
     void finding(const ModelFinding& f) {
-        if (f.key < 0) {
+        if (f.key.empty()) {
             // The pair of supports: shown at the outer one.
             const int line = line_for("support.outer");
             errors_.push_back(CaseFileError{line, "support", f.text, line_text(text_, line)});
             return;
         }
-        if (f.key < kModelKeyCount && present_[f.key] && !m_given(f.key)) return;
-        const std::string name = key_info(f.key).name;
+        // A key the file has but that was refused has its own error already.
+        if (refused_.count(f.key) != 0) return;
         // A ring radius is missing where its load is given.
-        const bool ring_without_radius = f.key == kRingRadius && !present_[kRingRadius];
-        const int line = line_for(ring_without_radius ? key_info(kRingLoad).name : name);
-        errors_.push_back(CaseFileError{line, name, f.text, line_text(text_, line)});
+        const bool ring_without_radius =
+            f.key == key_info(kRingRadius).name && lines_.count(f.key) == 0;
+        const int line = line_for(ring_without_radius ? key_info(kRingLoad).name : f.key);
+        errors_.push_back(CaseFileError{line, f.key, f.text, line_text(text_, line)});
     }
-
-    void watch(const Model& m) { model_ = &m; }
 
     static const char* type_name(const toml::node& node) {
         switch (node.type()) {
@@ -158,15 +187,36 @@ public:
     }
 
 private:
-    // A key present in the file but not taken has its own error already.
-    bool m_given(int key) const { return model_ != nullptr && model_->given[key]; }
-
     const std::string& text_;
-    const Model* model_ = nullptr;
-    bool present_[kModelKeyCount] = {};
     std::vector<CaseFileError>& errors_;
     std::map<std::string, int> lines_;
+    std::set<std::string> refused_;
 };
+
+// The keys of one table against the known ones ("plate", "edge.inner",
+// "pressure[0]" with its list's fields).
+void check_table_keys(const toml::table& table, const std::string& name, int list,
+                      Reader& reader) {
+    for (auto&& [inner, value] : table) {
+        const std::string inner_name(inner.str());
+        const bool known = list >= 0 ? [&] {
+            for (int f = 0; f < list_field_count(list); ++f)
+                if (inner_name == list_field_name(list, f)) return true;
+            return false;
+        }()
+                                     : find_key((name + "." + inner_name).c_str()) >= 0;
+        if (!known) {
+            reader.error(static_cast<int>(inner.source().begin.line), name + "." + inner_name,
+                         "is not a key of [" + name + "]");
+        }
+    }
+}
+
+int list_of(const std::string& name) {
+    for (int l = 0; l < kModelListCount; ++l)
+        if (name == list_name(l)) return l;
+    return -1;
+}
 
 // Every key the file has that no case file may have.
 void find_unknown_keys(const toml::table& root, Reader& reader) {
@@ -180,9 +230,23 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
             }
             continue;
         }
+        const int list = list_of(name);
+        if (list >= 0) {
+            const toml::array* entries = node.as_array();
+            if (entries == nullptr || !entries->is_array_of_tables()) {
+                reader.error(line, name, std::string("is a ") + Reader::type_name(node) +
+                                             ", not a list of tables ([[" + name + "]])");
+                continue;
+            }
+            for (std::size_t i = 0; i < entries->size(); ++i)
+                check_table_keys(*(*entries)[i].as_table(), name + "[" + std::to_string(i) + "]",
+                                 list, reader);
+            continue;
+        }
         if (!is_known_table(name)) {
             reader.error(line, name, "is not a key of a case file (title, [plate], [support], "
-                                     "[load], [output])");
+                                     "[load], [[pressure]], [[ring]], [edge.inner], "
+                                     "[edge.outer], [temperature], [output])");
             continue;
         }
         reader.remember(name, line);
@@ -192,11 +256,22 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
                                          ", not a table");
             continue;
         }
-        for (auto&& [inner, value] : *table) {
-            const std::string inner_name(inner.str());
-            if (!is_known_key(name, inner_name)) {
-                reader.error(static_cast<int>(inner.source().begin.line),
-                             name + "." + inner_name, "is not a key of [" + name + "]");
+        if (name != "edge") {
+            check_table_keys(*table, name, -1, reader);
+            continue;
+        }
+        // [edge.inner] and [edge.outer].
+        for (auto&& [side, value] : *table) {
+            const std::string side_name = name + "." + std::string(side.str());
+            const int side_line = static_cast<int>(side.source().begin.line);
+            if (!is_known_table(side_name)) {
+                reader.error(side_line, side_name, "is not a key of [edge] (inner, outer)");
+            } else if (const toml::table* actions = value.as_table()) {
+                reader.remember(side_name, side_line);
+                check_table_keys(*actions, side_name, -1, reader);
+            } else {
+                reader.error(side_line, side_name, std::string("is a ") +
+                                                       Reader::type_name(value) + ", not a table");
             }
         }
     }
@@ -241,7 +316,6 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     find_unknown_keys(root, reader);
 
     Model m = empty_model();
-    reader.watch(m);
     if (const toml::node* title = root.get("title"); title != nullptr && title->is_string())
         set_text(m, kTitle, title->as_string()->get());
     for (int k = kInnerRadius; k < kModelKeyCount; ++k) {
@@ -250,9 +324,10 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
         } else if (key_info(k).type == KeyType::support) {
             reader.support(root, k, m);
         } else {
-            reader.number(root, k, m);
+            reader.scalar(root, k, m);
         }
     }
+    for (int list = 0; list < kModelListCount; ++list) reader.list(root, list, m);
     for (const ModelFinding& f : missing_findings(m)) reader.finding(f);
     if (!errors.empty()) return false;
     for (const ModelFinding& f : range_findings(m)) reader.finding(f);

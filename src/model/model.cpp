@@ -2,6 +2,7 @@
 #include "model/model.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "model/plate_case.h"
@@ -23,11 +24,27 @@ constexpr KeyInfo kKeys[kModelKeyCount] = {
     {"load.ring_load", KeyType::number, false},
     {"load.ring_radius", KeyType::number, false},
     {"output.divisions", KeyType::whole_number, false},
+    {"plate.thermal_expansion", KeyType::number, false},
+    {"edge.inner.stiffness", KeyType::number, false},
+    {"edge.inner.moment", KeyType::number, false},
+    {"edge.inner.rotation", KeyType::number, false},
+    {"edge.inner.displacement", KeyType::number, false},
+    {"edge.outer.stiffness", KeyType::number, false},
+    {"edge.outer.moment", KeyType::number, false},
+    {"edge.outer.rotation", KeyType::number, false},
+    {"edge.outer.displacement", KeyType::number, false},
+    {"temperature.difference", KeyType::number, false},
 };
 
-const char* const kSupportNames[] = {"free", "simply-supported", "clamped", "guided"};
+const char* const kSupportNames[] = {"free", "simply-supported", "clamped", "guided", "elastic"};
+constexpr int kSupportCount = 5;
 
-double* number_of(platebend_case& c, int key) {
+const char* const kListNames[kModelListCount] = {"pressure", "ring"};
+const char* const kBandFields[kBandFieldCount] = {"value", "value_to", "from", "to"};
+const char* const kRingFields[kRingFieldCount] = {"load", "radius"};
+
+double* number_of(Model& m, int key) {
+    platebend_case& c = m.values;
     switch (key) {
         case kInnerRadius: return &c.inner_radius;
         case kOuterRadius: return &c.outer_radius;
@@ -38,9 +55,18 @@ double* number_of(platebend_case& c, int key) {
         case kPressureFrom: return &c.pressure_from;
         case kRingLoad: return &c.ring_load;
         case kRingRadius: return &c.ring_radius;
-        default: return nullptr;
+        case kThermalExpansion: return &m.thermal_expansion;
+        case kTemperatureDifference: return &m.temperature_difference;
+        default:
+            if (key >= kInnerStiffness && key <= kOuterDisplacement) {
+                const int at = key - kInnerStiffness;
+                return &m.edge[at / kEdgeActionCount][at % kEdgeActionCount];
+            }
+            return nullptr;
     }
 }
+
+bool valid_list(int list) { return list >= 0 && list < kModelListCount; }
 
 }  // namespace
 
@@ -53,12 +79,61 @@ int find_key(const char* name) {
     return -1;
 }
 
+const char* list_name(int list) { return valid_list(list) ? kListNames[list] : nullptr; }
+
+int list_field_count(int list) {
+    return list == kPressureList ? kBandFieldCount : list == kRingList ? kRingFieldCount : 0;
+}
+
+const char* list_field_name(int list, int field) {
+    if (field < 0 || field >= list_field_count(list)) return nullptr;
+    return list == kPressureList ? kBandFields[field] : kRingFields[field];
+}
+
+bool list_field_required(int list, int field) {
+    return list == kRingList || (list == kPressureList && field == kBandValue);
+}
+
+bool parse_list_key(const char* name, int& list, std::size_t& index, int& field) {
+    if (name == nullptr) return false;
+    for (int l = 0; l < kModelListCount; ++l) {
+        const std::size_t length = std::strlen(kListNames[l]);
+        if (std::strncmp(name, kListNames[l], length) != 0 || name[length] != '[') continue;
+        const char* digits = name + length + 1;
+        if (*digits < '0' || *digits > '9' || (*digits == '0' && digits[1] != ']')) return false;
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(digits, &end, 10);
+        if (end == nullptr || *end != ']' || end[1] != '.' || n > 1000000) return false;
+        for (int f = 0; f < list_field_count(l); ++f) {
+            if (std::strcmp(end + 2, list_field_name(l, f)) == 0) {
+                list = l;
+                index = static_cast<std::size_t>(n);
+                field = f;
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+std::string list_key(int list, std::size_t index, int field) {
+    return std::string(list_name(list)) + "[" + std::to_string(index) + "]." +
+           list_field_name(list, field);
+}
+
 Model empty_model() {
     Model m;
     m.values = default_case();
+    m.thermal_expansion = 0;
+    m.temperature_difference = 0;
+    for (auto& edge : m.edge)
+        for (double& action : edge) action = 0;
     for (bool& g : m.given) g = false;
     return m;
 }
+
+int edge_key(int edge, int action) { return kInnerStiffness + edge * kEdgeActionCount + action; }
 
 platebend_case case_of(const Model& m) {
     platebend_case c = m.values;
@@ -73,21 +148,22 @@ bool has_inner_edge(const Model& m) {
 std::string missing_text(int key) {
     const KeyInfo& k = kKeys[key];
     if (k.type == KeyType::support)
-        return std::string(k.name) + " is missing (one of free, simply-supported, clamped, guided)";
+        return std::string(k.name) +
+               " is missing (one of free, simply-supported, clamped, guided, elastic)";
     return std::string(k.name) + " is missing (a number is required)";
 }
 
 bool set_number(Model& m, int key, double value) {
     if (key < 0 || key >= kModelKeyCount) return false;
     if (kKeys[key].type == KeyType::whole_number) {
-        if (!(value >= 1 && value <= 2147483647.0) || value != static_cast<double>(
-                                                                static_cast<std::int64_t>(value)))
+        if (!(value >= 1 && value <= 2147483647.0) ||
+            value != static_cast<double>(static_cast<std::int64_t>(value)))
             return false;
         m.values.divisions = static_cast<std::int32_t>(value);
         m.given[key] = true;
         return true;
     }
-    double* slot = number_of(m.values, key);
+    double* slot = number_of(m, key);
     if (slot == nullptr) return false;
     *slot = value;
     m.given[key] = true;
@@ -101,7 +177,7 @@ bool set_text(Model& m, int key, const std::string& value) {
         return true;
     }
     if (key != kInnerSupport && key != kOuterSupport) return false;
-    for (int s = PLATEBEND_FREE; s <= PLATEBEND_GUIDED; ++s) {
+    for (int s = 0; s < kSupportCount; ++s) {
         if (value == kSupportNames[s]) {
             (key == kInnerSupport ? m.values.inner_support : m.values.outer_support) = s;
             m.given[key] = true;
@@ -119,9 +195,34 @@ void unset_key(Model& m, int key) {
         case kInnerSupport: m.values.inner_support = defaults.inner_support; break;
         case kOuterSupport: m.values.outer_support = defaults.outer_support; break;
         case kDivisions: m.values.divisions = defaults.divisions; break;
-        default: *number_of(m.values, key) = *number_of(const_cast<platebend_case&>(defaults), key);
+        default: *number_of(m, key) = 0; break;
     }
     m.given[key] = false;
+}
+
+bool set_list_number(Model& m, int list, std::size_t index, int field, double value) {
+    if (!valid_list(list) || field < 0 || field >= list_field_count(list)) return false;
+    std::vector<ListEntry>& entries = m.lists[list];
+    if (index > entries.size()) return false;
+    if (index == entries.size()) entries.push_back(ListEntry{{0, 0, 0, 0}, {false, false, false, false}});
+    entries[index].value[field] = value;
+    entries[index].given[field] = true;
+    return true;
+}
+
+bool unset_list_field(Model& m, int list, std::size_t index, int field) {
+    if (!valid_list(list) || field < 0 || field >= list_field_count(list) ||
+        index >= m.lists[list].size())
+        return false;
+    m.lists[list][index].value[field] = 0;
+    m.lists[list][index].given[field] = false;
+    return true;
+}
+
+bool remove_entry(Model& m, int list, std::size_t index) {
+    if (!valid_list(list) || index >= m.lists[list].size()) return false;
+    m.lists[list].erase(m.lists[list].begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
 }
 
 }  // namespace platebend

@@ -2,17 +2,21 @@
 // The model of a general plate: what a case file holds and the setters of
 // the C API build, under the case file's key names. One set of defaults for
 // every door: no load, a pressure from the inner radius unless its start is
-// given, 100 divisions; nothing else is assumed.
+// given, a band over the whole plate unless its radii are given, uniform
+// unless its end value is given, 100 divisions; nothing else is assumed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platebend.h"
 
 namespace platebend {
 
-// The keys, in the case file's order. A key's index is its ModelKey.
+// The keys of single values, in the case file's order. A key's index is its
+// ModelKey; later versions add keys at the end.
 enum ModelKey : int {
     kTitle,
     kInnerRadius,
@@ -27,6 +31,16 @@ enum ModelKey : int {
     kRingLoad,
     kRingRadius,
     kDivisions,
+    kThermalExpansion,
+    kInnerStiffness,
+    kInnerMoment,
+    kInnerRotation,
+    kInnerDisplacement,
+    kOuterStiffness,
+    kOuterMoment,
+    kOuterRotation,
+    kOuterDisplacement,
+    kTemperatureDifference,
     kModelKeyCount
 };
 
@@ -44,17 +58,53 @@ const KeyInfo& key_info(int k);
 // The key of that name, or -1.
 int find_key(const char* name);
 
+// The lists: bands of pressure and ring loads, any number of each.
+enum ModelList : int { kPressureList, kRingList, kModelListCount };
+
+// The fields of a list's entries, in the case file's order.
+enum BandField : int { kBandValue, kBandValueTo, kBandFrom, kBandTo, kBandFieldCount };
+enum RingField : int { kRingEntryLoad, kRingEntryRadius, kRingFieldCount };
+
+// "pressure", "ring".
+const char* list_name(int list);
+int list_field_count(int list);
+// "value", "value_to", "from", "to"; "load", "radius".
+const char* list_field_name(int list, int field);
+// Whether an entry must have the field (a band's value; a ring's both).
+bool list_field_required(int list, int field);
+
+// "pressure[2].value" as list, index and field; false for any other name.
+bool parse_list_key(const char* name, int& list, std::size_t& index, int& field);
+// "pressure[2].value".
+std::string list_key(int list, std::size_t index, int field);
+
+// One entry of a list: up to four numbers and which were set.
+struct ListEntry {
+    double value[kBandFieldCount];
+    bool given[kBandFieldCount];
+};
+
+// The edge actions of one edge, as the keys of that edge hold them.
+enum EdgeAction : int { kStiffness, kMoment, kRotation, kDisplacement, kEdgeActionCount };
+
 struct Model {
     std::string title;
-    platebend_case values;          // pressure_from holds the given start only
+    platebend_case values;          // the 1.1 values; pressure_from holds the given start only
+    double thermal_expansion;
+    double temperature_difference;
+    double edge[2][kEdgeActionCount];  // [0] inner, [1] outer
+    std::vector<ListEntry> lists[kModelListCount];
     bool given[kModelKeyCount];     // which keys were set
 };
 
 // A model with nothing set.
 Model empty_model();
 
-// The values to solve: the defaults for what was not set (a pressure from
-// the inner radius, no loads, 100 divisions).
+// The key of edge action `action` of edge 0 (inner) or 1 (outer).
+int edge_key(int edge, int action);
+
+// The 1.1 values to solve: the defaults for what was not set (a pressure
+// from the inner radius, no loads, 100 divisions).
 platebend_case case_of(const Model& m);
 
 // Whether the model has a hole (an inner edge needing a support): an inner
@@ -74,5 +124,15 @@ bool set_text(Model& m, int key, const std::string& value);
 
 // Forgets key's value: back to its default, not given.
 void unset_key(Model& m, int key);
+
+// A field of entry `index` of a list; index = the list's size adds an
+// entry. False for an index past that.
+bool set_list_number(Model& m, int list, std::size_t index, int field, double value);
+
+// Forgets a field of an entry (the entry stays).
+bool unset_list_field(Model& m, int list, std::size_t index, int field);
+
+// Takes an entry out; false if there is none.
+bool remove_entry(Model& m, int list, std::size_t index);
 
 }  // namespace platebend

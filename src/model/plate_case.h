@@ -15,9 +15,10 @@ inline platebend_case default_case() {
     return c;
 }
 
-// A support that holds the edge at w = 0.
+// A support that holds the edge's deflection.
 inline bool holds_deflection(int support) {
-    return support == PLATEBEND_SIMPLY_SUPPORTED || support == PLATEBEND_CLAMPED;
+    return support == PLATEBEND_SIMPLY_SUPPORTED || support == PLATEBEND_CLAMPED ||
+           support == PLATEBEND_ELASTIC;
 }
 
 // A plate is held when an edge holds w = 0; a solid plate has only its

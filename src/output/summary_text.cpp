@@ -35,7 +35,10 @@ void appendf(std::string& text, const char* format, ...) {
 void reaction_line(std::string& text, const char* edge, const platebend_edge_reaction& e) {
     if (e.support < 0) return;
     const bool holds_w = holds_deflection(e.support);
-    const bool holds_slope = e.support == PLATEBEND_CLAMPED || e.support == PLATEBEND_GUIDED;
+    // The edge's moment where a support holds or resists its slope, and an
+    // applied one elsewhere.
+    const bool holds_slope = e.support == PLATEBEND_CLAMPED || e.support == PLATEBEND_GUIDED ||
+                             e.support == PLATEBEND_ELASTIC || e.moment != 0;
     if (!holds_w && !holds_slope) return;
     appendf(text, "             %s edge (%s):", edge, support_name(e.support));
     if (holds_w) appendf(text, " force %g per unit length, %g in all", e.force_per_length, e.force);
@@ -85,7 +88,7 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
     return text;
 }
 
-std::string case_summary_text(const platebend_case& c, const std::string& title,
+std::string case_summary_text(const PlateSpec& c, const std::string& title,
                               const platebend_case_summary& m) {
     std::string text;
     if (!title.empty()) appendf(text, "case:        %s\n", title.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/solver_state.h"
+#include "model/plate_spec.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -19,7 +20,7 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
 
 // A general plate's summary: the plate, supports and loads, extremes, the
 // reactions and their balance, the error. `title` is shown as given.
-std::string case_summary_text(const platebend_case& c, const std::string& title,
+std::string case_summary_text(const PlateSpec& c, const std::string& title,
                               const platebend_case_summary& m);
 
 }  // namespace platebend

@@ -50,27 +50,56 @@ const char* support_words(int support) {
         case PLATEBEND_FREE: return "free";
         case PLATEBEND_SIMPLY_SUPPORTED: return "simply supported";
         case PLATEBEND_CLAMPED: return "clamped";
+        case PLATEBEND_ELASTIC: return "elastic";
         default: return "guided (slope held, free to move)";
     }
+}
+
+// "clamped (rotation 0.001)": the support and what acts on the edge.
+std::string edge_words(const EdgeSpec& edge) {
+    std::string actions;
+    const struct {
+        const char* name;
+        double value;
+        bool shown;
+    } parts[] = {{"stiffness", edge.stiffness, edge.support == PLATEBEND_ELASTIC},
+                 {"moment", edge.moment, edge.moment != 0},
+                 {"rotation", edge.rotation, edge.rotation != 0},
+                 {"displacement", edge.displacement, edge.displacement != 0}};
+    for (const auto& part : parts) {
+        if (!part.shown) continue;
+        actions += (actions.empty() ? "" : ", ") + std::string(part.name) + " " + shortest(part.value);
+    }
+    return std::string(support_words(edge.support)) + (actions.empty() ? "" : " (" + actions + ")");
 }
 
 }  // namespace
 
 std::string case_supports_in_words(const platebend_case& c) {
-    if (is_solid(c)) return std::string("solid plate, outer edge ") + support_words(c.outer_support);
-    return std::string("inner edge ") + support_words(c.inner_support) + ", outer edge " +
-           support_words(c.outer_support);
+    return case_supports_in_words(spec_of(c));
 }
 
-std::string case_loads_in_words(const platebend_case& c) {
+std::string case_loads_in_words(const platebend_case& c) { return case_loads_in_words(spec_of(c)); }
+
+std::string case_supports_in_words(const PlateSpec& p) {
+    if (is_solid(p)) return "solid plate, outer edge " + edge_words(p.outer);
+    return "inner edge " + edge_words(p.inner) + ", outer edge " + edge_words(p.outer);
+}
+
+std::string case_loads_in_words(const PlateSpec& p) {
     std::string words;
-    if (c.pressure != 0)
-        words = "pressure " + shortest(c.pressure) + " on r = " + shortest(c.pressure_from) +
-                " to " + shortest(c.outer_radius);
-    if (c.ring_load != 0) {
-        if (!words.empty()) words += "; ";
-        words += "ring load " + shortest(c.ring_load) + " at r = " + shortest(c.ring_radius);
+    auto add = [&](const std::string& part) { words += (words.empty() ? "" : "; ") + part; };
+    for (const BandLoad& band : p.bands) {
+        const std::string value = band.value_to == band.value
+                                      ? shortest(band.value)
+                                      : shortest(band.value) + " to " + shortest(band.value_to);
+        add("pressure " + value + " on r = " + shortest(band.from) + " to " + shortest(band.to));
     }
+    for (const RingLoad& ring : p.rings)
+        if (ring.load != 0) add("ring load " + shortest(ring.load) + " at r = " + shortest(ring.radius));
+    if (p.temperature_difference != 0)
+        add("temperature difference " + shortest(p.temperature_difference) +
+            " (bottom face hotter), expansion " + shortest(p.thermal_expansion));
     return words.empty() ? std::string("none") : words;
 }
 

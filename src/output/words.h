@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/plate_spec.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -31,6 +32,12 @@ std::string plate_words(std::int32_t load_kind, double load, std::int32_t edge_k
 // "inner edge free, outer edge clamped"; "pressure 1.6 on r = 57 to 150".
 std::string case_supports_in_words(const platebend_case& c);
 std::string case_loads_in_words(const platebend_case& c);
+
+// The same for any plate: an edge's actions follow its support ("clamped
+// (rotation 0.001)"), and the loads list every band, ring and the
+// temperature difference.
+std::string case_supports_in_words(const PlateSpec& p);
+std::string case_loads_in_words(const PlateSpec& p);
 
 // The design check against an allowable stress: the safety factor and the
 // thickness at which the largest von Mises stress equals it (stresses scale

@@ -52,33 +52,48 @@ void take_extreme(platebend_extreme& e, double value, double r) {
 }
 
 // What an edge's support gives the plate. `shear` is Q_r just inside the
-// plate at the edge, `edge_ring` a ring load standing on the edge itself.
-platebend_edge_reaction reaction_at(int support, Wide radius, bool outer, Wide shear,
+// plate at the edge, `edge_ring` the rings standing on the edge itself, `moment`
+// the plate's Mr there.
+platebend_edge_reaction reaction_at(const EdgeSpec& edge, Wide radius, bool outer, Wide shear,
                                     Wide moment, Wide edge_ring) {
-    platebend_edge_reaction e{support, 0, 0, 0};
+    platebend_edge_reaction e{edge.support, 0, 0, 0};
     const Wide length = 2 * kPi<Wide> * radius;
-    if (holds_deflection(support)) {
+    if (holds_deflection(edge.support)) {
         // Q_r = -(the load inside r, less what inner supports take) / (2 pi r):
-        // the outer support takes -2 pi b Q(b); the inner one 2 pi a Q(a) and
-        // any ring standing on it.
-        const Wide force = outer ? -length * shear : length * shear + edge_ring;
+        // the outer support takes -2 pi b Q(b) and any ring standing on it;
+        // the inner one 2 pi a Q(a) and any ring standing on it.
+        const Wide force = outer ? -length * shear + edge_ring : length * shear + edge_ring;
         e.force = static_cast<double>(force);
         e.force_per_length = static_cast<double>(force / length);
     }
-    if (support == PLATEBEND_CLAMPED || support == PLATEBEND_GUIDED)
+    // The edge's Mr: the support's where it holds the slope or resists it,
+    // the applied moment (exactly) where the edge turns freely.
+    if (edge.support == PLATEBEND_CLAMPED || edge.support == PLATEBEND_GUIDED ||
+        edge.support == PLATEBEND_ELASTIC)
         e.moment = static_cast<double>(moment);
+    else
+        e.moment = edge.moment;
     return e;
+}
+
+// The total of a band: the integral of q 2 pi r dr over it.
+Wide band_total(const BandLoad& band) {
+    const Wide f = band.from, t = band.to, q0 = band.value;
+    if (band.value_to == band.value) return q0 * kPi<Wide> * (t * t - f * f);
+    const Wide slope = (static_cast<Wide>(band.value_to) - q0) / (t - f);
+    return 2 * kPi<Wide> *
+           (q0 * (t * t - f * f) / 2 + slope * ((t * t * t - f * f * f) / 3 - f * (t * t - f * f) / 2));
 }
 
 }  // namespace
 
-int run_case(const platebend_case& c, const CaseRowObserver* observer,
-             platebend_case_summary& summary) {
+int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
+              platebend_case_summary& summary) {
     [[maybe_unused]] const ExtendedPrecisionGuard wide_arithmetic;
     CaseSolution<Wide> wide;
     CaseSolution<double> plain;
-    if (!solve_case(c, wide)) return PLATEBEND_INTERNAL_ERROR;
-    const bool compare = kWideIsWider && solve_case(c, plain);
+    if (!solve_plate(c, wide)) return PLATEBEND_INTERNAL_ERROR;
+    const bool compare = kWideIsWider && solve_plate(c, plain);
 
     summary = platebend_case_summary{};
     summary.row_count = static_cast<std::int64_t>(c.divisions) + 1;
@@ -104,7 +119,7 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
         }
     }
     for (std::int64_t k = 0; k <= c.divisions; ++k) {
-        const double r = case_radius(c, k);
+        const double r = plate_radius(c, k);
         const CaseValues<Wide> v = values_at(wide, static_cast<Wide>(r));
         const platebend_case_row row = row_of(r, v);
         if (observer != nullptr) observer->row(observer->context, k, row);
@@ -119,6 +134,16 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
         if (compare) compare_at(r, v);
     }
 
+    // A temperature difference gives the moments and stresses a size of
+    // their own even where they come out 0 (a simply supported disc bends
+    // free of stress): their rounding is measured against it.
+    if (wide.thermal != 0) {
+        const Wide thermal_moment = std::fabs(wide.D * wide.thermal);
+        const Wide thermal_stress = 6 * thermal_moment / (wide.h * wide.h);
+        const Wide floor[kQuantities] = {0, 0, thermal_moment, thermal_moment, 0,
+                                         thermal_stress, thermal_stress, thermal_stress};
+        for (int i = 0; i < kQuantities; ++i) largest[i] = std::fmax(largest[i], floor[i]);
+    }
     // The error of double, scaled by the ratio of the two precisions, is
     // the wide rows' own; rounding them to double adds half an ulp.
     if (compare) {
@@ -135,19 +160,22 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
 
     const Wide a = wide.a, b = wide.b;
     const CaseValues<Wide> outer = values_at(wide, b);
-    summary.outer = reaction_at(c.outer_support, b, true, outer.shear, outer.moment_r, 0);
+    Wide outer_ring = 0;
+    for (const RingLoad& ring : c.rings)
+        if (ring.radius == c.outer_radius) outer_ring += static_cast<Wide>(ring.load);
+    summary.outer = reaction_at(c.outer, b, true, outer.shear, outer.moment_r, outer_ring);
     if (is_solid(c)) {
         summary.inner = platebend_edge_reaction{-1, 0, 0, 0};
     } else {
         const CaseValues<Wide> inner = values_at(wide, a);
-        const Wide edge_ring =
-            c.ring_load != 0 && c.ring_radius == c.inner_radius ? Wide(c.ring_load) : Wide(0);
-        summary.inner = reaction_at(c.inner_support, a, false, inner.shear, inner.moment_r,
-                                    edge_ring);
+        Wide edge_ring = 0;
+        for (const RingLoad& ring : c.rings)
+            if (ring.radius == c.inner_radius) edge_ring += static_cast<Wide>(ring.load);
+        summary.inner = reaction_at(c.inner, a, false, inner.shear, inner.moment_r, edge_ring);
     }
-    const Wide r0 = c.pressure != 0 ? static_cast<Wide>(c.pressure_from) : Wide(0);
-    const Wide total = static_cast<Wide>(c.pressure) * kPi<Wide> * (b * b - r0 * r0) +
-                       static_cast<Wide>(c.ring_load);
+    Wide total = 0;
+    for (const BandLoad& band : c.bands) total += band_total(band);
+    for (const RingLoad& ring : c.rings) total += static_cast<Wide>(ring.load);
     summary.total_load = static_cast<double>(total);
     const double held = summary.inner.force + summary.outer.force;
     const double size = std::fmax(std::fmax(std::fabs(summary.inner.force),
@@ -155,6 +183,11 @@ int run_case(const platebend_case& c, const CaseRowObserver* observer,
                                   std::fabs(summary.total_load));
     summary.balance_residual = size > 0 ? std::fabs(held - summary.total_load) / size : 0;
     return PLATEBEND_OK;
+}
+
+int run_case(const platebend_case& c, const CaseRowObserver* observer,
+             platebend_case_summary& summary) {
+    return run_plate(spec_of(c), observer, summary);
 }
 
 }  // namespace platebend

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "model/plate_spec.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -20,6 +21,10 @@ struct CaseRowObserver {
 // observer (if any); memory does not grow with the divisions. Returns
 // PLATEBEND_OK, or PLATEBEND_INTERNAL_ERROR if the edge conditions did not
 // fix a solution.
+int run_plate(const PlateSpec& p, const CaseRowObserver* observer,
+              platebend_case_summary& summary);
+
+// A 1.1 case, the same way.
 int run_case(const platebend_case& c, const CaseRowObserver* observer,
              platebend_case_summary& summary);
 

@@ -8,6 +8,7 @@
 #include "output/csv_writer.h"
 #include "output/plot.h"
 #include "output/words.h"
+#include "run/theory_limits.h"
 #include "run/case_run.h"
 
 namespace platebend {
@@ -55,8 +56,8 @@ void take_values(const platebend_case_summary& m, Result& result) {
 Model model_of(const platebend_case& c) {
     Model m = empty_model();
     m.values = c;
-    for (bool& g : m.given) g = true;
-    m.given[kTitle] = false;
+    // Every key a 1.1 case holds; none of the later ones.
+    for (int k = 0; k < kModelKeyCount; ++k) m.given[k] = k > kTitle && k <= kDivisions;
     m.given[kPressureFrom] = c.pressure != 0;
     m.given[kRingRadius] = c.ring_load != 0;
     return m;
@@ -73,11 +74,11 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         for (const ModelFinding& f : found) {
             if (f.status == PLATEBEND_INVALID_CASE) result.status = PLATEBEND_INVALID_CASE;
             result.messages.push_back(
-                Message{Severity::error, 0, f.key >= 0 ? key_info(f.key).name : "", f.text});
+                Message{Severity::error, 0, f.key, f.text});
         }
         return outcome;
     }
-    const platebend_case c = case_of(m);
+    const PlateSpec c = spec_of(m);
     result.row_count = static_cast<std::int64_t>(c.divisions) + 1;
     ModelWork work{nullptr, nullptr, &sinks, &result};
     if (sinks.keep_rows) {
@@ -94,7 +95,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         start_plot(*work.plot, result.row_count);
     }
     const CaseRowObserver observer{take_row, &work};
-    result.status = run_case(c, &observer, outcome.summary);
+    result.status = run_plate(c, &observer, outcome.summary);
     if (result.status != PLATEBEND_OK) {
         result.column_names.clear();
         result.columns.clear();
@@ -103,6 +104,9 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         return outcome;
     }
     take_values(outcome.summary, result);
+    for (const TheoryWarning& w : theory_warnings(c.thickness, c.outer_radius - c.inner_radius,
+                                                  outcome.summary.w.value))
+        result.messages.push_back(Message{Severity::warning, 0, w.key, w.text});
     if (outcome.summary.error_estimate > kErrorWarning) {
         char text[200];
         std::snprintf(text, sizeof text,

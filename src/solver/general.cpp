@@ -78,11 +78,46 @@ Jet<T> ring_part(T rp, T r) {
                   ln / 2 - T(1) / 4 + 1 / (4 * rho2)};
 }
 
+// The particular part of a unit ramp (q/D = r - r0) from r0 outwards:
+// lap(lap(w)) = r - r0 for r > r0, with w, w', lap(w), lap(w)' all 0 at r0
+// (r^5 / 225 from the centre). The integral of the ring's part over the
+// load.
+template <typename T>
+Jet<T> ramp_part(T r0, T r) {
+    if (r < r0) return Jet<T>{0, 0, 0, 0, 0};
+    if (r0 == 0) {
+        const T r2 = r * r;
+        return Jet<T>{r2 * r2 * r / 225, r2 * r2 / 45, r2 * r / 9, r2 / 3, r2 * r / 45};
+    }
+    const T rho = r / r0;
+    const T ln = std::log(rho);
+    const T rho2 = rho * rho;
+    const T r02 = r0 * r0;
+    return Jet<T>{r02 * r02 * r0 *
+                      (rho2 * rho2 * rho / 225 - rho2 * rho2 / 64 - rho2 / 144 +
+                       (rho2 / 24 + T(1) / 80) * ln + T(29) / 1600),
+                  r02 * r02 *
+                      (rho2 * rho2 / 45 - rho2 * rho / 16 + rho * ln / 12 + rho / 36 +
+                       1 / (80 * rho)),
+                  r02 * r0 * (rho2 * rho / 9 - rho2 / 4 + ln / 6 + T(5) / 36),
+                  r02 * (rho2 / 3 - rho / 2 + 1 / (6 * rho)),
+                  r02 * r0 *
+                      (rho2 * rho / 45 - rho2 / 16 + ln / 12 + T(1) / 36 + 1 / (80 * rho2))};
+}
+
 template <typename T>
 Jet<T> load_parts(const CaseSolution<T>& s, T r) {
     Jet<T> sum{0, 0, 0, 0, 0};
-    if (s.pressure) accumulate(sum, scaled(pressure_part(s.r0, r), s.q_over_D));
-    if (s.ring) accumulate(sum, scaled(ring_part(s.rp, r), s.ring_over_D));
+    for (const BandPart<T>& band : s.bands) {
+        accumulate(sum, scaled(pressure_part(band.from, r), band.q0));
+        if (band.slope != 0) accumulate(sum, scaled(ramp_part(band.from, r), band.slope));
+        if (band.stops) {
+            // Beyond `to` the band's intensity is taken off again.
+            accumulate(sum, scaled(pressure_part(band.to, r), -band.q1));
+            if (band.slope != 0) accumulate(sum, scaled(ramp_part(band.to, r), -band.slope));
+        }
+    }
+    for (const RingPart<T>& ring : s.rings) accumulate(sum, scaled(ring_part(ring.rp, r), ring.p));
     return sum;
 }
 
@@ -95,36 +130,64 @@ struct Condition {
 
 enum class Held { deflection, slope, moment, shear };
 
-// The linear combination of a jet that a condition holds at zero (or, for
-// the shear, at lap(w)' = shear_dlap).
+// What one edge condition holds: a quantity of the jet (the moment's with
+// `spring` w' added: an elastic edge's spring, over D) at `target`.
 template <typename T>
-T held_value(const Jet<T>& j, Held what, T nu) {
-    switch (what) {
+struct EdgeCondition {
+    Held what;
+    T spring;
+    T target;
+};
+
+template <typename T>
+T held_value(const Jet<T>& j, const EdgeCondition<T>& e, T nu) {
+    switch (e.what) {
         case Held::deflection: return j.w;
         case Held::slope: return j.slope;
-        // M_r = -D (lap(w) - (1 - nu) w'/r)
-        case Held::moment: return j.lap - (1 - nu) * j.slope_over_r;
+        case Held::moment: {
+            // M_r = -D (lap(w) - (1 - nu) w'/r) - D kappa_T
+            const T bending = j.lap - (1 - nu) * j.slope_over_r;
+            return e.spring != 0 ? bending + e.spring * j.slope : bending;
+        }
         default: return j.dlap;
     }
 }
 
 template <typename T>
-Condition<T> condition(const Jet<T>* parts, int count, const Jet<T>& loads, Held what, T nu,
-                       T target) {
+Condition<T> condition(const Jet<T>* parts, int count, const Jet<T>& loads,
+                       const EdgeCondition<T>& e, T nu) {
     Condition<T> c{{0, 0, 0, 0}, 0};
-    for (int i = 0; i < count; ++i) c.coefficient[i] = held_value(parts[i], what, nu);
-    c.rhs = target - held_value(loads, what, nu);
+    for (int i = 0; i < count; ++i) c.coefficient[i] = held_value(parts[i], e, nu);
+    c.rhs = e.target - held_value(loads, e, nu);
     return c;
 }
 
-// The two conditions of a support. `edge_shear_dlap` is lap(w)' that the
-// edge's own ring load sets at a free or guided edge: -Q / D.
-void conditions_of(int support, Held out[2]) {
-    switch (support) {
-        case PLATEBEND_FREE: out[0] = Held::moment; out[1] = Held::shear; break;
-        case PLATEBEND_SIMPLY_SUPPORTED: out[0] = Held::deflection; out[1] = Held::moment; break;
-        case PLATEBEND_CLAMPED: out[0] = Held::deflection; out[1] = Held::slope; break;
-        default: out[0] = Held::slope; out[1] = Held::shear; break;
+// The two conditions of an edge (`outer` or the inner one) and their
+// targets: the imposed deflection and slope, the applied moment with the
+// thermal curvature (Mr = M0: lap(w) - (1 - nu) w'/r = -M0/D - kappa_T), the
+// spring of an elastic edge (Mr = M0 + k w' outside, M0 - k w' inside), and
+// the shear that a ring on a free or guided edge sets (lap(w)' = edge_dlap).
+template <typename T>
+void conditions_of(const EdgeSpec& edge, bool outer, T D, T thermal, T edge_dlap,
+                   EdgeCondition<T> out[2]) {
+    const T moment_target = edge.moment != 0 || thermal != 0
+                                ? -static_cast<T>(edge.moment) / D - thermal
+                                : T(0);
+    const EdgeCondition<T> deflection{Held::deflection, 0, static_cast<T>(edge.displacement)};
+    const EdgeCondition<T> slope{Held::slope, 0, static_cast<T>(edge.rotation)};
+    const EdgeCondition<T> moment{Held::moment, 0, moment_target};
+    const EdgeCondition<T> shear{Held::shear, 0, edge_dlap};
+    switch (edge.support) {
+        case PLATEBEND_FREE: out[0] = moment; out[1] = shear; break;
+        case PLATEBEND_SIMPLY_SUPPORTED: out[0] = deflection; out[1] = moment; break;
+        case PLATEBEND_CLAMPED: out[0] = deflection; out[1] = slope; break;
+        case PLATEBEND_ELASTIC: {
+            const T k = static_cast<T>(edge.stiffness) / D;
+            out[0] = deflection;
+            out[1] = EdgeCondition<T>{Held::moment, outer ? k : -k, moment_target};
+            break;
+        }
+        default: out[0] = slope; out[1] = shear; break;
     }
 }
 
@@ -174,50 +237,82 @@ double case_radius(const platebend_case& c, std::int64_t k) {
            (static_cast<double>(k) * (c.outer_radius - c.inner_radius)) / c.divisions;
 }
 
-template <typename T>
-bool solve_case(const platebend_case& c, CaseSolution<T>& s) {
-    s.a = static_cast<T>(c.inner_radius);
-    s.b = static_cast<T>(c.outer_radius);
-    s.nu = static_cast<T>(c.poisson_ratio);
-    s.h = static_cast<T>(c.thickness);
-    s.D = static_cast<T>(c.youngs_modulus) * s.h * s.h * s.h / (12 * (1 - s.nu * s.nu));
-    s.solid = is_solid(c);
-    s.pressure = c.pressure != 0;
-    s.r0 = s.pressure ? static_cast<T>(c.pressure_from) : T(0);
-    s.q_over_D = static_cast<T>(c.pressure) / s.D;
-    // A ring on the inner edge enters through that edge: a free or guided
-    // edge passes it into the plate as its shear, a supported edge takes it
-    // straight into the support.
-    const bool ring_on_inner_edge = !s.solid && c.ring_radius == c.inner_radius;
-    s.ring = c.ring_load != 0 && !ring_on_inner_edge;
-    s.rp = static_cast<T>(c.ring_radius);
-    s.ring_over_D = static_cast<T>(c.ring_load) / (2 * kPi<T> * s.D);
-    const T edge_ring_over_D = c.ring_load != 0 && ring_on_inner_edge ? s.ring_over_D : T(0);
+double plate_radius(const PlateSpec& p, std::int64_t k) {
+    if (k >= p.divisions) return p.outer_radius;
+    if (k <= 0) return p.inner_radius;
+    return p.inner_radius +
+           (static_cast<double>(k) * (p.outer_radius - p.inner_radius)) / p.divisions;
+}
 
-    Held inner[2], outer[2];
-    conditions_of(c.inner_support, inner);
-    conditions_of(c.outer_support, outer);
+template <typename T>
+bool solve_plate(const PlateSpec& p, CaseSolution<T>& s) {
+    s.a = static_cast<T>(p.inner_radius);
+    s.b = static_cast<T>(p.outer_radius);
+    s.nu = static_cast<T>(p.poisson_ratio);
+    s.h = static_cast<T>(p.thickness);
+    s.D = static_cast<T>(p.youngs_modulus) * s.h * s.h * s.h / (12 * (1 - s.nu * s.nu));
+    s.solid = is_solid(p);
+    s.thermal = p.temperature_difference != 0
+                    ? (1 + s.nu) * static_cast<T>(p.thermal_expansion) *
+                          static_cast<T>(p.temperature_difference) / s.h
+                    : T(0);
+    s.bands.clear();
+    for (const BandLoad& band : p.bands) {
+        BandPart<T> part;
+        part.from = static_cast<T>(band.from);
+        part.to = static_cast<T>(band.to);
+        part.q0 = static_cast<T>(band.value) / s.D;
+        part.q1 = static_cast<T>(band.value_to) / s.D;
+        part.slope = band.value_to != band.value ? (part.q1 - part.q0) / (part.to - part.from)
+                                                 : T(0);
+        part.stops = band.to < p.outer_radius;
+        s.bands.push_back(part);
+    }
+    // A ring on an edge enters through that edge: a free or guided edge
+    // passes it into the plate as its shear, a supported edge takes it
+    // straight into the support.
+    s.rings.clear();
+    s.edge_ring[0] = s.edge_ring[1] = 0;
+    for (const RingLoad& ring : p.rings) {
+        if (ring.load == 0) continue;
+        const T over_D = static_cast<T>(ring.load) / (2 * kPi<T> * s.D);
+        if (!s.solid && ring.radius == p.inner_radius) {
+            s.edge_ring[0] += over_D;
+        } else if (ring.radius == p.outer_radius) {
+            s.edge_ring[1] += over_D;
+        } else {
+            s.rings.push_back(RingPart<T>{static_cast<T>(ring.radius), over_D});
+        }
+    }
+
+    EdgeCondition<T> inner[2], outer[2];
+    // The shear at a free or guided edge: -P / (2 pi a) inside, so
+    // lap(w)' = P / (2 pi a D); P / (2 pi b) outside, lap(w)' = -P / (2 pi b D).
+    conditions_of(p.inner, false, s.D, s.thermal, s.solid ? T(0) : s.edge_ring[0] / s.a, inner);
+    conditions_of(p.outer, true, s.D, s.thermal,
+                  s.edge_ring[1] != 0 ? -s.edge_ring[1] / s.b : T(0), outer);
     Condition<T> rows[4];
     if (s.solid) {
         Jet<T> parts[2];
         solid_parts(s.b, s.b, parts);
         const Jet<T> loads = load_parts(s, s.b);
-        for (int i = 0; i < 2; ++i) rows[i] = condition(parts, 2, loads, outer[i], s.nu, T(0));
+        for (int i = 0; i < 2; ++i) rows[i] = condition(parts, 2, loads, outer[i], s.nu);
         s.amount[2] = s.amount[3] = 0;
         return solve_linear(rows, 2, s.amount);
     }
     Jet<T> parts[4];
     annular_parts(s.a, s.a, parts);
     Jet<T> loads = load_parts(s, s.a);
-    // At a free or guided inner edge the shear is -P / (2 pi a): lap(w)' = P / (2 pi a D).
-    const T inner_dlap = edge_ring_over_D / s.a;
-    for (int i = 0; i < 2; ++i)
-        rows[i] = condition(parts, 4, loads, inner[i], s.nu,
-                            inner[i] == Held::shear ? inner_dlap : T(0));
+    for (int i = 0; i < 2; ++i) rows[i] = condition(parts, 4, loads, inner[i], s.nu);
     annular_parts(s.a, s.b, parts);
     loads = load_parts(s, s.b);
-    for (int i = 0; i < 2; ++i) rows[2 + i] = condition(parts, 4, loads, outer[i], s.nu, T(0));
+    for (int i = 0; i < 2; ++i) rows[2 + i] = condition(parts, 4, loads, outer[i], s.nu);
     return solve_linear(rows, 4, s.amount);
+}
+
+template <typename T>
+bool solve_case(const platebend_case& c, CaseSolution<T>& s) {
+    return solve_plate(spec_of(c), s);
 }
 
 template <typename T>
@@ -242,8 +337,15 @@ CaseValues<T> values_at(const CaseSolution<T>& s, T r) {
     CaseValues<T> v;
     v.w = j.w;
     v.slope = j.slope;
-    v.moment_r = -s.D * (curvature + s.nu * j.slope_over_r);
-    v.moment_t = -s.D * (j.slope_over_r + s.nu * curvature);
+    // The moments are the stresses' resultants: the thermal curvature a free
+    // plate would take is no moment.
+    if (s.thermal != 0) {
+        v.moment_r = -s.D * (curvature + s.nu * j.slope_over_r + s.thermal);
+        v.moment_t = -s.D * (j.slope_over_r + s.nu * curvature + s.thermal);
+    } else {
+        v.moment_r = -s.D * (curvature + s.nu * j.slope_over_r);
+        v.moment_t = -s.D * (j.slope_over_r + s.nu * curvature);
+    }
     v.shear = -s.D * j.dlap;
     v.stress_r = 6 * v.moment_r / (s.h * s.h);
     v.stress_t = 6 * v.moment_t / (s.h * s.h);
@@ -252,6 +354,8 @@ CaseValues<T> values_at(const CaseSolution<T>& s, T r) {
     return v;
 }
 
+template bool solve_plate<double>(const PlateSpec&, CaseSolution<double>&);
+template bool solve_plate<long double>(const PlateSpec&, CaseSolution<long double>&);
 template bool solve_case<double>(const platebend_case&, CaseSolution<double>&);
 template bool solve_case<long double>(const platebend_case&, CaseSolution<long double>&);
 template Jet<double> jet_at<double>(const CaseSolution<double>&, double);

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "model/plate_spec.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -33,16 +35,31 @@ struct Jet {
     T w, slope, lap, dlap, slope_over_r;
 };
 
+// A band's particular part, over D: q0 = q/D at `from`, `slope` its rise
+// per unit radius; where the band stops short of the rim, the same with q1
+// at `to` is taken off again.
+template <typename T>
+struct BandPart {
+    T from, to, q0, slope, q1;
+    bool stops;
+};
+
+// A ring inside the plate: P / (2 pi D) on the circle rp.
+template <typename T>
+struct RingPart {
+    T rp, p;
+};
+
 template <typename T>
 struct CaseSolution {
     T a, b;            // inner (0 for a solid plate) and outer radius
     T D, nu, h;
+    T thermal;         // (1 + nu) alpha dT / h: the curvature a free plate takes
     bool solid;
     T amount[4];       // of the homogeneous parts (solid: [0] for 1, [1] for r^2)
-    bool pressure;     // a pressure acts in the plate, from r0
-    T r0, q_over_D;
-    bool ring;         // a ring load acts in the plate (not at a supported inner edge)
-    T rp, ring_over_D; // P / (2 pi D)
+    std::vector<BandPart<T>> bands;
+    std::vector<RingPart<T>> rings;  // rings on an edge enter its conditions
+    T edge_ring[2];    // P / (2 pi D) of the rings on the inner and outer edge
 };
 
 // The values at one radius, in the plate's sign convention.
@@ -51,8 +68,12 @@ struct CaseValues {
     T w, slope, moment_r, moment_t, shear, stress_r, stress_t, stress_eq;
 };
 
-// Solves a checked, held case. False only if the edge conditions do not
-// fix the solution, which no checked case reaches.
+// Solves a checked, held plate. False only if the edge conditions do not
+// fix the solution, which no checked plate reaches.
+template <typename T>
+bool solve_plate(const PlateSpec& p, CaseSolution<T>& solution);
+
+// A 1.1 case, the same way.
 template <typename T>
 bool solve_case(const platebend_case& c, CaseSolution<T>& solution);
 
@@ -64,5 +85,6 @@ CaseValues<T> values_at(const CaseSolution<T>& s, T r);
 
 // The radius of row k of n: a + k (b - a) / n, and b itself for the last.
 double case_radius(const platebend_case& c, std::int64_t k);
+double plate_radius(const PlateSpec& p, std::int64_t k);
 
 }  // namespace platebend

@@ -393,7 +393,8 @@ static void test_cases(void) {
     CHECK(c.divisions == 100 && c.inner_support == PLATEBEND_FREE && c.pressure == 0 &&
           c.ring_load == 0 && platebend_case_row_count(&c) == 101);
     CHECK(strcmp(platebend_support_name(PLATEBEND_SIMPLY_SUPPORTED), "simply-supported") == 0);
-    CHECK(platebend_support_name(4) == NULL && platebend_support_name(-1) == NULL);
+    CHECK(strcmp(platebend_support_name(4), "elastic") == 0);
+    CHECK(platebend_support_name(5) == NULL && platebend_support_name(-1) == NULL);
 
     /* Nothing set: every missing value is a finding; the solve refuses. */
     CHECK(platebend_check_case(&c, found, PLATEBEND_MAX_DIAGNOSTICS, &count) == PLATEBEND_OK);
@@ -422,6 +423,15 @@ static void test_cases(void) {
     CHECK(m.outer.support == PLATEBEND_SIMPLY_SUPPORTED && m.outer.moment == 0);
     CHECK(fabs(m.outer.force - m.total_load) <= 1e-12 * m.total_load && m.balance_residual < 1e-12);
     CHECK(m.error_estimate > 0 && m.error_estimate < 1e-12);
+    /* The 1.1 case holds no spring stiffness and no ring on the rim: a model
+     * takes those, the case refuses them as it always did. */
+    c.outer_support = PLATEBEND_ELASTIC;
+    CHECK(platebend_solve_case(&c, NULL, 0, &alone) == PLATEBEND_INVALID_CASE);
+    c.outer_support = PLATEBEND_SIMPLY_SUPPORTED;
+    c.ring_load = 5;
+    c.ring_radius = 100;
+    CHECK(platebend_solve_case(&c, NULL, 0, &alone) == PLATEBEND_INVALID_CASE);
+    c.ring_load = 0;
 
     CHECK(platebend_solve_case(NULL, NULL, 0, &m) == PLATEBEND_INVALID_ARGUMENT);
     CHECK(platebend_check_case(&c, NULL, 1, &count) == PLATEBEND_INVALID_ARGUMENT);

@@ -123,7 +123,18 @@ static void test_setters_build_the_example(const char* example) {
     CHECK(platebend_result_value(a, "total_load", &value) == PLATEBEND_OK);
     CHECK(fabs(value - 1.6 * 3.14159265358979323846 * (150.0 * 150.0 - 57.0 * 57.0)) <=
           1e-12 * value);
-    CHECK(platebend_result_message_count(a) == 0);
+    /* 12 thick over a span of 93: past a tenth, thin-plate theory is warned
+     * of, on the thickness; the deflection stays far below h/4. */
+    CHECK(platebend_result_message_count(a) == 1);
+    {
+        int severity = 0, line = -1;
+        const char* key = NULL;
+        const char* words = NULL;
+        CHECK(platebend_result_message(a, 0, &severity, &line, &key, &words) == PLATEBEND_OK);
+        CHECK(severity == PLATEBEND_SEVERITY_WARNING && line == 0);
+        CHECK(key != NULL && strcmp(key, "plate.thickness") == 0);
+        CHECK(words != NULL && strstr(words, "Mindlin") != NULL);
+    }
 
     /* Names the result does not hold. */
     CHECK(platebend_result_column(a, "curvature") == NULL);

@@ -156,6 +156,32 @@ class Errors(unittest.TestCase):
         self.assertEqual(os.listdir(s.dir), ["IN_FM.txt"])
 
 
+class TheoryLimits(unittest.TestCase):
+    """Thin-plate, small-deflection theory: a warning exactly where the plate
+    leaves it, with the table written all the same."""
+
+    # Radii 10 to 100: a span of 90, so the thickness limit is 9. A clamped
+    # hub plate (edge code 0) under q = 0.1: the deflection scales with
+    # 1/h^3, so h = 2 bends it far past h/4 and h = 8.9 stays well within.
+    CASES = [
+        ("thin and shallow", {"h": "8.9"}, []),
+        ("thick", {"h": "9.1"}, ["is more than a tenth of the radial span 90"]),
+        ("deep", {"h": "2"}, ["is more than a quarter of the thickness 2"]),
+    ]
+
+    def test_each_limit_is_warned_of_where_it_is_crossed(self):
+        for name, changes, warnings in self.CASES:
+            with self.subTest(name):
+                s = Scratch()
+                s.write("IN_FM.txt", plate_text(**changes))
+                r = run("-q", s.dir)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertTrue(os.path.exists(s.path("OUT_M.xls")))
+                self.assertEqual(r.stderr.count("warning"), len(warnings), r.stderr)
+                for words in warnings:
+                    self.assertIn(words, r.stderr)
+
+
 class Warnings(unittest.TestCase):
     CASES = [
         ("text after a number", {"r1": "10 mm"}, 8, "inner radius",
@@ -194,10 +220,14 @@ class Warnings(unittest.TestCase):
         residual = float(re.search(r"slope residual (\S+)", r.stdout).group(1))
         self.assertGreater(residual, 1e-6)
 
-        # --converge meets the tolerance, and says so without a warning.
+        # --converge meets the tolerance, and says so without a warning of
+        # the residual; the plate, 2 thick, bends almost half its thickness
+        # deep, past what small-deflection theory holds for.
         r = run("-o", s.path("converged.xls"), "--converge", "-i", inp)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertNotIn("warning", r.stderr)
+        self.assertNotIn("outer-edge", r.stderr)
+        self.assertEqual(r.stderr.count("warning"), 1, r.stderr)
+        self.assertIn("is more than a quarter of the thickness 2", r.stderr)
         self.assertLessEqual(float(re.search(r"slope residual (\S+)", r.stdout).group(1)), 1e-12)
         self.assertRegex(r.stdout, r"method:      converged solution, [12] Newton iterations?")
         # A cap it cannot meet gives its own warning, and still the tables.

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// A general plate as the solver takes it: every default filled in, every
+// load in one list of its kind. The case file's [load] pressure is the first
+// band (from its start to the rim), its ring_load the first ring.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/model.h"
+#include "platebend.h"
+
+namespace platebend {
+
+// A pressure over from <= r <= to, `value` at `from`, linear to `value_to`.
+struct BandLoad {
+    double from, to, value, value_to;
+};
+
+// A total force on the circle of that radius.
+struct RingLoad {
+    double radius, load;
+};
+
+// An edge's support and what acts on it (zero where nothing was given).
+struct EdgeSpec {
+    int support;
+    double stiffness;     // elastic: moment per unit length per radian
+    double moment;        // applied radial moment per unit length
+    double rotation;      // imposed slope dw/dr
+    double displacement;  // imposed w
+};
+
+struct PlateSpec {
+    double inner_radius, outer_radius, thickness, youngs_modulus, poisson_ratio;
+    double thermal_expansion;       // alpha
+    double temperature_difference;  // bottom face minus top face
+    EdgeSpec inner, outer;
+    std::vector<BandLoad> bands;
+    std::vector<RingLoad> rings;
+    std::int32_t divisions;
+};
+
+// A 1.1 case: its pressure from pressure_from to the rim, its ring load.
+PlateSpec spec_of(const platebend_case& c);
+
+// A model's values with the defaults: a band from the inner radius to the
+// rim, uniform, unless its radii or end value are given.
+PlateSpec spec_of(const Model& m);
+
+// A solid plate: no hole (its inner support is ignored).
+inline bool is_solid(const PlateSpec& p) { return !(p.inner_radius > 0); }
+
+}  // namespace platebend

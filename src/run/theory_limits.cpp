@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "run/theory_limits.h"
+
+#include <cmath>
+
+#include <cstdio>
+
+#include "output/words.h"
+
+namespace platebend {
+namespace {
+
+// A derived number to a few digits: the limits are rules of thumb.
+std::string about(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
+}
+
+}  // namespace
+
+std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max) {
+    std::vector<TheoryWarning> found;
+    if (thickness > span / 10) {
+        found.push_back(TheoryWarning{
+            "plate.thickness",
+            "the thickness " + shortest(thickness) + " is more than a tenth of the radial span " +
+                about(span) + " (h/span = " + about(thickness / span) +
+                "): thin-plate theory leaves out the shear deflection (about 4.6 % of a clamped "
+                "disc's at h/a = 0.1, growing as (h/a)^2); a thick-plate (Mindlin) model fits "
+                "better"});
+    }
+    if (std::fabs(w_max) > thickness / 4) {
+        found.push_back(TheoryWarning{
+            "",
+            "the largest |w| " + about(std::fabs(w_max)) + " is more than a quarter of the "
+                "thickness " + shortest(thickness) + " (w/h = " +
+                about(std::fabs(w_max) / thickness) +
+                "): small-deflection theory leaves out the membrane action (about 3 % off at "
+                "w = h/4 and 12 % at h/2 for a clamped plate with held edges); a "
+                "large-deflection (von Karman) model fits better"});
+    }
+    return found;
+}
+
+}  // namespace platebend

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// Where thin-plate, small-deflection theory stops holding, for every solver
+// and door: a warning with its numbers, naming the model that fits better.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platebend {
+
+struct TheoryWarning {
+    std::string key;   // "plate.thickness", or "" for the solution as a whole
+    std::string text;  // without "warning: "
+};
+
+// A thickness above a tenth of the radial span: the shear deflection that
+// thin-plate theory leaves out grows with (h / span)^2 (on a clamped disc,
+// 4.6 % at h/a = 0.1 by Mindlin theory). A largest |w| above a quarter of
+// the thickness: the membrane action that small-deflection theory leaves
+// out stiffens the plate (about 3 % at w = h/4, 12 % at h/2 for a clamped
+// plate with held edges).
+std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max);
+
+}  // namespace platebend
