@@ -78,7 +78,8 @@ platebend_edge_reaction reaction_at(const EdgeSpec& edge, Wide radius, bool oute
 
 // The total of a band: the integral of q 2 pi r dr over it.
 Wide band_total(const BandLoad& band) {
-    const Wide f = band.from, t = band.to, q0 = band.value;
+    const Wide f = static_cast<Wide>(band.from), t = static_cast<Wide>(band.to),
+               q0 = static_cast<Wide>(band.value);
     if (band.value_to == band.value) return q0 * kPi<Wide> * (t * t - f * f);
     const Wide slope = (static_cast<Wide>(band.value_to) - q0) / (t - f);
     return 2 * kPi<Wide> *

@@ -13,6 +13,7 @@
 
 #include "input/case_checks.h"
 #include "input/case_file.h"
+#include "model/plate_spec.h"
 #include "run/case_run.h"
 
 using namespace platebend;
@@ -40,10 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    if (!check_case(file.c).empty()) std::abort();
-    if (file.c.divisions > 1000) file.c.divisions = 1000;  // time, not coverage
+    if (!check_model(file.model).empty()) std::abort();
+    PlateSpec plate = spec_of(file.model);
+    if (plate.divisions > 1000) plate.divisions = 1000;  // time, not coverage
     platebend_case_summary summary{};
     const CaseRowObserver observer{no_row, nullptr};
-    if (run_case(file.c, &observer, summary) != PLATEBEND_OK) std::abort();
+    if (run_plate(plate, &observer, summary) != PLATEBEND_OK) std::abort();
     return 0;
 }
