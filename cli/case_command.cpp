@@ -133,9 +133,10 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
 
 int run_case_command(int argc, char** argv, StagedFiles& staged) {
     CLI::App app{
-        "Any annular or solid plate: free, simply supported, clamped or guided edges; a\n"
-        "uniform pressure from some radius outwards and a ring load. Linear thin-plate\n"
-        "theory, solved in closed form. The case file (TOML):\n"
+        "Any annular or solid plate: free, simply supported, clamped, guided or elastic\n"
+        "edges; bands of pressure, ring loads, edge moments, imposed rotations and\n"
+        "settlements, a temperature difference. Linear thin-plate theory, solved in\n"
+        "closed form. The case file (TOML):\n"
         "\n"
         "  title = \"steel flange\"        # optional\n"
         "  [plate]\n"
@@ -145,7 +146,7 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
         "  youngs_modulus = 206000.0\n"
         "  poisson_ratio = 0.3\n"
         "  [support]\n"
-        "  inner = \"free\"                # free | simply-supported | clamped | guided\n"
+        "  inner = \"free\"                # free | simply-supported | clamped | guided | elastic\n"
         "  outer = \"clamped\"\n"
         "  [load]\n"
         "  pressure = 1.6                # default 0\n"
@@ -154,6 +155,11 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
         "  ring_radius = 57.0            # required with a ring load\n"
         "  [output]\n"
         "  divisions = 100               # default 100\n"
+        "\n"
+        "and, each optional: [[pressure]] value, value_to, from, to (a band, linear\n"
+        "from value to value_to); [[ring]] load, radius; [edge.inner] / [edge.outer]\n"
+        "stiffness (elastic), moment, rotation, displacement; [temperature]\n"
+        "difference (bottom face minus top) with [plate] thermal_expansion.\n"
         "\n"
         "w is positive in the direction of the load.",
         "platebend solve"};
