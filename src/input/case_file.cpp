@@ -167,7 +167,11 @@ public:
         // A ring radius is missing where its load is given.
         const bool ring_without_radius =
             f.key == key_info(kRingRadius).name && lines_.count(f.key) == 0;
-        const int line = line_for(ring_without_radius ? key_info(kRingLoad).name : f.key);
+        int line = line_for(ring_without_radius ? key_info(kRingLoad).name : f.key);
+        // An edge's action with no [edge.*] table (an elastic edge without its
+        // stiffness) is shown at the edge's support.
+        if (line == 0 && f.key.rfind("edge.", 0) == 0)
+            line = line_for("support." + f.key.substr(5, f.key.find('.', 5) - 5));
         errors_.push_back(CaseFileError{line, f.key, f.text, line_text(text_, line)});
     }
 

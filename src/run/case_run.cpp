@@ -146,14 +146,17 @@ int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
         for (int i = 0; i < kQuantities; ++i) largest[i] = std::fmax(largest[i], floor[i]);
     }
     // The error of double, scaled by the ratio of the two precisions, is
-    // the wide rows' own; rounding them to double adds half an ulp.
+    // the wide rows' own, give or take: the same cancellations round a
+    // little differently in each precision (a narrow annulus with many loads
+    // came within a factor 1.2), so twice it is stated. Rounding the rows to
+    // double adds half an ulp.
     if (compare) {
         const Wide precision_ratio =
             std::numeric_limits<Wide>::epsilon() / static_cast<Wide>(std::numeric_limits<double>::epsilon());
         Wide worst = 0;
         for (int i = 0; i < kQuantities; ++i)
             if (largest[i] > 0) worst = std::fmax(worst, moved[i] / largest[i]);
-        summary.error_estimate = static_cast<double>(worst * precision_ratio) +
+        summary.error_estimate = static_cast<double>(2 * worst * precision_ratio) +
                                  std::numeric_limits<double>::epsilon() / 2;
     } else {
         summary.error_estimate = std::numeric_limits<double>::quiet_NaN();
