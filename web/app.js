@@ -44,9 +44,10 @@
     return lines.join("\n") + "\n";
   }
 
+  // The address holds both forms: the plate's nine values under the Python
+  // package's names, then the case's keys (writeHash, below).
   function formToHash() {
-    const params = FIELDS.map((name) => `${name}=${encodeURIComponent(field(name).value)}`);
-    history.replaceState(null, "", "#" + params.join("&"));
+    writeHash();
   }
 
   function hashToForm() {
@@ -90,6 +91,20 @@
 
   function format(v) {
     return Number.isFinite(v) ? v.toPrecision(6).replace(/\.?0+(e|$)/, "$1") : numberText(v);
+  }
+
+  // Warnings on a result, in the library's words, beside the result; each
+  // item's data-key names what it concerns ("" for the plate as a whole).
+  function showWarnings(list, warnings) {
+    list.replaceChildren();
+    for (const w of warnings) {
+      const item = document.createElement("li");
+      const label = document.createElement("strong");
+      label.textContent = "Warning: ";
+      item.append(label, w.text.replace(/^warning: /, ""));
+      item.dataset.key = w.key;
+      list.append(item);
+    }
   }
 
   function showSummary(s) {
@@ -136,6 +151,7 @@
     for (const url of downloads) URL.revokeObjectURL(url);
     downloads = [];
     document.getElementById("summary").replaceChildren();
+    field("warnings").replaceChildren();
     field("plot").replaceChildren();
     field("table").textContent = "";
     for (const id of ["download-table", "download-csv"]) {
@@ -179,6 +195,9 @@
       return;
     }
     showSummary(reply.summary);
+    // The thickness is field 4 of an input file; -1 the plate as a whole.
+    showWarnings(field("warnings"), reply.warnings.map((w) =>
+      ({ key: w.field >= 0 && w.field < FIELDS.length ? FIELDS[w.field] : "", text: w.text })));
     field("plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
     // The rows without the header line (CP932), LF-separated.
     const text = new TextDecoder("latin1").decode(reply.table);
@@ -212,32 +231,169 @@
   });
   window.addEventListener("hashchange", () => {
     if (hashToForm()) computeForm();
+    if (hashToCase()) computeCase();
   });
 
   // ---- Any annular or solid plate: the case form -------------------------
 
-  // The form's fields, each with the model key it sets (data-key).
-  const CASE_FIELDS = [...document.querySelectorAll("#case [data-key]")];
-  const caseField = (key) => CASE_FIELDS.find((element) => element.dataset.key === key);
+  const caseForm = field("case");
+  // The form's fields, each with the model key it sets (data-key), in the
+  // form's order: a list's entries in their order, as the model adds them.
+  const caseFields = () => [...caseForm.querySelectorAll("[data-key]")];
+  const caseField = (key) => caseFields().find((element) => element.dataset.key === key);
+  // The lists (bands of pressure, rings): fieldsets whose entries are made
+  // from the template of their data-name.
+  const LISTS = [...caseForm.querySelectorAll("fieldset[data-list]")];
+  const listOf = (name) => LISTS.find((list) => list.dataset.list === name);
+  const LIST_KEY = /^(\w+)\[(\d+)\]\.(\w+)$/;
   let latestCase = 0;
   let caseDownloads = [];
 
+  // An entry's fields take the keys of its place in the list
+  // ("pressure[1].value"), and ids the tests and labels can name
+  // ("band-1-value", "band-1-remove").
+  function numberEntries(list) {
+    const name = list.dataset.name;
+    [...list.querySelectorAll(".entry")].forEach((entry, i) => {
+      const title = `${name[0].toUpperCase()}${name.slice(1)} ${i + 1}`;
+      entry.querySelector(".entry-title").textContent = title;
+      entry.setAttribute("aria-label", title);
+      for (const input of entry.querySelectorAll("[data-field]")) {
+        input.id = `${name}-${i}-${input.dataset.field}`;
+        input.dataset.key = `${list.dataset.list}[${i}].${input.dataset.field}`;
+        input.setAttribute("aria-describedby", `${input.id}-message`);
+        const box = input.closest(".field");
+        box.querySelector("label").htmlFor = input.id;
+        box.querySelector(".message").id = `${input.id}-message`;
+      }
+      const remove = entry.querySelector(".remove");
+      remove.id = `${name}-${i}-remove`;
+      remove.textContent = `Remove ${name} ${i + 1}`;
+    });
+  }
+
+  function addEntry(list, values = {}) {
+    const entry = field(`${list.dataset.name}-template`).content.firstElementChild.cloneNode(true);
+    for (const input of entry.querySelectorAll("[data-field]")) {
+      input.value = values[input.dataset.field] ?? "";
+    }
+    list.querySelector(".entries").append(entry);
+    numberEntries(list);
+    return entry;
+  }
+
+  // Which edge actions each support takes, as the library's checks have it:
+  // the form shows only those (and, on a solid plate, none on the inner
+  // edge). A field holding a value shows whatever the support, and the
+  // library's message beside it says when it does not apply.
+  const EDGE_ACTIONS = {
+    "free": ["moment"],
+    "simply-supported": ["moment", "displacement"],
+    "clamped": ["rotation", "displacement"],
+    "guided": ["rotation"],
+    "elastic": ["stiffness", "moment", "displacement"],
+  };
+
+  function showEdgeActions() {
+    const solid = Number(caseField("plate.inner_radius").value.trim() || NaN) === 0;
+    for (const edge of ["inner", "outer"]) {
+      const takes = edge === "inner" && solid ? [] : EDGE_ACTIONS[field(edge).value] || [];
+      for (const box of caseForm.querySelectorAll(`.field[data-edge=${edge}]`)) {
+        box.hidden = !takes.includes(box.dataset.action) &&
+                     box.querySelector("input").value.trim() === "";
+      }
+      field(`${edge}-actions-hint`).textContent = edge === "inner" && solid
+        ? "A solid plate has no inner edge: its support is not used." : "";
+    }
+  }
+
+  // The case in the address after the plate's values: every field that
+  // holds a value, the supports, and each entry's first field (empty or
+  // not, so that an entry is kept).
+  function caseParams() {
+    const params = [];
+    for (const element of caseFields()) {
+      const entry = element.closest(".entry");
+      if (element.value !== "" || element.tagName === "SELECT" ||
+          (entry && entry.querySelector("[data-field]") === element)) {
+        params.push(`${element.dataset.key}=${encodeURIComponent(element.value)}`);
+      }
+    }
+    return params;
+  }
+
+  function writeHash() {
+    const params = FIELDS.map((name) => `${name}=${encodeURIComponent(field(name).value)}`);
+    history.replaceState(null, "", "#" + [...params, ...caseParams()].join("&"));
+  }
+
+  // A select shows any value; one the form does not offer gets an option
+  // (the library then says what is wrong with it).
+  function setCaseValue(element, value) {
+    if (element.tagName === "SELECT" && ![...element.options].some((o) => o.value === value)) {
+      element.add(new Option(`${value} (not a support)`, value));
+    }
+    element.value = value;
+  }
+
+  // A link's case replaces the form's whole case: fields it does not name
+  // are empty (a support its default), and the lists hold its entries, in
+  // the order of their numbers. False when the link holds no case.
+  function hashToCase() {
+    const params = [...new URLSearchParams(location.hash.slice(1))];
+    const singles = caseFields().filter((element) => !element.closest(".entry"));
+    const entries = new Map(LISTS.map((list) => [list, new Map()]));
+    let any = false;
+    for (const [key, value] of params) {
+      const parts = LIST_KEY.exec(key);
+      const list = parts && listOf(parts[1]);
+      if (list) {
+        const at = entries.get(list);
+        const index = Number(parts[2]);
+        if (!at.has(index)) at.set(index, {});
+        at.get(index)[parts[3]] = value;
+        any = true;
+      } else if (singles.some((element) => element.dataset.key === key)) {
+        any = true;
+      }
+    }
+    if (!any) return false;
+    const given = new Map(params);
+    for (const element of singles) {
+      if (given.has(element.dataset.key)) {
+        setCaseValue(element, given.get(element.dataset.key));
+      } else if (element.tagName === "SELECT") {
+        element.value = [...element.options].find((o) => o.defaultSelected)?.value ??
+                        element.options[0].value;
+      } else {
+        element.value = "";
+      }
+    }
+    for (const [list, at] of entries) {
+      list.querySelector(".entries").replaceChildren();
+      for (const index of [...at.keys()].sort((a, b) => a - b)) addEntry(list, at.get(index));
+    }
+    showEdgeActions();
+    return true;
+  }
+
   function computeCase() {
     latestCase += 1;
+    writeHash();
     body.dataset.caseState = "computing";
     field("case-progress").textContent = "Computing…";
     worker.postMessage({ id: latestCase, kind: "case",
-                         fields: CASE_FIELDS.map((element) => [element.dataset.key, element.value]) });
+                         fields: caseFields().map((element) => [element.dataset.key, element.value]) });
   }
 
   // An edge's reaction in words; null for an edge that holds nothing.
   function reactionText(s, support, edge) {
     const parts = [];
-    if (support === "simply-supported" || support === "clamped") {
+    if (support === "simply-supported" || support === "clamped" || support === "elastic") {
       parts.push(`force ${format(s[`${edge}_force_per_length`])} per unit length, ` +
                  `${format(s[`${edge}_force`])} in all`);
     }
-    if (support === "clamped" || support === "guided") {
+    if (support === "clamped" || support === "guided" || support === "elastic") {
       parts.push(`edge moment ${format(s[`${edge}_moment`])} per unit length`);
     }
     return parts.length > 0 ? `${support}: ${parts.join("; ")}` : null;
@@ -272,7 +428,7 @@
 
   function showCase(reply) {
     if (reply.id !== latestCase) return;
-    for (const element of [...CASE_FIELDS, null]) {
+    for (const element of [...caseFields(), null]) {
       const message = field(element ? `${element.id}-message` : "case-message");
       message.textContent = "";
       message.classList.remove("error", "warning");
@@ -280,6 +436,7 @@
     }
     const list = field("case-summary");
     list.replaceChildren();
+    field("case-warnings").replaceChildren();
     field("case-plot").replaceChildren();
     field("case-table").textContent = "";
     for (const url of caseDownloads) URL.revokeObjectURL(url);
@@ -299,7 +456,10 @@
       body.dataset.caseState = "invalid";
       return;
     }
-    for (const m of reply.messages || []) caseMessage(m.key, m.text, m.severity === 2);
+    // Refusals beside their fields; warnings beside the result.
+    const messages = reply.messages || [];
+    for (const m of messages) if (m.severity !== 1) caseMessage(m.key, m.text, true);
+    showWarnings(field("case-warnings"), messages.filter((m) => m.severity === 1));
     if (reply.status !== 0) {
       field("case-progress").textContent = `Not computed: ${reply.statusText}.`;
       body.dataset.caseState = "invalid";
@@ -313,8 +473,11 @@
     const solid = reply.model["plate.inner_radius"] === 0;
     for (const edge of solid ? ["outer"] : ["inner", "outer"]) {
       const text = reactionText(s, reply.model[`support.${edge}`], edge);
-      if (text) summaryItem(list, `${edge === "inner" ? "Inner" : "Outer"} edge`, text,
-                         `${edge}_force`, s[`${edge}_force`]);
+      if (!text) continue;
+      summaryItem(list, `${edge === "inner" ? "Inner" : "Outer"} edge`, text,
+                  `${edge}_force`, s[`${edge}_force`]);
+      // The edge moment too, at full precision.
+      list.lastElementChild.dataset.moment = String(s[`${edge}_moment`]);
     }
     summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)} against ` +
              `the total load ${format(s.total_load)} (residual ${s.balance_residual.toPrecision(2)})`,
@@ -340,14 +503,36 @@
   }
 
   let caseTimer = 0;
-  field("case").addEventListener("input", () => {
+  function caseChanged() {
+    showEdgeActions();
     body.dataset.caseState = "editing";
     clearTimeout(caseTimer);
     caseTimer = setTimeout(computeCase, 150);
+  }
+  caseForm.addEventListener("input", caseChanged);
+  caseForm.addEventListener("submit", (event) => event.preventDefault());
+  // Adding an entry waits for its values; removing one computes again.
+  caseForm.addEventListener("click", (event) => {
+    const add = event.target.closest(".add");
+    const remove = event.target.closest(".remove");
+    if (add) {
+      const entry = addEntry(add.closest("fieldset[data-list]"));
+      entry.querySelector("input").focus();
+    } else if (remove) {
+      const list = remove.closest("fieldset[data-list]");
+      const entry = remove.closest(".entry");
+      const next = entry.nextElementSibling || entry.previousElementSibling;
+      entry.remove();
+      numberEntries(list);
+      (next ? next.querySelector("input") : list.querySelector(".add")).focus();
+      caseChanged();
+    }
   });
-  field("case").addEventListener("submit", (event) => event.preventDefault());
 
   hashToForm();
+  // Without a case in the link: the shipped example's flange.
+  if (!hashToCase()) addEntry(listOf("pressure"), { value: "1.6" });
+  showEdgeActions();
   computeForm();
   computeCase();
 })();

@@ -75,8 +75,9 @@ struct NamedValues {
 };
 
 // The general plate a model handle holds, rebuilt through the C API's
-// getters. An unset pressure start reads back as the inner radius, which is
-// the value it stands for; every other key not set stays unset.
+// getters: the single keys, then each list's entries in order (a field not
+// set stays unset). An unset pressure start reads back as the inner radius,
+// which is the value it stands for; every other key not set stays unset.
 Model model_of_handle(const platebend_model* handle) {
     Model m = empty_model();
     for (int k = 0; k < kModelKeyCount; ++k) {
@@ -89,6 +90,20 @@ Model model_of_handle(const platebend_model* handle) {
             const char* value = nullptr;
             if (platebend_model_get_text(handle, key.name, &value) == PLATEBEND_OK)
                 set_text(m, k, value);
+        }
+    }
+    for (int list = 0; list < kModelListCount; ++list) {
+        const std::size_t count = platebend_model_count(handle, list_name(list));
+        for (std::size_t i = 0; i < count; ++i) {
+            // The entry first (its fields may all be unset), then its fields.
+            set_list_number(m, list, i, 0, 0);
+            unset_list_field(m, list, i, 0);
+            for (int field = 0; field < list_field_count(list); ++field) {
+                double value = 0;
+                if (platebend_model_get_number(handle, list_key(list, i, field).c_str(), &value) ==
+                    PLATEBEND_OK)
+                    set_list_number(m, list, i, field, value);
+            }
         }
     }
     return m;
@@ -149,7 +164,9 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_model_files(const platebend_model* model,
 // and the summary by name: summary.txt its names, one per line (w_max and
 // w_max_r, stress_r_max, stress_t_max and stress_eq_max with their radii,
 // edge_residual, iterations, row_count), summary.bin their doubles in that
-// order. Returns a platebend status.
+// order; warnings.txt the warnings of platebend_check_solution, one per
+// line: "field<TAB>text" (field 4 the thickness, -1 the plate as a whole).
+// Returns a platebend status.
 EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, const char* title) {
     try {
         const FloatEnvironmentGuard defined_arithmetic;
@@ -184,11 +201,24 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, c
         summary.put("edge_residual", m.edge_residual);
         summary.put("iterations", static_cast<double>(m.iterations));
         summary.put("row_count", static_cast<double>(m.row_count));
+        // Where the solved plate leaves the theory's limits, in the library's
+        // words (platebend_check_solution on the plate as main1 read it).
+        std::string warnings;
+        platebend_plate plate{};
+        if (platebend_read_file(input, &plate) != PLATEBEND_OK) return PLATEBEND_INPUT_UNREADABLE;
+        std::vector<platebend_diagnostic> found(PLATEBEND_MAX_DIAGNOSTICS);
+        std::size_t count = 0;
+        const int checked =
+            platebend_check_solution(&plate, &m, found.data(), found.size(), &count);
+        if (checked != PLATEBEND_OK) return checked;
+        for (std::size_t i = 0; i < count && i < found.size(); ++i)
+            warnings += std::to_string(found[i].field) + "\t" + found[i].text + "\n";
         const std::string d(dir);
         const bool saved = save(d + "/OUT_M.xls", table) && save(d + "/rows.csv", csv) &&
                            save(d + "/plot.svg", svg) && save(d + "/rows.bin", rows) &&
                            save(d + "/summary.txt", summary.names) &&
-                           save(d + "/summary.bin", summary.values);
+                           save(d + "/summary.bin", summary.values) &&
+                           save(d + "/warnings.txt", warnings);
         return saved ? PLATEBEND_OK : PLATEBEND_OUTPUT_FAILED;
     } catch (const std::bad_alloc&) {
         return PLATEBEND_OUT_OF_MEMORY;

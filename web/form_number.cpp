@@ -4,6 +4,7 @@
 // form takes what `platebend solve` takes, and nothing else.
 #include <emscripten/emscripten.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,9 +63,15 @@ extern "C" {
 // number (the caller sets it as a text). Free with free().
 EMSCRIPTEN_KEEPALIVE char* platebend_web_number(const char* key, const char* text,
                                                 double* value) {
-    const int k = find_key(key);
-    if (k < 0) return nullptr;
-    const KeyType type = key_info(k).type;
+    // A list's field ("pressure[1].to") is a number; a single key has its type.
+    int list = 0, field = 0;
+    std::size_t index = 0;
+    KeyType type = KeyType::number;
+    if (!parse_list_key(key, list, index, field)) {
+        const int k = find_key(key);
+        if (k < 0) return nullptr;
+        type = key_info(k).type;
+    }
     if (type != KeyType::number && type != KeyType::whole_number) return nullptr;
     try {
         const std::string given(text);

@@ -94,7 +94,9 @@ function inDirectory(module, body) {
 /**
  * Solves a plate as main1 does: one Float64Array per quantity (the table's
  * columns, then the tangential moment and stress and the von Mises stress),
- * ndiv + 1 long, and the summary.
+ * ndiv + 1 long, the summary, and the library's warnings on the result
+ * (`warnings`: texts, where the plate is too thick or bends too far for the
+ * theory).
  */
 export async function solve(plate) {
   const module = await ready();
@@ -117,6 +119,10 @@ export async function solve(plate) {
     const summary = module.FS.readFile(`${dir}/summary.bin`);
     const numbers = new Float64Array(summary.buffer, summary.byteOffset, summary.byteLength / 8);
     numbers.forEach((value, i) => { result[names[i]] = value; });
+    // Where the plate leaves thin-plate, small-deflection theory: the
+    // library's warnings ("warning: the thickness ..."), none for most plates.
+    result.warnings = module.FS.readFile(`${dir}/warnings.txt`, { encoding: "utf8" })
+      .split("\n").filter((line) => line !== "").map((line) => line.slice(line.indexOf("\t") + 1));
     result.table = module.FS.readFile(`${dir}/OUT_M.xls`);
     result.csv = module.FS.readFile(`${dir}/rows.csv`, { encoding: "utf8" });
     result.svg = module.FS.readFile(`${dir}/plot.svg`, { encoding: "utf8" });

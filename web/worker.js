@@ -6,11 +6,12 @@
 //   { id, input: Uint8Array (an IN_FM.txt), title, solveDespiteErrors }
 //     -> { progress: [done, total] } while computing, then { id, plate (the
 //        nine values' texts in the file's order), diagnostics, status,
-//        statusText, summary, table, csv, svg }
-//   { id, kind: "case", fields: [[key, text], ...] } (a model's keys)
+//        statusText, summary, warnings: [{ field, text }], table, csv, svg }
+//   { id, kind: "case", fields: [[key, text], ...] } (a model's keys, the
+//        lists' entries as "pressure[N].value", in the order of N)
 //     -> { id, kind: "case", errors: [{ key, text }] } for a refused model,
 //        or { id, kind: "case", status, statusText, model, summary,
-//        columns, rows, warnings, csv, svg }
+//        columns, rows, messages: [{ severity, key, text }], csv, svg }
 "use strict";
 
 const enginePromise = createPlatebendEngine();
@@ -63,6 +64,12 @@ function solve(module, dir, title) {
   const reply = { status, statusText: statusText(module, status) };
   if (status === 0) {
     reply.summary = namedValues(module, dir, "summary");
+    // The warnings of the theory's limits: "field<TAB>text" lines.
+    reply.warnings = lines(module.FS.readFile(dir + "/warnings.txt", { encoding: "utf8" }))
+      .map((line) => {
+        const tab = line.indexOf("\t");
+        return { field: Number(line.slice(0, tab)), text: line.slice(tab + 1) };
+      });
     reply.table = module.FS.readFile(dir + "/OUT_M.xls");
     reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
     reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
@@ -92,12 +99,49 @@ function modelKeys(module) {
   return keys;
 }
 
+// The lists and their entries' fields, from the library's key names
+// ("pressure[].value"): { pressure: ["value", ...], ring: [...] }.
+function listFields(keys) {
+  const lists = {};
+  for (const key of keys) {
+    const at = key.indexOf("[].");
+    if (at > 0) (lists[key.slice(0, at)] ||= []).push(key.slice(at + 3));
+  }
+  return lists;
+}
+
+const LIST_KEY = /^(\w+)\[(\d+)\]\.(\w+)$/;
+
+function count(module, model, list) {
+  return module.ccall("platebend_model_count", "number", ["number", "string"], [model, list]);
+}
+
+// Makes sure the model's list holds entry `index`: the entries before it and
+// it are added in order (setting a field of entry N, N the list's count,
+// adds it), each with nothing set, so that an entry whose fields are all
+// empty or refused is still there for the checks to name.
+function addEntries(module, model, lists, list, index) {
+  for (let n = count(module, model, list); n <= index; n = count(module, model, list)) {
+    const key = `${list}[${n}].${lists[list][0]}`;
+    const set = module.ccall("platebend_model_set_number", "number",
+                             ["number", "string", "number"], [model, key, 0]);
+    const unset = module.ccall("platebend_model_unset", "number", ["number", "string"],
+                               [model, key]);
+    if (set !== 0 || unset !== 0 || count(module, model, list) !== n + 1) {
+      throw new Error(`${list}[${n}] could not be added to the model`);
+    }
+  }
+}
+
 // Sets each form field's text on the model: a number read as a case file's
-// value, any other key as its text; an empty field is left unset. Returns
-// the refusals, and the keys they concern.
-function setFields(module, model, fields, scratch) {
+// value, any other key as its text; an empty field is left unset (a list's
+// entry is there all the same). Returns the refusals, and the keys they
+// concern.
+function setFields(module, model, fields, lists, scratch) {
   const errors = [];
   for (const [key, text] of fields) {
+    const entry = LIST_KEY.exec(key);
+    if (entry && entry[1] in lists) addEntries(module, model, lists, entry[1], Number(entry[2]));
     if (text.trim() === "") continue;
     const reason = takeText(module, module.ccall("platebend_web_number", "number",
       ["string", "string", "number"], [key, text, scratch]));
@@ -118,14 +162,14 @@ function setFields(module, model, fields, scratch) {
   return errors;
 }
 
-// The checks' findings, each with the key its text begins with ("" for the
-// plate as a whole).
+// The checks' findings, each with the key its text begins with
+// ("pressure[1].to" for a list's field; "" for the plate as a whole).
 function checkModel(module, model, keys) {
   const text = takeText(module, module._platebend_web_model_check(model));
   if (text === null) throw new Error("the model could not be checked");
   return lines(text).map((finding) => {
-    const key = keys.filter((k) => finding.startsWith(k + " "))
-                    .reduce((a, b) => (b.length > a.length ? b : a), "");
+    const word = finding.slice(0, finding.indexOf(" "));
+    const key = keys.includes(word.replace(/\[\d+\]\./, "[].")) ? word : "";
     return { key, text: finding };
   });
 }
@@ -184,7 +228,7 @@ function solveCase(module, dir, fields) {
   try {
     return withScratch(module, (scratch) => {
       const keys = modelKeys(module);
-      const refused = setFields(module, model, fields, scratch);
+      const refused = setFields(module, model, fields, listFields(keys), scratch);
       // A field refused is unset in the model: its own reason says more
       // than "missing".
       const findings = checkModel(module, model, keys)

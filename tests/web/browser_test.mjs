@@ -3,13 +3,15 @@
 // playwright-core; no browser is downloaded): opened from a file with no
 // network, it must give the native program's table and summary, download
 // main1's bytes, reproduce a shared link, fill itself from an IN_FM.txt, and
-// show the library's message beside a field with a decimal comma; its case
-// form must give the program's CSV and plot and the library's findings
-// beside their fields. Nothing may be loaded from the network. A screenshot
-// is kept.
+// show the library's message beside a field with a decimal comma and the
+// library's warnings beside a result; its case form must give the program's
+// CSV and plot for bands, rings, edge actions and heat set through the form,
+// the library's findings beside their fields and its warnings beside the
+// result, and a link that reproduces the whole case. Nothing may be loaded
+// from the network. A screenshot is kept.
 //
 //   node browser_test.mjs --web BUILD_WEB --program PLATEBEND [--screenshot FILE]
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -32,15 +34,61 @@ function inputFile(values, eol = "\n") {
   return "plate" + eol + values.map((v, i) => `${NAMES[i]}\t-\t${v}`).join(eol) + eol;
 }
 
+// The texts of the program's warnings ("platebend: FILE: warning: TEXT").
+function warningsOf(stderr) {
+  return stderr.split("\n").filter((line) => line.includes(": warning: "))
+    .map((line) => line.slice(line.indexOf(": warning: ") + ": warning: ".length));
+}
+
+// The program's warnings on where thin-plate, small-deflection theory
+// stops holding (it has others for the seed plate: the edge residual).
+const theoryWarnings = (stderr) => warningsOf(stderr)
+  .filter((text) => text.startsWith("the thickness ") || text.startsWith("the largest |w| "));
+
 // The native program's table and summary for an input file's text.
 function native(text, name) {
   const input = join(scratch, `${name}.txt`);
   const output = join(scratch, `${name}.xls`);
   writeFileSync(input, text);
-  const summary = execFileSync(args.program, ["-i", input, "-o", output], { encoding: "utf8" });
+  const run = spawnSync(args.program, ["-i", input, "-o", output], { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`the program refused ${name}: ${run.stderr}`);
   const table = readFileSync(output);
   const rows = table.toString("latin1");
-  return { table, rows: rows.slice(rows.indexOf("\n") + 1).replace(/\r\n/g, "\n"), summary };
+  return { table, rows: rows.slice(rows.indexOf("\n") + 1).replace(/\r\n/g, "\n"),
+           summary: run.stdout, warnings: theoryWarnings(run.stderr) };
+}
+
+// The native program on a case file: its CSV, plot and warnings, or (exit
+// 1) its findings, each without the "platebend: FILE:LINE: " before it.
+function solveCase(name, toml) {
+  const file = join(scratch, `${name}.toml`);
+  writeFileSync(file, toml);
+  const run = (output) => spawnSync(args.program, ["solve", file, output, "-"], { encoding: "utf8" });
+  const csv = run("--csv");
+  const findings = csv.stderr.split("\n").filter((line) => line.startsWith("platebend: ") &&
+                                                  !line.includes(": warning: "))
+    .map((line) => line.replace(/^platebend: [^:]*(:\d+)?: /, ""));
+  if (csv.status !== 0) return { status: csv.status, findings };
+  return { status: 0, csv: csv.stdout, svg: run("--plot").stdout, warnings: warningsOf(csv.stderr) };
+}
+
+// The rows of a CSV (or the page's tab-separated table).
+const rowsOf = (text) => text.trim().split("\n").map((line) => line.split(/[,\t]/));
+
+// The page's CSV against the program's: the same header and, row for row,
+// the same numbers. The program computes the rows in long double (80 bits),
+// WebAssembly in double: the last digits may differ, by at most 1e-13 of
+// the column's largest size (the measure of the library's error estimate;
+// a quantity crossing zero has no digits of its own there).
+function sameCsv(ours, theirs, rows) {
+  const [a, b] = [rowsOf(ours), rowsOf(theirs)];
+  let same = a.length === rows + 1 && a.length === b.length && a[0].join() === b[0].join() &&
+             a.every((row, k) => row.length === a[0].length && b[k].length === a[0].length);
+  for (let i = 0; same && i < a[0].length; ++i) {
+    const size = Math.max(...b.slice(1).map((row) => Math.abs(Number(row[i]))));
+    same = a.slice(1).every((row, k) => Math.abs(Number(row[i]) - Number(b[k + 1][i])) <= 1e-13 * size);
+  }
+  return same;
 }
 
 function largest(summary, what) {
@@ -90,6 +138,15 @@ try {
   const governing = /governing: the (\w+) stress/.exec(filled.summary)[1];
   check(await value("governing") === governing, "the summary names the program's governing stress");
   check(await page.locator("#plot svg").count() === 1, "the plot is drawn");
+  // h = 12.5 over a span of 90: more than a tenth, as the program warns.
+  const seedWarnings = (await page.locator("#warnings li").allTextContents())
+    .map((text) => text.replace(/^Warning: /, ""));
+  check(filled.warnings.length === 1 && filled.warnings[0].startsWith("the thickness 12.5 ") &&
+        JSON.stringify(seedWarnings) === JSON.stringify(filled.warnings),
+        "the library's thickness warning is beside the plate's result, as the program gives it",
+        JSON.stringify(seedWarnings));
+  check(await page.evaluate(() => document.querySelector("#warnings li")?.dataset.key) === "h",
+        "the warning names the thickness");
 
   // The download is main1's bytes.
   const [download] = await Promise.all([page.waitForEvent("download"),
@@ -140,10 +197,19 @@ try {
   await page.fill("#outer_radius", "100");
   await page.fill("#thickness", "10");
   await page.selectOption("#outer", "simply-supported");
-  await page.fill("#pressure", "0.1");
+  await page.fill("#band-0-value", "0.1");
   await page.fill("#divisions", "40");
-  const caseState = (state) => page.waitForFunction(
-    (wanted) => document.body.dataset.caseState === wanted, state, { timeout: 60000 });
+  // Waits until the case is computed or refused, and fails at once for the
+  // other outcome.
+  const caseState = async (wanted) => {
+    await page.waitForFunction(() => !["editing", "computing"].includes(document.body.dataset.caseState),
+                               null, { timeout: 60000 });
+    const state = await page.evaluate(() => document.body.dataset.caseState);
+    if (state !== wanted) {
+      throw new Error(`the case is ${state}, not ${wanted}: ` +
+                      `${await page.textContent("#case-progress")} ${await page.textContent("#case")}`);
+    }
+  };
   await caseState("done");
   const caseValue = async (key) =>
     Number(await page.getAttribute(`#case-summary [data-key=${key}]`, "data-value"));
@@ -162,30 +228,20 @@ try {
   check((await page.textContent("#case-summary")).includes("no rounding estimate") &&
         !(await page.textContent("#case-summary")).includes("NaN"),
         "the page claims no rounding estimate where it has none");
-  const toml = join(scratch, "disc.toml");
-  writeFileSync(toml, "title = \"disc <1>\"\n[plate]\ninner_radius = 0\nouter_radius = 100\n" +
-                "thickness = 10\nyoungs_modulus = 206000\npoisson_ratio = 0.3\n[support]\n" +
-                "inner = \"free\"\nouter = \"simply-supported\"\n[load]\npressure = 0.1\n" +
-                "ring_load = 0\n[output]\ndivisions = 40\n");
-  const nativeCsv = execFileSync(args.program, ["solve", toml, "--csv", "-"], { encoding: "utf8" });
-  const nativeSvg = execFileSync(args.program, ["solve", toml, "--plot", "-"], { encoding: "utf8" });
-  const downloaded = async (id) => {
-    const [file] = await Promise.all([page.waitForEvent("download"), page.click(id)]);
+  // The form's pressure band from the inner radius is the case file's
+  // [load] pressure: the same rows and plot.
+  const disc = solveCase("disc", "title = \"disc <1>\"\n[plate]\ninner_radius = 0\n" +
+    "outer_radius = 100\nthickness = 10\nyoungs_modulus = 206000\npoisson_ratio = 0.3\n" +
+    "[support]\ninner = \"free\"\nouter = \"simply-supported\"\n[load]\npressure = 0.1\n" +
+    "ring_load = 0\n[output]\ndivisions = 40\n");
+  const downloaded = async (id, from = page) => {
+    const [file] = await Promise.all([from.waitForEvent("download"), from.click(id)]);
     return readFileSync(await file.path(), "utf8");
   };
   const caseCsv = await downloaded("#download-case-csv");
-  const rowsOf = (text) => text.trim().split("\n").map((line) => line.split(/[,\t]/));
-  const [ours, theirs] = [rowsOf(caseCsv), rowsOf(nativeCsv)];
-  // The rows are computed in long double: 80 bits natively, 128 in
-  // WebAssembly; the last digits may differ.
-  let sameCsv = ours.length === 42 && ours.length === theirs.length &&
-                ours[0].join() === theirs[0].join();
-  for (let k = 1; sameCsv && k < ours.length; ++k) {
-    sameCsv = ours[k].every((v, i) => Math.abs(Number(v) - Number(theirs[k][i])) <=
-                                      1e-13 * Math.max(1, Math.abs(Number(theirs[k][i]))));
-  }
-  check(sameCsv, "the case's CSV is the native program's");
-  check(await downloaded("#download-case-svg") === nativeSvg,
+  const ours = rowsOf(caseCsv);
+  check(sameCsv(caseCsv, disc.csv, 41), "the case's CSV is the native program's");
+  check(await downloaded("#download-case-svg") === disc.svg,
         "the case's plot is the native program's, byte for byte (the title escaped)");
   // The table the page shows holds the result's columns read by name: the
   // CSV's numbers exactly, under the CSV's header.
@@ -225,6 +281,161 @@ try {
   await page.fill("#divisions", "40");
   await caseState("done");
   check(await caseValue("w_max") === caseW, "the corrected case computes again");
+
+  // Everything the case file holds, set through the form: two bands (one
+  // linear), two rings, a moment on the free inner edge and a temperature
+  // difference, against the program on the same case file.
+  const plateToml = (thickness) => "title = \"bands & rings\"\n[plate]\ninner_radius = 20\n" +
+    `outer_radius = 100\nthickness = ${thickness}\nyoungs_modulus = 206000\n` +
+    "poisson_ratio = 0.3\nthermal_expansion = 1.2e-5\n[support]\ninner = \"free\"\n" +
+    "outer = \"clamped\"\n[edge.inner]\nmoment = 15\n";
+  const firstBand = "[[pressure]]\nvalue = 0.05\nfrom = 30\nto = 80\n";
+  const rest = "[[pressure]]\nvalue = 0.02\nvalue_to = 0.1\n" +
+    "[[ring]]\nload = 500\nradius = 40\n[[ring]]\nload = -200\nradius = 70\n" +
+    "[temperature]\ndifference = 10\n[output]\ndivisions = 50\n";
+  const full = solveCase("full", plateToml(4) + firstBand + rest);
+  check(full.status === 0, "the program solves the full case", full.findings);
+  await page.fill("#case_title", "bands & rings");
+  await page.fill("#inner_radius", "20");
+  await page.fill("#thickness", "4");
+  await page.selectOption("#inner", "free");
+  await page.selectOption("#outer", "clamped");
+  check(await page.isVisible("#inner_moment") && !await page.isVisible("#inner_rotation") &&
+        await page.isVisible("#outer_rotation") && !await page.isVisible("#outer_moment") &&
+        !await page.isVisible("#outer_stiffness"),
+        "each edge shows the actions its support takes");
+  await page.fill("#inner_moment", "15");
+  await page.fill("#band-0-value", "0.05");
+  await page.fill("#band-0-from", "30");
+  await page.fill("#band-0-to", "80");
+  await page.click("#add-band");
+  await page.fill("#band-1-value", "0.02");
+  await page.fill("#band-1-value_to", "0.1");
+  for (const [i, load, radius] of [[0, "500", "40"], [1, "-200", "70"]]) {
+    await page.click("#add-ring");
+    await page.fill(`#ring-${i}-load`, load);
+    await page.fill(`#ring-${i}-radius`, radius);
+  }
+  await page.fill("#temperature_difference", "10");
+  await page.fill("#thermal_expansion", "1.2e-5");
+  await page.fill("#divisions", "50");
+  await caseState("done");
+  const fullCsv = await downloaded("#download-case-csv");
+  check(sameCsv(fullCsv, full.csv, 51),
+        "bands, rings, an edge moment and heat set in the form give the program's CSV");
+  check(await downloaded("#download-case-svg") === full.svg,
+        "and the program's plot, byte for byte");
+  const caseWarnings = async (from = page) => (await from.locator("#case-warnings li")
+    .allTextContents()).map((text) => text.replace(/^Warning: /, ""));
+  check(JSON.stringify(await caseWarnings()) === JSON.stringify(full.warnings),
+        "the result's warnings are the program's", JSON.stringify(await caseWarnings()));
+
+  // The link holds the whole case: a fresh page opened with it computes the
+  // same rows, its form filled.
+  const hash = await page.evaluate(() => location.hash);
+  check(["title=bands%20%26%20rings", "plate.thermal_expansion=1.2e-5", "support.inner=free",
+         "edge.inner.moment=15", "pressure[0].from=30", "pressure[1].value_to=0.1",
+         "ring[1].load=-200", "temperature.difference=10", "output.divisions=50", "ndiv=30"]
+          .every((part) => hash.includes(part)), "the link holds the whole case", hash);
+  const linked = await context.newPage();
+  linked.on("request", (request) => requests.push(request.url()));
+  linked.on("pageerror", (error) => errors.push(String(error)));
+  await linked.goto(page_url + hash);
+  await linked.waitForFunction(() => document.body.dataset.caseState === "done", null,
+                               { timeout: 60000 });
+  check(sameCsv(await downloaded("#download-case-csv", linked), full.csv, 51),
+        "the link reproduces the case's rows");
+  check(await linked.textContent("#case-table") === await page.textContent("#case-table") &&
+        await linked.inputValue("#band-1-value_to") === "0.1" &&
+        await linked.inputValue("#ring-1-radius") === "70" &&
+        await linked.inputValue("#inner_moment") === "15" &&
+        await linked.inputValue("#h") === "3",
+        "the link fills both forms");
+  await linked.close();
+
+  // A rotation where the edge takes none: the library's finding beside the
+  // field, as the program reports it for the same case file.
+  await page.selectOption("#outer", "simply-supported");
+  await caseState("done");
+  check(!await page.isVisible("#outer_rotation"),
+        "a simply supported edge shows no rotation field while it is empty");
+  await page.selectOption("#outer", "clamped");
+  await page.fill("#outer_rotation", "0.001");
+  await caseState("done");
+  await page.selectOption("#outer", "simply-supported");
+  await caseState("invalid");
+  const misplaced = solveCase("misplaced", plateToml(4).replace("\"clamped\"", "\"simply-supported\"") +
+    "[edge.outer]\nrotation = 0.001\n" + firstBand + rest);
+  const rotationMessage = await caseMessage("outer_rotation");
+  check(misplaced.status === 1 && misplaced.findings.length === 1 &&
+        misplaced.findings[0].startsWith("edge.outer.rotation ") &&
+        rotationMessage === misplaced.findings[0],
+        "a rotation on a simply supported edge gets the library's message beside it",
+        `${rotationMessage} / ${misplaced.findings}`);
+  check(await page.isVisible("#outer_rotation") &&
+        await page.getAttribute("#outer_rotation", "aria-invalid") === "true",
+        "the misplaced field stays shown, marked invalid");
+  await page.fill("#outer_rotation", "");
+  await page.selectOption("#outer", "clamped");
+  await caseState("done");
+  check(sameCsv(await downloaded("#download-case-csv"), full.csv, 51),
+        "without the rotation the case computes again");
+
+  // Removing the first band computes again: the program's rows for the case
+  // without it.
+  await page.click("#band-0-remove");
+  await caseState("done");
+  const fewer = solveCase("fewer", plateToml(4) + rest);
+  check(sameCsv(await downloaded("#download-case-csv"), fewer.csv, 51) &&
+        !sameCsv(fewer.csv, full.csv, 51),
+        "removing a band computes the case without it");
+  check(await page.inputValue("#band-0-value_to") === "0.1" &&
+        await page.locator("#band-1-value").count() === 0,
+        "the bands after it move up");
+
+  // A thick plate: the library's warning beside the result, the program's
+  // words.
+  await page.fill("#thickness", "12");
+  await caseState("done");
+  const thick = solveCase("thick", plateToml(12) + rest);
+  const shownWarnings = await caseWarnings();
+  check(thick.warnings.some((w) => w.startsWith("the thickness 12 is more than a tenth")) &&
+        JSON.stringify(shownWarnings) === JSON.stringify(thick.warnings),
+        "a thick plate's warning is beside the case's result", JSON.stringify(shownWarnings));
+  check(await page.evaluate(() => document.querySelector("#case-warnings li")?.dataset.key) ===
+          "plate.thickness",
+        "the warning names the thickness");
+  check(sameCsv(await downloaded("#download-case-csv"), thick.csv, 51),
+        "the thick plate's rows are the program's");
+
+  // The elastic edge: its stiffness shown and required, then the program's
+  // rows.
+  const elasticToml = (stiffness) => plateToml(12).replace("outer = \"clamped\"",
+    "outer = \"elastic\"") + (stiffness ? `[edge.outer]\nstiffness = ${stiffness}\n` : "") + rest;
+  await page.selectOption("#outer", "elastic");
+  await caseState("invalid");
+  const unsprung = solveCase("unsprung", elasticToml(""));
+  check(await page.isVisible("#outer_stiffness") && !await page.isVisible("#outer_rotation") &&
+        unsprung.status === 1 && await caseMessage("outer_stiffness") === unsprung.findings.join(" "),
+        "an elastic edge asks for its stiffness in the library's words",
+        `${await caseMessage("outer_stiffness")} / ${unsprung.findings}`);
+  await page.fill("#outer_stiffness", "5e5");
+  await caseState("done");
+  const sprung = solveCase("sprung", elasticToml("5e5"));
+  check(sameCsv(await downloaded("#download-case-csv"), sprung.csv, 51) &&
+        !sameCsv(sprung.csv, thick.csv, 51),
+        "an elastic outer edge gives the program's rows");
+  // The spring's moment is the plate's radial moment at the edge: the
+  // program's last row.
+  const sprungRows = rowsOf(sprung.csv);
+  const column = sprungRows[0].indexOf("moment_r");
+  const edgeMoment = Number(sprungRows[sprungRows.length - 1][column]);
+  const largestMoment = Math.max(...sprungRows.slice(1).map((row) => Math.abs(Number(row[column]))));
+  const shownMoment = Number(await page.getAttribute("#case-summary [data-key=outer_force]",
+                                                     "data-moment"));
+  check(Math.abs(shownMoment - edgeMoment) <= 1e-13 * largestMoment && edgeMoment !== 0 &&
+        /Outer edge\s*elastic: force .* edge moment /.test(await page.textContent("#case-summary")),
+        "the elastic edge's force and moment are shown", `${shownMoment} against ${edgeMoment}`);
 
   if (args.screenshot) {
     await page.screenshot({ path: args.screenshot, fullPage: true });
