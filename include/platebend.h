@@ -495,6 +495,13 @@ PLATEBEND_API size_t PLATEBEND_CALL platebend_result_message_count(const platebe
 PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result* result, size_t i,
                                                           int* severity, int* line,
                                                           const char** key, const char** text);
+/* What kind of message i is, for a program to act on: "refused" (a finding
+ * of the checks), "no_solution", "thick_plate" (the thickness above a tenth
+ * of the radial span), "large_deflection" (the largest |w| above a quarter
+ * of the thickness), "rounding" (a large rounding error); NULL past the
+ * last. Later versions add codes. */
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
+    const platebend_result* result, size_t i);
 
 /* ---- Files --------------------------------------------------------------- */
 

@@ -18,6 +18,19 @@ a case file and read back by name::
     result = model.solve()
     print(result.w_max, result.columns["stress_eq"])
 
+Bands of pressure, ring loads, edge moments, rotations and settlements, the
+elastic edge and a temperature difference through the thickness::
+
+    model = platebend.Model(inner_radius=20, outer_radius=100, thickness=3,
+                            youngs_modulus=206000, poisson_ratio=0.3,
+                            inner="free", outer="clamped",
+                            bands=[{"value": 0.1, "to": 60}],
+                            rings=[{"load": 1000, "radius": 80}])
+
+A plate past the limits of thin-plate, small-deflection theory (a thickness
+above a tenth of the radial span, a largest |w| above a quarter of the
+thickness) still gives its result, with a :class:`TheoryWarning`.
+
 Units: none are fixed. Give every input in one consistent system (for
 example N and mm, so E and q in N/mm²); every result comes out in the same
 system.
@@ -33,7 +46,8 @@ import dataclasses
 import numbers
 import os
 import re
-from typing import Any, List, Mapping, NamedTuple, Optional, Union
+import warnings
+from typing import Any, List, Mapping, NamedTuple, Optional, Sequence, Union
 
 import numpy as np
 
@@ -41,7 +55,8 @@ from . import _native
 
 __all__ = ["Plate", "Result", "Diagnostic", "PlateError", "LibraryError", "solve", "run_files",
            "Case", "CaseResult", "EdgeReaction", "solve_case", "Model", "ModelResult",
-           "ModelError", "Message", "MODEL_KEYS", "solve_model", "__version__"]
+           "ModelError", "Message", "MODEL_KEYS", "MODEL_LISTS", "solve_model",
+           "PlatebendWarning", "TheoryWarning", "__version__"]
 
 LibraryError = _native.LibraryError
 _lib, __version__ = _native.load()
@@ -67,6 +82,29 @@ class PlateError(Exception):
 def _check(status: int, what: str = "") -> None:
     if status != 0:
         raise PlateError(status, what)
+
+
+class PlatebendWarning(UserWarning):
+    """A result that stands, but should be looked at: the category of every
+    warning the package issues (``warnings.warn``), such as a model's large
+    estimated rounding error. A model's are also kept in
+    :attr:`ModelResult.messages`."""
+
+
+class TheoryWarning(PlatebendWarning):
+    """The plate is past the limits of linear thin-plate theory, which its
+    result still follows: a thickness above a tenth of the radial span (the
+    shear deflection is left out; a thick-plate, Mindlin, model fits better)
+    or a largest |w| above a quarter of the thickness (the membrane action
+    is left out; a large-deflection, von Karman, model fits better).
+
+    Issued by :func:`solve`, :func:`solve_model` and :meth:`Model.solve`,
+    once per limit passed. To turn them off where they are expected::
+
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", platebend.TheoryWarning)
+            result = platebend.solve(plate)
+    """
 
 
 @dataclasses.dataclass(frozen=True)
@@ -300,6 +338,12 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
     PlateError
         An unknown edge code, a division count whose 10 x overflows, or a bad
         argument.
+
+    Warns
+    -----
+    TheoryWarning
+        A thickness above a tenth of ``r2 - r1``, or a largest |w| above a
+        quarter of the thickness (see :class:`TheoryWarning`).
     """
     c = plate._c()
     options = _native.COptions()
@@ -313,7 +357,12 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
     _check(_lib.platebend_solve(ctypes.byref(c), ctypes.byref(options),
                                 rows.ctypes.data_as(ctypes.c_void_p), count,
                                 ctypes.byref(summary)))
-    return Result(plate, rows, summary)
+    result = Result(plate, rows, summary)
+    for d in _diagnostics(lambda out, n, found: _lib.platebend_check_solution(
+            ctypes.byref(c), ctypes.byref(summary), out, n, found)):
+        text = d.text[len("warning: "):] if d.text.startswith("warning: ") else d.text
+        warnings.warn(text, TheoryWarning, stacklevel=2)
+    return result
 
 
 def run_files(input_path: PathLike, output_path: PathLike) -> None:
@@ -490,7 +539,7 @@ def solve_case(case: Case) -> CaseResult:
 # through its setters; a result is read by name and copied out, then freed.
 
 
-def _model_keys() -> tuple:
+def _library_key_names() -> tuple:
     keys, i = [], 0
     while True:
         name = _lib.platebend_model_key_name(i)
@@ -500,18 +549,48 @@ def _model_keys() -> tuple:
         i += 1
 
 
-#: The keys a model may hold, as the case file writes them ("plate.thickness").
-MODEL_KEYS = _model_keys()
-_TABLES = frozenset(key.split(".")[0] for key in MODEL_KEYS)
+# The library's listing: the keys, and each list's fields as "pressure[].value".
+_KEY_NAMES = _library_key_names()
+_TEMPLATE = re.compile(r"([A-Za-z0-9_-]+)\[\]\.([A-Za-z0-9_-]+)$")
+# An entry's key, its index written as the library reads it (no sign, no
+# leading zero).
+_ENTRY = re.compile(r"([A-Za-z0-9_-]+)\[(0|[1-9][0-9]*)\]\.([A-Za-z0-9_-]+)$")
+
+
+def _model_lists() -> dict:
+    lists: dict = {}
+    for name in _KEY_NAMES:
+        template = _TEMPLATE.match(name)
+        if template:
+            lists.setdefault(template[1], []).append(template[2])
+    return {name: tuple(fields) for name, fields in lists.items()}
+
+
+#: The keys of a model's single values, as the case file writes them
+#: ("plate.thickness").
+MODEL_KEYS = tuple(name for name in _KEY_NAMES if not _TEMPLATE.match(name))
+#: A model's lists, the case file's ``[[pressure]]`` and ``[[ring]]``, and
+#: the fields of an entry: ``{"pressure": ("value", "value_to", "from",
+#: "to"), "ring": ("load", "radius")}``. Entry N's keys are
+#: ``"pressure[N].value"``, counted from 0.
+MODEL_LISTS = _model_lists()
+_TABLES = frozenset(key.split(".")[0] for key in MODEL_KEYS) | frozenset(MODEL_LISTS)
 _DOTTED = re.compile(r"[A-Za-z0-9_-]+(\.[A-Za-z0-9_-]+)+$")
 _SEVERITIES = {1: "warning", 2: "error"}
-# Model's keyword arguments: Case's names for the keys.
+# Model's keyword arguments: Case's names for the keys, and the keys new in 1.2.
 _KEYWORDS = {"title": "title", "inner_radius": "plate.inner_radius",
              "outer_radius": "plate.outer_radius", "thickness": "plate.thickness",
              "youngs_modulus": "plate.youngs_modulus", "poisson_ratio": "plate.poisson_ratio",
              "inner": "support.inner", "outer": "support.outer", "pressure": "load.pressure",
              "pressure_from": "load.pressure_from", "ring_load": "load.ring_load",
-             "ring_radius": "load.ring_radius", "divisions": "output.divisions"}
+             "ring_radius": "load.ring_radius", "divisions": "output.divisions",
+             "thermal_expansion": "plate.thermal_expansion",
+             "temperature_difference": "temperature.difference"}
+# Keywords that take a table of keys ({"moment": 20}) and a list of entries.
+_TABLE_KEYWORDS = {"inner_edge": "edge.inner", "outer_edge": "edge.outer"}
+_LIST_KEYWORDS = {"bands": "pressure", "rings": "ring"}
+# The codes of the warnings for the theory's limits.
+_THEORY_CODES = ("thick_plate", "large_deflection")
 
 
 class Message(NamedTuple):
@@ -530,12 +609,17 @@ class Message(NamedTuple):
         whole or text that is not TOML.
     text : str
         What is wrong, beginning with the key where there is one.
+    code : str
+        A result's message kind, for a program to act on: ``"refused"``,
+        ``"no_solution"``, ``"thick_plate"``, ``"large_deflection"``,
+        ``"rounding"``; ``""`` for the findings of reading or checking.
     """
 
     severity: str
     line: int
     key: str
     text: str
+    code: str = ""
 
     def __str__(self) -> str:
         where = f"line {self.line}: " if self.line > 0 else ""
@@ -548,7 +632,7 @@ def _key_of(text: str) -> str:
     # A reading's or a check's findings carry no key of their own: their text
     # begins with it ("plate.thickness 0 is not positive").
     first = text.split(" ", 1)[0]
-    if (first in MODEL_KEYS or first in _TABLES or _DOTTED.match(first)
+    if (first in MODEL_KEYS or first in _TABLES or _DOTTED.match(first) or _ENTRY.match(first)
             or text.startswith(first + " is not a key of a case file")):
         return first
     return ""
@@ -593,7 +677,7 @@ def _model_findings(call):
 
 def _value_hint(key: str) -> str:
     if key.startswith("support."):
-        return "one of " + ", ".join(_native.SUPPORTS)
+        return "one of " + ", ".join(_native.MODEL_SUPPORTS)
     if key == "output.divisions":
         return "a whole number from 1 to 2147483647"
     return "a text" if key == "title" else "a number"
@@ -601,19 +685,43 @@ def _value_hint(key: str) -> str:
 
 class Model:
     """A plate with its supports and loads, held by the library and set key
-    by key (the keys of a case file, :data:`MODEL_KEYS`).
+    by key (the keys of a case file, :data:`MODEL_KEYS`, and the entries of
+    its lists, :data:`MODEL_LISTS`).
 
-    ``Model(values, **keywords)`` sets the keys of ``values`` (flat,
-    ``{"plate.outer_radius": 150}``, or nested as a parsed case file,
-    ``{"plate": {"outer_radius": 150}}``), then the keywords, which are
-    :class:`Case`'s names. Anything not given is left unset, with the
-    library's defaults: no load, a pressure acting from the inner radius,
-    100 divisions, and no support at all, so that each edge's support must
-    be given (a solid plate, ``inner_radius=0``, needs no inner one).
-    Unlike :class:`Case`, nothing defaults to a clamped outer edge.
+    ``Model(values, **keywords)`` sets the keys of ``values``, then the
+    keywords. ``values`` is flat (``{"plate.outer_radius": 150,
+    "pressure[0].value": 0.1}``) or nested as a parsed case file
+    (``{"plate": {"outer_radius": 150}, "edge": {"inner": {"moment": 20}},
+    "pressure": [{"value": 0.1, "to": 40}]}``). The keywords are
+    :class:`Case`'s names, and:
+
+    ``thermal_expansion``, ``temperature_difference``
+        ``"plate.thermal_expansion"`` and ``"temperature.difference"`` (the
+        bottom face's temperature less the top face's).
+    ``inner_edge``, ``outer_edge``
+        The edge's keys as a table: ``{"stiffness": k, "moment": M0,
+        "rotation": ..., "displacement": ...}`` (``"edge.inner.moment"``...).
+    ``bands``
+        The bands of pressure, ``[{"value": q, "value_to": q2, "from": r1,
+        "to": r2}, ...]``: linear from ``value`` at ``from`` to ``value_to`` at
+        ``to``; ``from`` defaults to the inner radius, ``to`` to the outer,
+        ``value_to`` to ``value``. The case file's ``[[pressure]]``.
+    ``rings``
+        The ring loads, ``[{"load": P, "radius": r}, ...]``, the total force
+        on each circle. The case file's ``[[ring]]``.
+
+    A list given (a keyword, or ``"pressure": [...]`` in ``values``) takes
+    the place of the model's list; a table sets only the keys it holds.
+
+    Anything not given is left unset, with the library's defaults: no load,
+    a pressure acting from the inner radius, 100 divisions, and no support
+    at all, so that each edge's support must be given (a solid plate,
+    ``inner_radius=0``, needs no inner one). Unlike :class:`Case`, nothing
+    defaults to a clamped outer edge.
 
     A model can be read and changed as a mapping: ``model["load.pressure"] =
-    2``, ``model["load.pressure"]``, ``del model["load.pressure"]``.
+    2``, ``model["ring[0].radius"]``, ``del model["load.pressure"]``; setting
+    a key of entry ``model.count("ring")`` adds an entry.
 
     The handle is freed when the model is garbage collected, or at once by
     :meth:`close` or a ``with`` block.
@@ -621,11 +729,14 @@ class Model:
     Raises
     ------
     KeyError
-        A key that is not a model's.
+        A key that is not a model's, or a field that is not an entry's.
+    IndexError
+        A key of an entry past the end of its list, other than the next one.
     ValueError
         A value the key cannot take (a text for a number, an unknown support,
-        a division count that is not a whole number from 1 to 2147483647).
-        Ranges are checked by :meth:`check` and :meth:`solve`.
+        a division count that is not a whole number from 1 to 2147483647), or
+        an entry with no value. Ranges are checked by :meth:`check` and
+        :meth:`solve`.
     """
 
     def __init__(self, values: Optional[Mapping[str, Any]] = None, /, *,
@@ -635,28 +746,33 @@ class Model:
                  inner: Optional[str] = None, outer: Optional[str] = None,
                  pressure: Optional[float] = None, pressure_from: Optional[float] = None,
                  ring_load: Optional[float] = None, ring_radius: Optional[float] = None,
-                 divisions: Optional[int] = None):
+                 divisions: Optional[int] = None, thermal_expansion: Optional[float] = None,
+                 temperature_difference: Optional[float] = None,
+                 inner_edge: Optional[Mapping[str, float]] = None,
+                 outer_edge: Optional[Mapping[str, float]] = None,
+                 bands: Optional[Sequence[Mapping[str, float]]] = None,
+                 rings: Optional[Sequence[Mapping[str, float]]] = None):
         self._destroy = _lib.platebend_model_destroy  # still there at interpreter exit
         self._handle = None
         handle = _lib.platebend_model_create()
         if not handle:
             raise MemoryError("platebend: no memory for a model")
         self._handle = ctypes.c_void_p(handle)
-        if values is not None:
-            self.update(values)
         given = dict(title=title, inner_radius=inner_radius, outer_radius=outer_radius,
                      thickness=thickness, youngs_modulus=youngs_modulus,
                      poisson_ratio=poisson_ratio, inner=inner, outer=outer, pressure=pressure,
                      pressure_from=pressure_from, ring_load=ring_load, ring_radius=ring_radius,
-                     divisions=divisions)
-        for name, value in given.items():
-            if value is not None:
-                self[_KEYWORDS[name]] = value
+                     divisions=divisions, thermal_expansion=thermal_expansion,
+                     temperature_difference=temperature_difference, inner_edge=inner_edge,
+                     outer_edge=outer_edge, bands=bands, rings=rings)
+        self.update({} if values is None else values,
+                    **{name: value for name, value in given.items() if value is not None})
 
     @classmethod
     def from_dict(cls, values: Mapping[str, Any]) -> "Model":
-        """A model of the keys in ``values``, flat (``"plate.thickness"``) or
-        nested as a parsed case file (``tomllib.load``)."""
+        """A model of the keys in ``values``, flat (``"plate.thickness"``,
+        ``"pressure[0].value"``) or nested as a parsed case file
+        (``tomllib.load``: ``{"plate": {...}, "pressure": [{...}, ...]}``)."""
         return cls(values)
 
     @classmethod
@@ -701,13 +817,37 @@ class Model:
     def _known(key: str) -> bytes:
         if not isinstance(key, str):
             raise TypeError(f"platebend: a model's key is a str, not {type(key).__name__}")
-        if key not in MODEL_KEYS:
-            raise KeyError(f"platebend: {key!r} is not a key of a model; the keys: "
-                           f"{', '.join(MODEL_KEYS)}")
-        return key.encode()
+        if key in MODEL_KEYS:
+            return key.encode()
+        entry = _ENTRY.match(key)
+        if entry and entry[1] in MODEL_LISTS and entry[3] in MODEL_LISTS[entry[1]]:
+            return key.encode()
+        lists = ", ".join(f"{name}[N].{field}" for name, fields in MODEL_LISTS.items()
+                          for field in fields)
+        raise KeyError(f"platebend: {key!r} is not a key of a model; the keys: "
+                       f"{', '.join(MODEL_KEYS)}, and of the lists' entries: {lists}")
+
+    @staticmethod
+    def _list_name(name: str) -> bytes:
+        if not isinstance(name, str) or name not in MODEL_LISTS:
+            raise KeyError(f"platebend: {name!r} is not a list of a model; the lists: "
+                           f"{', '.join(MODEL_LISTS)}")
+        return name.encode()
+
+    def _past_the_end(self, key: str, adding: bool) -> None:
+        """Raises IndexError when ``key`` is an entry's past the end of its
+        list (past the next one when adding)."""
+        entry = _ENTRY.match(key)
+        if entry is None:
+            return
+        count, index = self.count(entry[1]), int(entry[2])
+        if index > count or (index == count and not adding):
+            raise IndexError(f"platebend: {key}: the model's {entry[1]} list has {count} "
+                             f"entries (entry {count} adds one)")
 
     def set(self, key: str, value: Any) -> None:
-        """Sets one key; ``None`` unsets it."""
+        """Sets one key; ``None`` unsets it. A key of entry
+        :meth:`count` of a list adds the entry."""
         handle, name = self._live(), self._known(key)
         if value is None:
             self.unset(key)
@@ -722,15 +862,21 @@ class Model:
             raise TypeError(f"platebend: {key} takes {_value_hint(key)}, not "
                             f"{type(value).__name__}")
         if status != 0:
+            self._past_the_end(key, adding=True)
             raise ValueError(f"platebend: {key} cannot be {value!r}: it takes {_value_hint(key)}")
 
     def unset(self, key: str) -> None:
-        """Forgets a key, as if it had never been set."""
-        _check(_lib.platebend_model_unset(self._live(), self._known(key)), key)
+        """Forgets a key, as if it had never been set (an entry stays in its
+        list: :meth:`remove` takes it out)."""
+        status = _lib.platebend_model_unset(self._live(), self._known(key))
+        if status != 0:
+            self._past_the_end(key, adding=False)
+        _check(status, key)
 
     def get(self, key: str, default: Any = None) -> Any:
         """The value under ``key``, or ``default`` when it is not set. The
-        start of a pressure reads as the inner radius until set."""
+        start of a pressure (``"load.pressure_from"``) reads as the inner
+        radius until set."""
         handle, name = self._live(), self._known(key)
         number = ctypes.c_double()
         if _lib.platebend_model_get_number(handle, name, ctypes.byref(number)) == 0:
@@ -740,20 +886,113 @@ class Model:
             return text.value.decode("utf-8", "replace")
         return default
 
+    # ---- the lists: bands of pressure and ring loads
+
+    def count(self, name: str) -> int:
+        """The entries of a list (``"pressure"``, ``"ring"``)."""
+        return int(_lib.platebend_model_count(self._live(), self._list_name(name)))
+
+    def entries(self, name: str) -> List[dict]:
+        """A list's entries, each a dict of the fields that are set
+        (``[{"value": 0.1, "to": 40.0}]``)."""
+        count = self.count(name)
+        return [{field: self[f"{name}[{i}].{field}"] for field in MODEL_LISTS[name]
+                 if f"{name}[{i}].{field}" in self} for i in range(count)]
+
+    @staticmethod
+    def _entry_values(name: str, entry: Any) -> List[tuple]:
+        """An entry's (field, number) pairs, checked before the model is
+        touched; ``None`` leaves a field unset."""
+        if not isinstance(entry, collections.abc.Mapping):
+            raise TypeError(f"platebend: an entry of {name} is a mapping of "
+                            f"{', '.join(MODEL_LISTS[name])}, not {type(entry).__name__}")
+        values = []
+        for field, value in entry.items():
+            if field not in MODEL_LISTS[name]:
+                raise KeyError(f"platebend: {field!r} is not a field of a {name} entry; the "
+                               f"fields: {', '.join(MODEL_LISTS[name])}")
+            if value is None:
+                continue
+            if not isinstance(value, numbers.Real) or isinstance(value, bool):
+                raise TypeError(f"platebend: {name}[].{field} takes a number, not "
+                                f"{type(value).__name__}")
+            values.append((field, float(value)))
+        if not values:
+            raise ValueError(f"platebend: an entry of {name} with no value: give at least "
+                             f"{MODEL_LISTS[name][0]!r}")
+        return values
+
+    def append(self, name: str, entry: Mapping[str, float]) -> int:
+        """Adds an entry at the end of a list: ``model.append("pressure",
+        {"value": 0.1, "to": 40})``; gives its index."""
+        self._live()
+        self._list_name(name)
+        return self._append(name, self._entry_values(name, entry))
+
+    def _append(self, name: str, values: List[tuple]) -> int:
+        index = self.count(name)
+        for field, value in values:
+            self.set(f"{name}[{index}].{field}", value)
+        return index
+
+    def remove(self, name: str, index: int) -> None:
+        """Takes entry ``index`` out of a list (negative: from the end); the
+        later entries move up."""
+        list_name = self._list_name(name)
+        count = self.count(name)
+        if not isinstance(index, numbers.Integral) or isinstance(index, bool):
+            raise TypeError(f"platebend: an index of {name} is an int, not "
+                            f"{type(index).__name__}")
+        at = int(index) + count if index < 0 else int(index)
+        if not 0 <= at < count:
+            raise IndexError(f"platebend: {name} has no entry {index}: it has {count}")
+        _check(_lib.platebend_model_remove(self._live(), list_name, at), f"{name}[{at}]")
+
+    def _replace_list(self, name: str, entries: Any) -> None:
+        if isinstance(entries, (str, bytes, collections.abc.Mapping)) or \
+                not isinstance(entries, collections.abc.Iterable):
+            raise TypeError(f"platebend: {name} takes a list of entries, each a mapping of "
+                            f"{', '.join(MODEL_LISTS[name])}, not {type(entries).__name__}")
+        checked = [self._entry_values(name, entry) for entry in entries]
+        for index in reversed(range(self.count(name))):
+            _check(_lib.platebend_model_remove(self._live(), name.encode(), index), name)
+        for values in checked:
+            self._append(name, values)
+
+    # ---- many keys at once
+
     def update(self, values: Mapping[str, Any] = (), **keywords: Any) -> None:
-        """Sets the keys of ``values`` (flat or nested by table), then of the
-        keywords (:class:`Case`'s names)."""
-        for table, value in dict(values).items():
-            if isinstance(value, collections.abc.Mapping):
-                for key, inner in value.items():
-                    self.set(f"{table}.{key}", inner)
-            else:
-                self.set(table, value)
+        """Sets the keys of ``values`` (flat, or nested by table as a parsed
+        case file, lists included), then of the keywords (those of
+        :class:`Model`). A list given takes the place of the model's."""
+        flat: List[tuple] = []
+        lists: List[tuple] = []
+        _flatten("", values, flat, lists)
         for name, value in keywords.items():
-            if name not in _KEYWORDS:
+            if name in _KEYWORDS:
+                flat.append((_KEYWORDS[name], value))
+            elif name in _TABLE_KEYWORDS:
+                if not isinstance(value, collections.abc.Mapping):
+                    raise TypeError(f"platebend: {name} takes a mapping of the edge's keys "
+                                    f"({{'moment': 20.0}}), not {type(value).__name__}")
+                _flatten(_TABLE_KEYWORDS[name], value, flat, lists)
+            elif name in _LIST_KEYWORDS:
+                lists.append((_LIST_KEYWORDS[name], value))
+            else:
                 raise TypeError(f"platebend: unknown keyword {name!r}; one of "
-                                f"{', '.join(_KEYWORDS)}")
-            self.set(_KEYWORDS[name], value)
+                                f"{', '.join([*_KEYWORDS, *_TABLE_KEYWORDS, *_LIST_KEYWORDS])}")
+        for name, entries in lists:
+            self._live()
+            self._replace_list(name, entries)
+
+        # An entry's keys in the order of their index, so that each entry is
+        # added before the next is set.
+        def order(item):
+            entry = _ENTRY.match(item[0]) if isinstance(item[0], str) else None
+            return (0, "", 0) if entry is None else (1, entry[1], int(entry[2]))
+
+        for key, value in sorted(flat, key=order):
+            self.set(key, value)
 
     _MISSING = object()
 
@@ -770,16 +1009,54 @@ class Model:
         self.unset(key)
 
     def __contains__(self, key: object) -> bool:
-        return isinstance(key, str) and key in MODEL_KEYS and \
-            self.get(key, self._MISSING) is not self._MISSING
+        try:
+            self._known(key)  # type: ignore[arg-type]
+        except (KeyError, TypeError):
+            return False
+        return self.get(key, self._MISSING) is not self._MISSING  # type: ignore[arg-type]
 
     def keys(self) -> List[str]:
-        """The keys that read a value, in :data:`MODEL_KEYS` order."""
-        return [key for key in MODEL_KEYS if key in self]
+        """The keys that read a value, in the library's order of the keys,
+        each list's entries in their order where the list's keys come."""
+        found, listed = [], set()
+        for name in _KEY_NAMES:
+            template = _TEMPLATE.match(name)
+            if template is None:
+                if name in self:
+                    found.append(name)
+                continue
+            if template[1] in listed:
+                continue
+            listed.add(template[1])
+            for index in range(self.count(template[1])):
+                found.extend(key for key in (f"{template[1]}[{index}].{field}"
+                                             for field in MODEL_LISTS[template[1]])
+                             if key in self)
+        return found
 
-    def to_dict(self) -> dict:
-        """The values that are set, by key (flat)."""
-        return {key: self[key] for key in self.keys()}
+    def to_dict(self, nested: bool = False) -> dict:
+        """The values that are set, by key: flat (``"pressure[0].value"``),
+        or with ``nested=True`` as a parsed case file (``{"plate": {...},
+        "edge": {"inner": {...}}, "pressure": [{...}]}``). Either gives the
+        same model back through :meth:`from_dict`."""
+        flat = {key: self[key] for key in self.keys()}
+        if not nested:
+            return flat
+        tree: dict = {}
+        for key, value in flat.items():
+            entry = _ENTRY.match(key)
+            if entry:
+                entries = tree.setdefault(entry[1], [])
+                while len(entries) <= int(entry[2]):
+                    entries.append({})
+                entries[int(entry[2])][entry[3]] = value
+                continue
+            *tables, name = key.split(".")
+            node = tree
+            for table in tables:
+                node = node.setdefault(table, {})
+            node[name] = value
+        return tree
 
     def check(self) -> List[Message]:
         """What keeps the model from being solved (a missing key, a value
@@ -792,8 +1069,8 @@ class Model:
         return findings
 
     def solve(self, keep_rows: bool = True) -> "ModelResult":
-        """:func:`solve_model` of this model."""
-        return solve_model(self, keep_rows=keep_rows)
+        """:func:`solve_model` of this model (it warns the same way)."""
+        return _solve_model(self, keep_rows, stacklevel=3)
 
     def close(self) -> None:
         """Frees the library's model now; the model cannot be used after."""
@@ -816,6 +1093,19 @@ class Model:
         return f"platebend.Model({self.to_dict()!r})"
 
 
+def _flatten(prefix: str, values: Any, flat: List[tuple], lists: List[tuple]) -> None:
+    """The (key, value) pairs of a flat or nested mapping, into ``flat``;
+    a case file's list (``"pressure": [...]``) into ``lists``."""
+    for name, value in dict(values).items():
+        key = f"{prefix}.{name}" if prefix else name
+        if isinstance(value, collections.abc.Mapping):
+            _flatten(key, value, flat, lists)
+        elif not prefix and name in MODEL_LISTS and isinstance(value, (list, tuple)):
+            lists.append((name, value))
+        else:
+            flat.append((key, value))
+
+
 class ModelResult:
     """A solved model, copied out of the library by name.
 
@@ -831,7 +1121,8 @@ class ModelResult:
         ``inner_force``, ``outer_moment``, ``total_load``,
         ``balance_residual``, ``error_estimate``).
     messages : list of Message
-        The warnings (a model that is refused raises instead).
+        The warnings (a model that is refused raises instead), each also
+        issued as a :class:`TheoryWarning` or :class:`PlatebendWarning`.
     row_count : int
         ``divisions + 1``, whether or not the rows were kept.
 
@@ -873,9 +1164,11 @@ def _result_messages(handle: ctypes.c_void_p) -> List[Message]:
         _check(_lib.platebend_result_message(handle, i, ctypes.byref(severity),
                                              ctypes.byref(line), ctypes.byref(key),
                                              ctypes.byref(text)), "platebend_result_message")
+        code = _lib.platebend_result_message_code(handle, i) or b""
         messages.append(Message(_SEVERITIES.get(severity.value, f"severity {severity.value}"),
                                 line.value, (key.value or b"").decode("utf-8", "replace"),
-                                (text.value or b"").decode("utf-8", "replace")))
+                                (text.value or b"").decode("utf-8", "replace"),
+                                code.decode("ascii", "replace")))
     return messages
 
 
@@ -922,7 +1215,20 @@ def solve_model(model: Model, keep_rows: bool = True) -> ModelResult:
     ModelError
         The model is refused (status 10: a key missing or a value out of
         range; 11: no edge holds the plate); every finding, by key.
+
+    Warns
+    -----
+    TheoryWarning
+        A thickness above a tenth of the radial span, or a largest |w| above
+        a quarter of the thickness (see :class:`TheoryWarning`).
+    PlatebendWarning
+        Any other warning of the result (a large estimated rounding error).
+        Every warning is also in ``result.messages``.
     """
+    return _solve_model(model, keep_rows, stacklevel=3)
+
+
+def _solve_model(model: Model, keep_rows: bool, stacklevel: int) -> ModelResult:
     options = _native.COptions()
     _lib.platebend_options_init(ctypes.byref(options))
     options.keep_rows = 1 if keep_rows else 0
@@ -937,6 +1243,13 @@ def solve_model(model: Model, keep_rows: bool = True) -> ModelResult:
         if status != 0:
             raise ModelError(status, "the model is refused", messages)
         rows = _lib.platebend_result_row_count(handle)
-        return ModelResult(_result_columns(handle, rows), _result_values(handle), messages, rows)
+        result = ModelResult(_result_columns(handle, rows), _result_values(handle), messages,
+                             rows)
     finally:
         _lib.platebend_result_destroy(handle)
+    for message in messages:
+        if message.severity == "warning":
+            theory = message.code in _THEORY_CODES
+            warnings.warn(message.text, TheoryWarning if theory else PlatebendWarning,
+                          stacklevel=stacklevel)
+    return result

@@ -73,6 +73,8 @@ class CDiagnostic(ctypes.Structure):
 MAX_DIAGNOSTICS = 24
 
 SUPPORTS = ("free", "simply-supported", "clamped", "guided")
+# A model's supports (since 1.2): a case's, and the elastic edge.
+MODEL_SUPPORTS = SUPPORTS + ("elastic",)
 
 CASE_FIELDS = [("inner_radius", ctypes.c_double), ("outer_radius", ctypes.c_double),
                ("thickness", ctypes.c_double), ("youngs_modulus", ctypes.c_double),
@@ -130,6 +132,8 @@ def _declare(lib):
         "platebend_row_count": (ctypes.c_size_t, [P(CPlate)]),
         "platebend_solve": (ctypes.c_int, [P(CPlate), P(COptions), ctypes.c_void_p,
                                            ctypes.c_size_t, P(CSummary)]),
+        "platebend_check_solution": (ctypes.c_int, [P(CPlate), P(CSummary), P(CDiagnostic),
+                                                    ctypes.c_size_t, P(ctypes.c_size_t)]),
         "platebend_run_files": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_char_p]),
         "platebend_case_init": (None, [P(CCase)]),
         "platebend_check_case": (ctypes.c_int, [P(CCase), P(CDiagnostic), ctypes.c_size_t,
@@ -152,6 +156,9 @@ def _declare(lib):
         "platebend_model_set_text": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
                                                     ctypes.c_char_p]),
         "platebend_model_unset": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p]),
+        "platebend_model_count": (ctypes.c_size_t, [ctypes.c_void_p, ctypes.c_char_p]),
+        "platebend_model_remove": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
+                                                  ctypes.c_size_t]),
         "platebend_model_get_number": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
                                                       P(ctypes.c_double)]),
         "platebend_model_get_text": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_char_p,
@@ -174,6 +181,7 @@ def _declare(lib):
         "platebend_result_message": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_size_t,
                                                     P(ctypes.c_int), P(ctypes.c_int),
                                                     P(ctypes.c_char_p), P(ctypes.c_char_p)]),
+        "platebend_result_message_code": (ctypes.c_char_p, [ctypes.c_void_p, ctypes.c_size_t]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(lib, name)

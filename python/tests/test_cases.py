@@ -164,8 +164,10 @@ def test_textbook_discs_under_pressure(outer, centre_w, centre_moment):
 def test_the_seed_model_where_the_two_coincide():
     # Edge code 0 with a total load: a hub (guided inner edge) pushed by the
     # load, a clamped rim; the seed measures w from the inner edge.
-    seed = platebend.solve(platebend.Plate(load_kind=0, edge_kind=0, e=E, nu=NU, h=H, load=1000.0,
-                                           r1=10.0, r2=100.0, ndiv=200))
+    # 10 thick over a span of 90: past thin-plate theory's limit, which both follow.
+    with pytest.warns(platebend.TheoryWarning, match="thickness 10 is more than a tenth"):
+        seed = platebend.solve(platebend.Plate(load_kind=0, edge_kind=0, e=E, nu=NU, h=H,
+                                               load=1000.0, r1=10.0, r2=100.0, ndiv=200))
     case = platebend.solve_case(platebend.Case(10.0, 100.0, H, E, NU, inner="guided",
                                                outer="clamped", ring_load=1000.0,
                                                ring_radius=10.0, divisions=200))

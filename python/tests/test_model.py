@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 """Models built by the setters or read from a case file, and their results
 read by name: the example file, the CSV's column names, the closed form of a
-simply supported disc, the refusals and findings, and results without rows."""
+simply supported disc, the refusals and findings, results without rows, and
+the warnings that come with a result."""
 import math
 import os
+import re
 
 import numpy as np
 import pytest
@@ -28,6 +30,16 @@ FLANGE_KEYWORDS = dict(title=FLANGE["title"], inner_radius=57.0, outer_radius=15
                        ring_radius=57.0, divisions=100)
 CSV_HEADER = ["r", "w", "slope", "moment_r", "moment_t", "shear", "stress_r", "stress_t",
               "stress_eq"]
+# 12 thick over a span of 150 - 57 = 93: past thin-plate theory's limit of a tenth.
+FLANGE_WARNING = r"^the thickness 12 is more than a tenth of the radial span 93 "
+
+
+def solve_flange(model, solve=None, **options):
+    """Solves the flange, or a model as thick for its span: one TheoryWarning."""
+    with pytest.warns(platebend.TheoryWarning, match=FLANGE_WARNING) as said:
+        result = (solve or platebend.solve_model)(model, **options)
+    assert len(said) == 1
+    return result
 
 
 def nested(flat):
@@ -66,7 +78,7 @@ def _by_item(values):
 def test_a_model_set_key_by_key_is_the_example_file(how):
     built, read = BUILT[how](), platebend.Model.read(FLANGE_FILE)
     assert built.to_dict() == read.to_dict() == FLANGE
-    ours, theirs = built.solve(), read.solve()
+    ours, theirs = solve_flange(built, platebend.Model.solve), solve_flange(read)
     assert list(ours.columns) == list(theirs.columns)
     for name in ours.columns:
         assert np.array_equal(ours.columns[name], theirs.columns[name]), name
@@ -74,10 +86,11 @@ def test_a_model_set_key_by_key_is_the_example_file(how):
     # 12 thick over a span of 93: thin-plate theory is past its limit, said once.
     assert ours.messages == theirs.messages
     assert [(m.severity, m.key) for m in ours.messages] == [("warning", "plate.thickness")]
+    assert re.match(FLANGE_WARNING, ours.messages[0].text)
 
 
 def test_the_model_solves_as_the_case_with_the_same_values():
-    result = platebend.Model(**FLANGE_KEYWORDS).solve()
+    result = solve_flange(platebend.Model(**FLANGE_KEYWORDS))
     case = platebend.solve_case(platebend.Case(**{k: v for k, v in FLANGE_KEYWORDS.items()
                                                   if k != "title"}))
     for name in CSV_HEADER:
@@ -90,7 +103,7 @@ def test_the_model_solves_as_the_case_with_the_same_values():
 
 
 def test_the_columns_are_the_csv_header_and_every_name_an_attribute():
-    result = platebend.Model.read(FLANGE_FILE).solve()
+    result = solve_flange(platebend.Model.read(FLANGE_FILE))
     assert list(result.columns) == CSV_HEADER
     assert result.row_count == 101
     assert all(len(column) == 101 for column in result.columns.values())
@@ -112,14 +125,19 @@ E, NU, H, A, Q = 206000.0, 0.3, 10.0, 100.0, 0.1
     (70e9, 0.33, 0.004, 0.25, 2e4),   # aluminium in N and m
     (3e3, 0.5, 2.0, 40.0, -0.05),     # incompressible, pressure from the other side
 ])
-def test_a_solid_simply_supported_disc_under_pressure_is_the_closed_form(e, nu, h, a, q):
+def test_a_solid_simply_supported_disc_under_pressure_is_the_closed_form(e, nu, h, a, q,
+                                                                         warned):
     d = e * h ** 3 / (12 * (1 - nu ** 2))
     model = platebend.Model(inner_radius=0.0, outer_radius=a, thickness=h, youngs_modulus=e,
                             poisson_ratio=nu, outer="simply-supported", pressure=q)
     assert model.check() == []  # a solid plate needs no inner support
-    result = model.solve()
-    assert result.w_max == pytest.approx((5 + nu) * abs(q) * a ** 4 / (64 * (1 + nu) * d),
-                                         rel=1e-12)
+    result, said = warned(model.solve)
+    w_centre = (5 + nu) * abs(q) * a ** 4 / (64 * (1 + nu) * d)
+    assert result.w_max == pytest.approx(w_centre, rel=1e-12)
+    # Past a quarter of the thickness, small-deflection theory is past its limit.
+    beyond = [(platebend.TheoryWarning, "the largest |w| %.3g" % w_centre)]
+    assert [(category, text.split(" is ")[0]) for category, text, _ in said] == \
+        (beyond if w_centre > h / 4 else [])
     assert result.w_max_r == 0.0
     assert result.w[0] == pytest.approx(math.copysign(result.w_max, q), rel=1e-15)
     assert result.w[-1] == 0.0
@@ -156,7 +174,8 @@ def test_a_refused_model_names_each_finding_by_key(values, status, key, words):
 
 def test_without_rows_the_values_are_the_same_and_there_are_no_columns():
     model = platebend.Model(**FLANGE_KEYWORDS)
-    full, summary = model.solve(keep_rows=True), platebend.solve_model(model, keep_rows=False)
+    full = solve_flange(model, platebend.Model.solve, keep_rows=True)
+    summary = solve_flange(model, keep_rows=False)
     assert summary.columns == {}
     assert summary.row_count == full.row_count == 101
     assert_same_values(summary.values, full.values)
@@ -243,21 +262,29 @@ def test_unset_keys_read_as_the_library_defaults():
     # The defaults solve as the values they stand for.
     implicit = platebend.Model({k: v for k, v in FLANGE.items()
                                 if k not in ("load.pressure_from", "output.divisions")})
-    assert_same_values(implicit.solve().values, platebend.Model(FLANGE).solve().values)
+    assert_same_values(solve_flange(implicit).values, solve_flange(platebend.Model(FLANGE)).values)
 
 
-def test_a_warning_comes_with_the_result():
-    # A ring this narrow for its radius loses digits.
-    result = platebend.Model(inner_radius=1e6, outer_radius=1e6 + 1e-3, thickness=1e-5,
-                             youngs_modulus=1.0, poisson_ratio=0.3, inner="clamped",
-                             outer="clamped", pressure=1.0).solve()
+def test_a_warning_comes_with_the_result(warned):
+    # A ring this narrow for its radius loses digits; its w, q b^4 / (384 D)
+    # across the width b as a clamped strip's, is far past the thickness.
+    result, said = warned(platebend.Model(inner_radius=1e6, outer_radius=1e6 + 1e-3,
+                                          thickness=1e-5, youngs_modulus=1.0,
+                                          poisson_ratio=0.3, inner="clamped", outer="clamped",
+                                          pressure=1.0).solve)
     rounding = [m for m in result.messages if "rounding error" in m.text]
     assert [(m.severity, m.line, m.key) for m in rounding] == [("warning", 0, "")]
     assert result.error_estimate > 1e-9
+    # Each message is issued as a warning; the rounding is not the theory's.
+    assert [(category, text) for category, text, _ in said] == [
+        (platebend.TheoryWarning if m.text.startswith("the largest |w|")
+         else platebend.PlatebendWarning, m.text) for m in result.messages]
+    assert [m.text.split(" ")[:3] for m in result.messages] == [
+        ["the", "largest", "|w|"], ["the", "estimated", "rounding"]]
 
 
 def test_a_closed_model_cannot_be_used():
     with platebend.Model.read(FLANGE_FILE) as model:
-        assert model.solve().row_count == 101
+        assert solve_flange(model).row_count == 101
     with pytest.raises(ValueError, match="closed"):
         model.solve()

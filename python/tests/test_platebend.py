@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
 """The Python package against the library's own file run (main1's bytes), the
-closed-form plate, its errors, and a thread pool."""
+closed-form plate, its errors, a thread pool, and the warnings past the
+theory's limits."""
 import concurrent.futures
 import math
 import os
 import subprocess
 import sys
+import warnings
 
 import numpy as np
 import pytest
@@ -13,11 +15,14 @@ import pytest
 import platebend
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+THIS_FILE = os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "reference"))
 from reference_test import CASES, random_plate  # noqa: E402
 
 TYPICAL = platebend.Plate(load_kind=1, edge_kind=0, e=206000, nu=0.3, h=10, load=0.1, r1=10,
                           r2=100, ndiv=50)
+# 10 thick over a span of 100 - 10 = 90: past thin-plate theory's limit of a tenth.
+TYPICAL_WARNING = r"^the thickness 10 is more than a tenth of the radial span 90 "
 
 
 def reference_inputs():
@@ -29,6 +34,8 @@ def reference_inputs():
     return cases
 
 
+# The bytes are the point here, whatever the plate; the warnings are tested below.
+@pytest.mark.filterwarnings("ignore::platebend.TheoryWarning")
 @pytest.mark.parametrize("name,data", sorted(reference_inputs().items()))
 def test_arrays_give_main1s_table(tmp_path, name, data):
     # The library's run_files is main1 with paths; the arrays, printed as the
@@ -77,18 +84,87 @@ def closed_form_deflection(p, r):
 
 @pytest.mark.parametrize("edge_kind", [0, 1, 2])
 @pytest.mark.parametrize("load_kind", [0, 1])
-def test_closed_form(edge_kind, load_kind):
+def test_closed_form(edge_kind, load_kind, warned):
     p = platebend.Plate(load_kind=load_kind, edge_kind=edge_kind, e=70000, nu=0.3, h=4,
                         load=0.2 if load_kind == 1 else 3000, r1=15, r2=120, ndiv=100)
-    r = platebend.solve(p, converge=True)
+    r, said = warned(platebend.solve, p, converge=True)
     exact = closed_form_deflection(p, r.r)
+    # Past a quarter of the thickness, small-deflection theory is past its limit.
+    w_largest = float(np.max(np.abs(exact)))
+    beyond = [(platebend.TheoryWarning, "the largest |w| %.3g" % w_largest)]
+    assert [(category, text.split(" is ")[0]) for category, text, _ in said] == \
+        (beyond if w_largest > p.h / 4 else [])
     assert np.max(np.abs(r.w - exact)) < 1e-7 * np.max(np.abs(exact))
     assert r.converged and r.edge_residual <= 1e-12
     assert r.w_max == np.max(np.abs(r.w))
 
 
+def solved_here(plate, **options):
+    """solve(plate) called from this file, and its warnings as (category,
+    text, file)."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = platebend.solve(plate, **options)
+    return result, [(w.category, str(w.message), w.filename) for w in caught]
+
+
+@pytest.mark.parametrize("r1,r2", [(10.0, 100.0), (0.5, 40.0), (25.0, 26.5)])
+@pytest.mark.parametrize("past", [False, True])
+def test_the_seed_warns_just_past_a_tenth_of_the_span(r1, r2, past):
+    limit = (r2 - r1) / 10
+    plate = platebend.Plate(load_kind=1, edge_kind=0, e=206000, nu=0.3,
+                            h=math.nextafter(limit, math.inf) if past else limit, load=1e-9,
+                            r1=r1, r2=r2, ndiv=20)
+    result, said = solved_here(plate)
+    assert [(category, file) for category, _, file in said] == \
+        ([(platebend.TheoryWarning, THIS_FILE)] if past else [])
+    if past:
+        assert said[0][1].startswith("the thickness ")
+        assert "is more than a tenth of the radial span" in said[0][1]
+    assert not hasattr(result, "messages")  # the result is as it was
+
+
+@pytest.mark.parametrize("edge_kind", [0, 1, 2])
+@pytest.mark.parametrize("load_kind", [0, 1])
+@pytest.mark.parametrize("factor,past", [(1 - 1e-4, False), (1 + 1e-4, True)])
+def test_the_seed_warns_just_past_a_quarter_of_the_thickness(edge_kind, load_kind, factor,
+                                                             past):
+    # The closed form is linear in the load: scale it to put the largest
+    # |w| over the rows just below or above h / 4.
+    unit = platebend.Plate(load_kind=load_kind, edge_kind=edge_kind, e=70000, nu=0.3, h=4,
+                           load=1.0, r1=15, r2=120, ndiv=100)
+    w_unit = np.max(np.abs(closed_form_deflection(unit, np.linspace(15, 120, 101))))
+    plate = platebend.Plate(**{**unit.__dict__, "load": factor * (unit.h / 4) / w_unit})
+    result, said = solved_here(plate, converge=True)
+    assert result.w_max == pytest.approx(factor * unit.h / 4, rel=1e-6)
+    assert [(category, text.split(" is ")[0], file) for category, text, file in said] == \
+        ([(platebend.TheoryWarning, "the largest |w| 1", THIS_FILE)] if past else [])
+
+
+def test_the_seed_warns_of_both_limits_and_the_category_filters():
+    plate = platebend.Plate(load_kind=1, edge_kind=0, e=206000, nu=0.3, h=10, load=100, r1=10,
+                            r2=100, ndiv=50)
+    result, said = solved_here(plate)
+    assert [(category, text.split(" ")[:2]) for category, text, _ in said] == [
+        (platebend.TheoryWarning, ["the", "thickness"]),
+        (platebend.TheoryWarning, ["the", "largest"])]
+    assert not any(text.startswith("warning:") for _, text, _ in said)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", platebend.TheoryWarning)
+        with pytest.raises(platebend.TheoryWarning, match="more than a tenth"):
+            platebend.solve(plate)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        warnings.simplefilter("ignore", platebend.TheoryWarning)
+        again = platebend.solve(plate)
+    assert caught == []
+    assert again.table_bytes() == result.table_bytes()
+
+
 def test_summary_and_arrays():
-    r = platebend.solve(TYPICAL)
+    with pytest.warns(platebend.TheoryWarning, match=TYPICAL_WARNING) as said:
+        r = platebend.solve(TYPICAL)
+    assert len(said) == 1
     assert len(r.r) == 51 and r.r[0] == 10 and abs(r.r[-1] - 100) < 1e-9
     for name in ("r", "w", "slope", "curvature", "moment_r", "stress_r", "pitch_error",
                  "moment_t", "stress_t", "stress_eq"):
@@ -161,6 +237,8 @@ def test_library_of_another_version():
     assert platebend._native.library_path() in r.stderr
 
 
+# Many of these plates are past the theory's limits; the tables are the point.
+@pytest.mark.filterwarnings("ignore::platebend.TheoryWarning")
 def test_thread_pool_matches_serial():
     plates = [platebend.Plate(load_kind=k % 2, edge_kind=k % 3, e=70000 + 1000 * k,
                               nu=0.2 + 0.004 * k, h=2 + k % 4, load=1 + k, r1=5 + k % 7,
@@ -177,5 +255,6 @@ def test_thread_pool_matches_serial():
 def test_plot():
     matplotlib = pytest.importorskip("matplotlib")
     matplotlib.use("Agg")
-    top, bottom = platebend.solve(TYPICAL).plot()
+    with pytest.warns(platebend.TheoryWarning, match=TYPICAL_WARNING):
+        top, bottom = platebend.solve(TYPICAL).plot()
     assert len(top.lines) == 1 and len(bottom.lines) == 3

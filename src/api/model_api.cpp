@@ -312,4 +312,10 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
     return PLATEBEND_OK;
 }
 
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
+    const platebend_result* result, size_t i) {
+    if (result == nullptr || i >= result->result.messages.size()) return nullptr;
+    return result->result.messages[i].code;
+}
+
 }  // extern "C"

@@ -32,6 +32,8 @@ struct Message {
     int line;         // of the case file; 0 for none
     std::string key;  // "" for the plate as a whole
     std::string text;
+    const char* code; // what kind of message: "refused", "thick_plate", "large_deflection",
+                      // "rounding", "no_solution"
 };
 
 struct Result {

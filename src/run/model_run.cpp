@@ -74,7 +74,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         for (const ModelFinding& f : found) {
             if (f.status == PLATEBEND_INVALID_CASE) result.status = PLATEBEND_INVALID_CASE;
             result.messages.push_back(
-                Message{Severity::error, 0, f.key, f.text});
+                Message{Severity::error, 0, f.key, f.text, "refused"});
         }
         return outcome;
     }
@@ -100,20 +100,21 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         result.column_names.clear();
         result.columns.clear();
         result.messages.push_back(
-            Message{Severity::error, 0, "", "the edge conditions do not fix a solution"});
+            Message{Severity::error, 0, "", "the edge conditions do not fix a solution",
+                    "no_solution"});
         return outcome;
     }
     take_values(outcome.summary, result);
     for (const TheoryWarning& w : theory_warnings(c.thickness, c.outer_radius - c.inner_radius,
                                                   outcome.summary.w.value))
-        result.messages.push_back(Message{Severity::warning, 0, w.key, w.text});
+        result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});
     if (outcome.summary.error_estimate > kErrorWarning) {
         char text[200];
         std::snprintf(text, sizeof text,
                       "the estimated rounding error is %.2g of the largest values (a ring this "
                       "narrow for its radius loses digits)",
                       outcome.summary.error_estimate);
-        result.messages.push_back(Message{Severity::warning, 0, "", text});
+        result.messages.push_back(Message{Severity::warning, 0, "", text, "rounding"});
     }
     if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);
     if (work.plot) {

@@ -21,14 +21,18 @@ std::string about(double v) {
 
 std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max) {
     std::vector<TheoryWarning> found;
-    if (thickness > span / 10) {
+    // An inward or empty span (a seed plate is not checked for one) has no
+    // thickness limit to speak of.
+    span = std::fabs(span);
+    if (span > 0 && thickness > span / 10) {
         found.push_back(TheoryWarning{
             "plate.thickness",
             "the thickness " + shortest(thickness) + " is more than a tenth of the radial span " +
                 about(span) + " (h/span = " + about(thickness / span) +
                 "): thin-plate theory leaves out the shear deflection (about 4.6 % of a clamped "
                 "disc's at h/a = 0.1, growing as (h/a)^2); a thick-plate (Mindlin) model fits "
-                "better"});
+                "better",
+            "thick_plate"});
     }
     if (std::fabs(w_max) > thickness / 4) {
         found.push_back(TheoryWarning{
@@ -38,7 +42,8 @@ std::vector<TheoryWarning> theory_warnings(double thickness, double span, double
                 about(std::fabs(w_max) / thickness) +
                 "): small-deflection theory leaves out the membrane action (about 3 % off at "
                 "w = h/4 and 12 % at h/2 for a clamped plate with held edges); a "
-                "large-deflection (von Karman) model fits better"});
+                "large-deflection (von Karman) model fits better",
+            "large_deflection"});
     }
     return found;
 }

@@ -11,6 +11,7 @@ namespace platebend {
 struct TheoryWarning {
     std::string key;   // "plate.thickness", or "" for the solution as a whole
     std::string text;  // without "warning: "
+    const char* code;  // "thick_plate" or "large_deflection"
 };
 
 // A thickness above a tenth of the radial span: the shear deflection that

@@ -134,6 +134,8 @@ static void test_setters_build_the_example(const char* example) {
         CHECK(severity == PLATEBEND_SEVERITY_WARNING && line == 0);
         CHECK(key != NULL && strcmp(key, "plate.thickness") == 0);
         CHECK(words != NULL && strstr(words, "Mindlin") != NULL);
+        CHECK(strcmp(platebend_result_message_code(a, 0), "thick_plate") == 0);
+        CHECK(platebend_result_message_code(a, 1) == NULL);
     }
 
     /* Names the result does not hold. */
