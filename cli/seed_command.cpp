@@ -191,8 +191,11 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
         char text[4400];
         std::snprintf(text, sizeof text,
                       "%s: warning: --converge stopped after %d Newton iterations with the outer-edge "
-                      "residual %.2g, above the tolerance %g; the tables hold that solution",
-                      shown(input).c_str(), start.iterations, summary.edge_residual, o.tolerance);
+                      "residual %.2g, above the tolerance %g%s; the tables hold that solution",
+                      shown(input).c_str(), start.iterations, summary.edge_residual, o.tolerance,
+                      start.stalled ? " (a further iteration no longer reduced it: the floor of "
+                                      "double arithmetic)"
+                                    : "");
         say(err, text);
     } else if (!o.converge && !(summary.edge_residual <= kResidualWarning)) {
         char text[4400];

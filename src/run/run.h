@@ -36,6 +36,7 @@ struct SolveOutcome {
     bool written;    // false if the sink failed
     int iterations;  // Newton updates computed
     bool converged;  // converge method: the tolerance was met
+    bool stalled;    // converge method: stopped where an update no longer reduced the residual
 };
 
 // The shooting alone: leaves X = R1 and Y at the start found by the method.

@@ -262,19 +262,36 @@ double moment_free_curvature(const SolverState& s, double slope) {
 
 ConvergeOutcome converge_edges(SolverState& s, int edge_kind, int nstep, double tolerance,
                                int max_iterations, double w0, double& s0, double& c0) {
-    ConvergeOutcome outcome{0, false, 0.0};
+    ConvergeOutcome outcome{0, false, 0.0, false};
     if (!is_known_edge_kind(edge_kind)) return outcome;
     const bool slope_sought = edge_kind == 1;
     const bool moment_edge = edge_kind == 2;
     constexpr double delta = kPerturbation;
+    // The end residual is affine in the sought value: Newton reaches the
+    // floor of double arithmetic (about 1e-16) in an update or two, and
+    // after that an update only moves the rounding. The first update that
+    // does not reduce the residual is taken back, and the search ends.
+    double last_residual = 0.0, last_s0 = s0, last_c0 = c0;
     for (;;) {
         const double curv0 = slope_sought ? moment_free_curvature(s, s0) : c0;
         outcome.residual = relative_end_residual(s, nstep, moment_edge, s0, curv0);
         outcome.converged = outcome.residual <= tolerance;
+        if (outcome.iterations > 0 && !(outcome.residual < last_residual) &&
+            !outcome.converged && !std::isnan(last_residual)) {
+            s0 = last_s0;
+            c0 = last_c0;
+            outcome.residual = last_residual;
+            --outcome.iterations;
+            outcome.stalled = true;
+            break;
+        }
         if (outcome.converged || std::isnan(outcome.residual) ||
             outcome.iterations >= max_iterations) {
             break;
         }
+        last_residual = outcome.residual;
+        last_s0 = s0;
+        last_c0 = c0;
         if (slope_sought) {
             // Each trial starts free of moment: its curvature follows its
             // own slope, so the difference quotient is the true derivative.

@@ -52,6 +52,7 @@ struct ConvergeOutcome {
     int iterations;   // Newton updates made
     bool converged;   // the residual met the tolerance
     double residual;  // the residual of the start left in the record
+    bool stalled;     // stopped because an update no longer reduced the residual
 };
 
 ConvergeOutcome converge_edges(SolverState& s, int edge_kind, int nstep, double tolerance,

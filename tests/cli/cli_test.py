@@ -49,8 +49,9 @@ class Scratch:
             return f.read()
 
 
-def run(*args, cwd=None):
-    return subprocess.run([ARGS.program, *args], cwd=cwd, capture_output=True, text=True)
+def run(*args, cwd=None, timeout=None):
+    return subprocess.run([ARGS.program, *args], cwd=cwd, capture_output=True, text=True,
+                          timeout=timeout)
 
 
 def solve_rows(path, converge=False):
@@ -235,6 +236,14 @@ class Warnings(unittest.TestCase):
         self.assertEqual(r.returncode, 0)
         self.assertIn("warning: --converge stopped after 0 Newton iterations", r.stderr)
         self.assertTrue(os.path.exists(s.path("capped.xls")))
+        # A tolerance below the arithmetic's floor stops where an iteration no
+        # longer helps, not after the million asked for, and says why.
+        r = run("-q", "-o", s.path("floor.xls"), "--converge", "--tolerance", "0",
+                "--max-iterations", "1000000", "-i", inp, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertRegex(r.stderr, r"--converge stopped after [1-4] Newton iterations? .*"
+                                   r"no longer reduced it")
+        self.assertTrue(os.path.exists(s.path("floor.xls")))
 
         r = run("-q", "-i", s.write("ok.txt", plate_text(edge="2")))
         self.assertNotIn("outer-edge", r.stderr)
