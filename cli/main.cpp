@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -113,6 +115,26 @@ int main(int argc, char** argv) {
             }
         }
         if (directories.empty()) directories.push_back(".");
+        // Every file the batch reads or writes has one role: the summary
+        // names no directory's input or table, and no directory comes twice
+        // (two workers would write one table).
+        std::map<std::string, std::pair<std::string, std::string>> roles;  // key: role, path
+        auto claim = [&](const std::string& path, const std::string& role) {
+            const auto [at, fresh] = roles.emplace(file_key(path), std::make_pair(role, path));
+            if (fresh) return true;
+            std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
+                         shown(path).c_str(), at->second.first.c_str(), role.c_str());
+            return false;
+        };
+        for (const std::string& directory : directories) {
+            Options one = o;
+            one.dir = directory;
+            if (!claim(input_path(one), "input of " + directory) ||
+                !claim(table_path(one), "table of " + directory)) {
+                return kExitUsage;
+            }
+        }
+        if (!batch_summary.empty() && !claim(batch_summary, "summary")) return kExitUsage;
         try {
             return run_batch(o, directories, jobs, batch_summary);
         } catch (const std::exception& e) {

@@ -104,9 +104,14 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
 #endif
     const ReadStatus read =
         from_stdin ? read_parameter_stream(stdin, cells, &read_error, &facts)
-                   : read_parameter_cells(input.c_str(), cells, &read_error, &facts);
+                   // A FIFO would block and a device such as /dev/zero never
+                   // end: only a regular file is read by name.
+                   : read_parameter_cells(input.c_str(), cells, &read_error, &facts, true);
     if (read != ReadStatus::ok) {
-        say(err, shown(input) + ": cannot read: " + std::strerror(read_error));
+        say(err, shown(input) + ": cannot read: " +
+                     (read_error == EINVAL ? std::string("not a regular file (a FIFO or a device "
+                                                         "is read only as standard input, -i -)")
+                                           : std::string(std::strerror(read_error))));
         return kExitFailed;
     }
     bool refused = false;

@@ -186,14 +186,18 @@ class Files(Scratch):
 
     def test_one_file_in_two_roles_is_refused(self):
         name = self.write("disc.toml", DISC)
+        # A link whose target does not exist yet names that target.
+        os.symlink("x.csv", self.path("link.svg"))
         for args in (["--csv", name], ["--plot", name],
-                     ["--csv", self.path("x"), "--plot", self.path("x")]):
+                     ["--csv", self.path("x"), "--plot", self.path("x")],
+                     ["--csv", self.path("x.csv"), "--plot", self.path("link.svg")]):
             with self.subTest(args):
                 done = run(name, *args)
                 self.assertEqual(done.returncode, 2)
                 self.assertIn("names one file", done.stderr)
                 with open(name) as f:
                     self.assertEqual(f.read(), DISC)
+                self.assertFalse(os.path.exists(self.path("x.csv")))
 
     def test_usage(self):
         self.assertEqual(run().returncode, 2)

@@ -464,6 +464,50 @@ class SameFile(unittest.TestCase):
                 self.assertFalse(os.path.exists(s.path("new.xls")))
 
 
+class BatchRoles(unittest.TestCase):
+    """A batch's files each have one role, checked before anything is read."""
+
+    def test_the_summary_over_an_input_or_a_table_and_a_directory_twice(self):
+        s = Scratch()
+        for d in ("d1", "d2"):
+            os.mkdir(s.path(d))
+            s.write(f"{d}/IN_FM.txt", plate_text())
+        s.write("d2/OUT_M.xls", "previous table")
+        for args in (["--summary", s.path("d1/IN_FM.txt"), s.path("d1"), s.path("d2")],
+                     ["--summary", s.path("d2/OUT_M.xls"), s.path("d1"), s.path("d2")],
+                     ["--summary", s.path("d2/../d2/OUT_M.xls"), s.path("d1"), s.path("d2")],
+                     [s.path("d1"), s.path("d2"), s.path("d1") + "/"]):
+            with self.subTest(args=args):
+                r = run("-q", *args)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn("names one file for the", r.stderr)
+                self.assertEqual(s.read("d1/IN_FM.txt"), plate_text().encode())
+                self.assertEqual(s.read("d2/OUT_M.xls"), b"previous table")
+                self.assertFalse(os.path.exists(s.path("d1/OUT_M.xls")))
+
+
+class NotRegularInputs(unittest.TestCase):
+    """A FIFO or a device as the input is refused at once, not waited on."""
+
+    def test_fifo_and_device_are_refused_and_a_batch_goes_on(self):
+        s = Scratch()
+        for d in ("fifo", "zero", "good"):
+            os.mkdir(s.path(d))
+        os.mkfifo(s.path("fifo/IN_FM.txt"))
+        os.symlink("/dev/zero", s.path("zero/IN_FM.txt"))
+        s.write("good/IN_FM.txt", plate_text())
+        for args in ([s.path("fifo")], ["-i", s.path("fifo/IN_FM.txt"), "-o", s.path("a.xls")],
+                     ["-i", s.path("zero/IN_FM.txt"), "-o", s.path("b.xls")]):
+            with self.subTest(args=args):
+                r = run("-q", *args, timeout=30)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn("not a regular file", r.stderr)
+        r = run("-q", s.path("fifo"), s.path("zero"), s.path("good"), timeout=30)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("good: table written", r.stdout)
+        self.assertTrue(os.path.exists(s.path("good/OUT_M.xls")))
+
+
 class LinksAndDescriptors(unittest.TestCase):
     def test_own_link_keeps_being_a_link(self):
         s = Scratch()
