@@ -174,6 +174,13 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
         record->summary = summary;
     }
 
+    // A plate the checks passed whose numbers still overflow (a modulus of
+    // 1e-308) has no table worth writing: the staged files are discarded.
+    // (main1 and platebend_run_files write what main1 writes, whatever it is.)
+    if (!std::isfinite(summary.w.value) || !std::isfinite(summary.stress_eq.value)) {
+        say(err, shown(input) + ": " + status_text(PLATEBEND_RESULT_NOT_FINITE));
+        return kExitFailed;
+    }
     const bool written[] = {outcome.plot_ok, outcome.csv_ok, outcome.table_ok};
     int index = 0;
     for (const auto& out : outputs) {

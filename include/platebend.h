@@ -80,8 +80,11 @@ enum platebend_status {
     PLATEBEND_INVALID_CASE = 10,       /* a case value missing or out of range, or a case file
                                           that is not one: see the findings */
     PLATEBEND_PLATE_NOT_HELD = 11,     /* a case with no edge held against deflection */
-    PLATEBEND_OUTPUT_LINK_REFUSED = 12 /* the output path is (or passes through) a symbolic link
+    PLATEBEND_OUTPUT_LINK_REFUSED = 12, /* the output path is (or passes through) a symbolic link
                                           of another user; it was left alone */
+    PLATEBEND_RESULT_NOT_FINITE = 13   /* since 1.2: the solution overflowed (an infinity or NaN
+                                          where a checked model should give numbers); nothing
+                                          was written */
 };
 
 /* One line for a person; never NULL (an unknown status says so). */
@@ -496,7 +499,7 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
                                                           int* severity, int* line,
                                                           const char** key, const char** text);
 /* What kind of message i is, for a program to act on: "refused" (a finding
- * of the checks), "no_solution", "thick_plate" (the thickness above a tenth
+ * of the checks), "no_solution", "not_finite" (PLATEBEND_RESULT_NOT_FINITE), "thick_plate" (the thickness above a tenth
  * of the radial span), "large_deflection" (the largest |w| above a quarter
  * of the thickness), "rounding" (a large rounding error); NULL past the
  * last. Later versions add codes. */

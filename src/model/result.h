@@ -33,7 +33,7 @@ struct Message {
     std::string key;  // "" for the plate as a whole
     std::string text;
     const char* code; // what kind of message: "refused", "thick_plate", "large_deflection",
-                      // "rounding", "no_solution"
+                      // "rounding", "no_solution", "not_finite"
 };
 
 struct Result {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/model_run.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -105,6 +106,25 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         return outcome;
     }
     take_values(outcome.summary, result);
+    // A checked model whose numbers overflow (a modulus of 1e-308, radii of
+    // 1e100) gives infinities or NaN: no result, and no file.
+    for (std::size_t i = 0; i < result.values.size(); ++i) {
+        // (The rounding estimate is NaN where no wider arithmetic exists.)
+        if (std::isfinite(result.values[i]) ||
+            std::string(result.value_names[i]) == "error_estimate")
+            continue;
+        result.status = PLATEBEND_RESULT_NOT_FINITE;
+        result.column_names.clear();
+        result.columns.clear();
+        result.value_names.clear();
+        result.values.clear();
+        result.messages.push_back(Message{Severity::error, 0, "",
+                                          "the solution is not finite: the values overflow "
+                                          "double (units too large or too small?)",
+                                          "not_finite"});
+        outcome.csv_ok = outcome.plot_ok = false;
+        return outcome;
+    }
     for (const TheoryWarning& w : theory_warnings(c.thickness, c.outer_radius - c.inner_radius,
                                                   outcome.summary.w.value))
         result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});

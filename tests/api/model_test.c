@@ -234,6 +234,26 @@ static int reads_as_the_flange(const platebend_model* m) {
     "outer = \"clamped\"\n"     /* 8 */ \
     "[load]\n"                  /* 9 */
 
+/* A modulus the checks take whose deflections overflow double: a status of
+ * its own, no columns, no values, and a message saying so. */
+static void test_overflow(void) {
+    platebend_model* m = flange_by_setters();
+    platebend_result* r = NULL;
+    double value = 0;
+    CHECK(platebend_model_set_number(m, "plate.youngs_modulus", 1e-308) == PLATEBEND_OK);
+    CHECK(platebend_model_solve(m, NULL, &r) == PLATEBEND_RESULT_NOT_FINITE);
+    CHECK(r != NULL);
+    if (r != NULL) {
+        CHECK(platebend_result_column(r, "w") == NULL);
+        CHECK(platebend_result_value(r, "w_max", &value) == PLATEBEND_INVALID_ARGUMENT);
+        CHECK(platebend_result_message_count(r) == 1);
+        CHECK(strcmp(platebend_result_message_code(r, 0), "not_finite") == 0);
+    }
+    CHECK(strstr(platebend_status_text(PLATEBEND_RESULT_NOT_FINITE), "not finite") != NULL);
+    platebend_result_destroy(r);
+    platebend_model_destroy(m);
+}
+
 static void test_unreadable_and_bad_files(void) {
     /* A misspelt key stops the reading before the ranges are checked. */
     static const char unknown_key[] = CASE_HEAD "presure = 1\n";
@@ -344,6 +364,7 @@ int main(int argc, char** argv) {
     test_setters_build_the_example(example);
     test_rows_not_kept();
     test_refused_model();
+    test_overflow();
     test_unreadable_and_bad_files();
     test_options_sizes();
     test_version();

@@ -175,6 +175,20 @@ class BadFiles(Scratch):
         self.assertEqual(run(self.path("none.toml")).returncode, 1)
         self.assertIn("cannot read", run(self.dir).stderr)
 
+    def test_overflow_is_no_result(self):
+        # Within every range the checks hold, and still past what double holds.
+        for name, text in (("modulus", DISC.replace("youngs_modulus = 206000.0",
+                                                    "youngs_modulus = 1e-308")),
+                           ("radius", DISC.replace("outer_radius = 100.0",
+                                                   "outer_radius = 1e100"))):
+            with self.subTest(name):
+                case = self.write("huge.toml", text)
+                done = run(case, "--csv", self.path("huge.csv"))
+                self.assertEqual(done.returncode, 1, done.stdout)
+                self.assertIn("the solution is not finite", done.stderr)
+                self.assertNotIn("no rounding estimate", done.stdout)
+                self.assertFalse(os.path.exists(self.path("huge.csv")))
+
 
 class Files(Scratch):
     def test_outputs_are_written_all_or_nothing(self):

@@ -339,11 +339,11 @@ class Plot(unittest.TestCase):
 
 
     def test_degenerate_curves_and_axes(self):
-        # Radii 16 apart near 1e17 (a span of a few ulps per tick), curves
-        # that are constant zero, and huge values: each plot is finished
-        # (once an endless tick loop) and well-formed.
-        for changes in ({"r1": "1e17", "r2": "100000000000000016"}, {"load": "0"},
-                        {"e": "1e-300", "load": "1e300"}, {"h": "1e-150", "load": "1e300"}):
+        # Radii 16 apart near 1e17 (a span of a few ulps per tick) and
+        # curves that are constant zero: each plot is finished (once an
+        # endless tick loop) and well-formed. (Values that overflow give no
+        # table and no plot: NotFinite.)
+        for changes in ({"r1": "1e17", "r2": "100000000000000016"}, {"load": "0"}):
             with self.subTest(changes=changes):
                 s = Scratch()
                 s.write("IN_FM.txt", plate_text(ndiv="5", **changes))
@@ -484,6 +484,24 @@ class BatchRoles(unittest.TestCase):
                 self.assertEqual(s.read("d1/IN_FM.txt"), plate_text().encode())
                 self.assertEqual(s.read("d2/OUT_M.xls"), b"previous table")
                 self.assertFalse(os.path.exists(s.path("d1/OUT_M.xls")))
+
+
+class NotFinite(unittest.TestCase):
+    """A plate the checks pass whose numbers overflow gives no table."""
+
+    def test_an_overflowing_plate_writes_nothing(self):
+        for changes in ({"e": "1e-308"}, {"e": "1e-300", "load": "1e300"},
+                        {"h": "1e-150", "load": "1e300"}):
+            with self.subTest(changes=changes):
+                s = Scratch()
+                s.write("IN_FM.txt", plate_text(**changes))
+                s.write("OUT_M.xls", "previous table")
+                r = run("-q", s.dir, "--csv", s.path("rows.csv"), "--plot", s.path("p.svg"))
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn("the solution is not finite", r.stderr)
+                self.assertEqual(s.read("OUT_M.xls"), b"previous table")
+                self.assertFalse(os.path.exists(s.path("rows.csv")))
+                self.assertFalse(os.path.exists(s.path("p.svg")))
 
 
 class NotRegularInputs(unittest.TestCase):
