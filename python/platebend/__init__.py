@@ -46,6 +46,7 @@ import dataclasses
 import numbers
 import os
 import re
+import secrets
 import warnings
 from typing import Any, List, Mapping, NamedTuple, Optional, Sequence, Union
 
@@ -71,17 +72,100 @@ class PlateError(Exception):
     ----------
     status : int
         The library's status code (``PLATEBEND_*`` in ``platebend.h``).
+    findings : list
+        What the checks found wrong, where the refusal comes from them
+        (:class:`Diagnostic` from :func:`solve`, :class:`Message` from a
+        model); empty otherwise.
     """
 
     def __init__(self, status: int, what: str = ""):
         text = _lib.platebend_status_text(status).decode()
         super().__init__(f"{what}: {text}" if what else text)
         self.status = status
+        self.findings: list = []
 
 
 def _check(status: int, what: str = "") -> None:
     if status != 0:
         raise PlateError(status, what)
+
+
+_INT32_MIN, _INT32_MAX = -2 ** 31, 2 ** 31 - 1
+
+
+def _int32(value: Any, field: str) -> int:
+    """``value`` as the C library's 32-bit int, or ValueError naming the
+    field: never wrapped, never rounded."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"platebend: {field} takes a whole number, not "
+                        f"{type(value).__name__}")
+    if not isinstance(value, numbers.Integral):
+        number = float(value)
+        if not number.is_integer():  # a fraction, NaN or an infinity
+            raise ValueError(f"platebend: {field} takes a whole number, not {value!r}")
+        value = number
+    whole = int(value)
+    if not _INT32_MIN <= whole <= _INT32_MAX:
+        raise ValueError(f"platebend: {field} {whole} is outside the range of a 32-bit int "
+                         f"({_INT32_MIN} to {_INT32_MAX})")
+    return whole
+
+
+def _c_path(path: PathLike, what: str = "a path") -> bytes:
+    """``path`` as the bytes the library takes; a NUL would end it early, so
+    a path holding one is refused."""
+    name = os.fsencode(path)
+    if b"\0" in name:
+        raise ValueError(f"platebend: {what} holds a NUL character: {os.fspath(path)!r}")
+    return name
+
+
+def _write_file(path: PathLike, data: bytes) -> None:
+    """Writes ``data`` to ``path`` all or nothing: into a new file beside it,
+    synced, then put in its place. On any failure the new file is removed and
+    what was at ``path`` is left as it was."""
+    target = os.fsdecode(_c_path(path))
+    if os.path.islink(target):  # write where the link points, as open() would
+        target = os.path.realpath(target)
+    directory, base = os.path.split(os.path.abspath(target))
+    while True:
+        temporary = os.path.join(directory, f".{base}.{secrets.token_hex(6)}.tmp")
+        try:
+            # 0o666 less the umask, as open() would create it.
+            fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL |
+                         getattr(os, "O_BINARY", 0), 0o666)
+            break
+        except FileExistsError:
+            continue
+    try:
+        try:
+            try:
+                os.chmod(temporary, os.stat(target).st_mode & 0o7777)
+            except FileNotFoundError:
+                pass
+            view = memoryview(data)
+            while view:
+                view = view[os.write(fd, view):]
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+        os.replace(temporary, target)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+    try:  # the new name on disk too, where the system allows it
+        directory_fd = os.open(directory, os.O_RDONLY)
+    except OSError:
+        return
+    try:
+        os.fsync(directory_fd)
+    except OSError:
+        pass
+    finally:
+        os.close(directory_fd)
 
 
 class PlatebendWarning(UserWarning):
@@ -185,13 +269,14 @@ class Plate:
             The file cannot be read.
         """
         c = _native.CPlate()
-        _check(_lib.platebend_read_file(os.fsencode(path), ctypes.byref(c)), os.fspath(path))
+        _check(_lib.platebend_read_file(_c_path(path), ctypes.byref(c)), os.fspath(path))
         return cls(**{name: getattr(c, name) for name, _ in _native.CPlate._fields_})
 
     def _c(self) -> _native.CPlate:
-        return _native.CPlate(int(self.load_kind), int(self.edge_kind), float(self.e),
+        return _native.CPlate(_int32(self.load_kind, "load_kind"),
+                              _int32(self.edge_kind, "edge_kind"), float(self.e),
                               float(self.nu), float(self.h), float(self.load), float(self.r1),
-                              float(self.r2), int(self.ndiv))
+                              float(self.r2), _int32(self.ndiv, "ndiv"))
 
     def check(self) -> List[Diagnostic]:
         """The library's strict checks of these values (errors and warnings),
@@ -204,7 +289,7 @@ class Plate:
     def check_file(path: PathLike) -> List[Diagnostic]:
         """The strict checks of an input file as written (its encoding, tabs,
         decimal commas, text after numbers, and the values)."""
-        name = os.fsencode(path)
+        name = _c_path(path)
         return _diagnostics(lambda out, n, count: _lib.platebend_check_file(name, out, n, count))
 
 
@@ -284,9 +369,10 @@ class Result:
         return b"".join(lines)
 
     def to_table(self, path: PathLike) -> None:
-        """Writes :meth:`table_bytes` to ``path``."""
-        with open(path, "wb") as f:
-            f.write(self.table_bytes())
+        """Writes :meth:`table_bytes` to ``path``, all or nothing: a failed
+        write (a full disk) raises OSError and leaves an earlier file at
+        ``path`` as it was."""
+        _write_file(path, self.table_bytes())
 
     def plot(self, ax=None):
         """Draws the deflection and the radial, tangential and von Mises
@@ -316,8 +402,25 @@ class Result:
         return ax
 
 
+def _plate_refused(c: _native.CPlate, errors: List[Diagnostic]) -> PlateError:
+    # The library's own status where it refuses the plate too; otherwise
+    # that of a value out of range, with the findings.
+    if c.edge_kind not in (0, 1, 2):
+        status = 2  # PLATEBEND_UNKNOWN_EDGE_KIND
+    elif 10 * c.ndiv > _INT32_MAX:
+        status = 3  # PLATEBEND_STEP_COUNT_OVERFLOW
+    else:
+        status = 10  # PLATEBEND_INVALID_CASE
+    error = PlateError(status, "the plate is refused")
+    error.findings = list(errors)
+    error.args = ("\n  ".join(["the plate is refused:"] +
+                              [f"line {d.line} ({d.field}): {d.text}" if d.field else
+                               f"line {d.line}: {d.text}" for d in errors]),)
+    return error
+
+
 def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
-          max_iterations: int = 50) -> Result:
+          max_iterations: int = 50, check: bool = True) -> Result:
     """Solves a plate.
 
     Parameters
@@ -328,6 +431,11 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
         arrays are then bit for bit ``main1``'s table. True: Newton with the
         exact derivative until the outer-edge residual is at most
         ``tolerance``, within ``max_iterations``.
+    check : bool
+        True: the plate must pass the strict checks (:meth:`Plate.check`,
+        the ``platebend`` program's); any error refuses it. False:
+        ``main1``'s behaviour, which solves whatever it does not refuse
+        outright (an inner radius of 0 or a NaN gives a table of NaN).
 
     Returns
     -------
@@ -336,8 +444,14 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
     Raises
     ------
     PlateError
-        An unknown edge code, a division count whose 10 x overflows, or a bad
-        argument.
+        A plate that fails the strict checks (its ``findings``, the
+        :class:`Diagnostic` errors, listed in the message; status 2 for an
+        unknown edge code, 3 for a division count whose 10 x overflows, 10
+        for any other value), or with ``check=False`` an unknown edge code,
+        a division count whose 10 x overflows, or a bad argument.
+    ValueError
+        An integer field (``load_kind``, ``edge_kind``, ``ndiv``,
+        ``max_iterations``) that is not a whole number within a 32-bit int.
 
     Warns
     -----
@@ -346,11 +460,16 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
         quarter of the thickness (see :class:`TheoryWarning`).
     """
     c = plate._c()
+    if check:
+        errors = [d for d in _diagnostics(lambda out, n, count: _lib.platebend_check_plate(
+            ctypes.byref(c), out, n, count)) if d.is_error]
+        if errors:
+            raise _plate_refused(c, errors)
     options = _native.COptions()
     _lib.platebend_options_init(ctypes.byref(options))
     options.converge = 1 if converge else 0
     options.tolerance = float(tolerance)
-    options.max_iterations = int(max_iterations)
+    options.max_iterations = _int32(max_iterations, "max_iterations")
     count = _lib.platebend_row_count(ctypes.byref(c))
     rows = np.empty((count, len(_native.ROW_FIELDS)), dtype=np.float64)
     summary = _native.CSummary()
@@ -374,7 +493,8 @@ def run_files(input_path: PathLike, output_path: PathLike) -> None:
     PlateError
         No table was written (and an earlier one at ``output_path`` removed).
     """
-    _check(_lib.platebend_run_files(os.fsencode(input_path), os.fsencode(output_path)),
+    _check(_lib.platebend_run_files(_c_path(input_path, "the input path"),
+                                    _c_path(output_path, "the output path")),
            os.fspath(input_path))
 
 
@@ -438,7 +558,7 @@ class Case:
                                 else self.pressure_from)
         c.ring_load = float(self.ring_load)
         c.ring_radius = float(0.0 if self.ring_radius is None else self.ring_radius)
-        c.divisions = int(self.divisions)
+        c.divisions = _int32(self.divisions, "divisions")
         return c
 
     def check(self) -> List[str]:
@@ -785,7 +905,7 @@ class Model:
             The file cannot be read, is not TOML, or holds a key or value the
             model cannot take, or a missing one; every finding, with its line.
         """
-        name = os.fsencode(path)
+        name = _c_path(path)
         return cls._reading(os.fspath(path), lambda handle, out, n, count:
                             _lib.platebend_model_read_file(handle, name, out, n, count))
 

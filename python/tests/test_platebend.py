@@ -42,14 +42,15 @@ def test_arrays_give_main1s_table(tmp_path, name, data):
     # table prints, give the same bytes, NaN signs included.
     inp, out = tmp_path / "IN_FM.txt", tmp_path / "OUT_M.xls"
     inp.write_bytes(data)
+    # check=False: main1 solves what the strict checks refuse (NaN inputs).
     try:
         platebend.run_files(inp, out)
     except platebend.PlateError as refusal:
         with pytest.raises(platebend.PlateError) as again:
-            platebend.solve(platebend.Plate.read(inp))
+            platebend.solve(platebend.Plate.read(inp), check=False)
         assert again.value.status == refusal.status
         return
-    result = platebend.solve(platebend.Plate.read(inp))
+    result = platebend.solve(platebend.Plate.read(inp), check=False)
     assert result.table_bytes() == out.read_bytes()
     result.to_table(tmp_path / "copy.xls")
     assert (tmp_path / "copy.xls").read_bytes() == out.read_bytes()
@@ -196,10 +197,11 @@ def test_check_file_and_read(tmp_path):
     assert plate.nu == 0 and plate.e == 2e5 and plate.ndiv == 50
 
 
+@pytest.mark.parametrize("check", [True, False])
 @pytest.mark.parametrize("change,status", [({"edge_kind": 3}, 2), ({"ndiv": 214748365}, 3)])
-def test_refused_plates(change, status):
+def test_refused_plates(change, status, check):
     with pytest.raises(platebend.PlateError, match="edge condition|division count") as e:
-        platebend.solve(platebend.Plate(**{**TYPICAL.__dict__, **change}))
+        platebend.solve(platebend.Plate(**{**TYPICAL.__dict__, **change}), check=check)
     assert e.value.status == status
 
 
