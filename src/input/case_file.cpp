@@ -9,6 +9,7 @@
 #include <sstream>
 #include <cstdint>
 #include <limits>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -32,31 +33,119 @@ bool is_known_table(const std::string& name) {
 }
 
 
-std::string line_text(const std::string& text, int line) {
-    if (line < 1) return std::string();
-    std::size_t begin = 0;
-    for (int i = 1; i < line; ++i) {
-        begin = text.find('\n', begin);
-        if (begin == std::string::npos) return std::string();
-        ++begin;
+// The lines of a text, found once: a message's source line in constant
+// time, however many messages a file earns.
+class Lines {
+public:
+    explicit Lines(const std::string& text) : text_(text) {
+        starts_.push_back(0);
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') starts_.push_back(i + 1);
     }
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    if (end > begin && text[end - 1] == '\r') --end;
-    return text.substr(begin, end - begin);
+
+    // Line `line` (from 1) without its end; "" for none.
+    std::string text(int line) const {
+        if (line < 1 || static_cast<std::size_t>(line) > starts_.size()) return std::string();
+        const std::size_t begin = starts_[static_cast<std::size_t>(line) - 1];
+        std::size_t end = static_cast<std::size_t>(line) < starts_.size()
+                              ? starts_[static_cast<std::size_t>(line)] - 1
+                              : text_.size();
+        if (end > begin && text_[end - 1] == '\r') --end;
+        // A line too long to read in a message is shown by its start.
+        constexpr std::size_t kLongest = 160;
+        if (end - begin > kLongest) return text_.substr(begin, kLongest) + "...";
+        return text_.substr(begin, end - begin);
+    }
+
+private:
+    const std::string& text_;
+    std::vector<std::size_t> starts_;
+};
+
+// A case file nests keys at most three deep ("edge.inner.moment") and tables
+// two ([[pressure]]). The TOML reader recurses into whatever it is given, so
+// a file that nests far deeper is refused before it is read: the line of the
+// first place past the bound, or 0.
+constexpr int kDeepestNesting = 32;
+
+int too_deep(const std::string& text) {
+    enum class In { code, basic, literal, multi_basic, multi_literal, comment } in = In::code;
+    int line = 1, depth = 0, dots = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool triple = i + 2 < text.size() && text[i + 1] == c && text[i + 2] == c;
+        if (c == '\n') {
+            ++line;
+            dots = 0;
+            if (in == In::comment || in == In::basic || in == In::literal) in = In::code;
+            continue;
+        }
+        switch (in) {
+            case In::comment: break;
+            case In::basic:
+                if (c == '\\') ++i;
+                else if (c == '"') in = In::code;
+                break;
+            case In::literal:
+                if (c == '\'') in = In::code;
+                break;
+            case In::multi_basic:
+                if (c == '\\') ++i;
+                else if (c == '"' && triple) { in = In::code; i += 2; }
+                break;
+            case In::multi_literal:
+                if (c == '\'' && triple) { in = In::code; i += 2; }
+                break;
+            case In::code:
+                if (c == '#') in = In::comment;
+                else if (c == '"') { in = triple ? In::multi_basic : In::basic; if (triple) i += 2; }
+                else if (c == '\'') { in = triple ? In::multi_literal : In::literal; if (triple) i += 2; }
+                else if (c == '[' || c == '{') { if (++depth > kDeepestNesting) return line; }
+                else if (c == ']' || c == '}') { if (depth > 0) --depth; }
+                else if (c == '.' && ++dots > kDeepestNesting) return line;
+                break;
+        }
+    }
+    return 0;
 }
+
+// At most this many messages; then one that counts the rest.
+constexpr std::size_t kMostMessages = 100;
 
 int line_of(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
 
 class Reader {
 public:
-    Reader(const std::string& text, std::vector<CaseFileError>& errors)
-        : text_(text), errors_(errors) {}
+    Reader(const Lines& lines, std::vector<CaseFileError>& errors)
+        : lines_text_(lines), errors_(errors) {}
 
     // The text begins with the key, as a message shows it.
     void error(int line, const std::string& key, const std::string& what) {
-        errors_.push_back(CaseFileError{line, key, key + " " + what, line_text(text_, line)});
         refused_.insert(key);
+        add(CaseFileError{line, key, key + " " + what, std::string()});
+    }
+
+    void add(CaseFileError e) { errors_.push_back(std::move(e)); }
+
+    // The messages so far in line order: the keys of a table are met in
+    // the order of their names.
+    void order_by_line() {
+        std::stable_sort(errors_.begin(), errors_.end(),
+                         [](const CaseFileError& a, const CaseFileError& b) {
+                             return a.line < b.line;
+                         });
+    }
+
+    // The first kMostMessages messages with their source lines, then
+    // "and N more".
+    void close() {
+        const std::size_t more =
+            errors_.size() > kMostMessages ? errors_.size() - kMostMessages : 0;
+        if (more > 0) errors_.resize(kMostMessages);
+        for (CaseFileError& e : errors_) e.source_line = lines_text_.text(e.line);
+        if (more > 0)
+            errors_.push_back(CaseFileError{0, "", "and " + std::to_string(more) + " more",
+                                            std::string()});
     }
 
     // The line of a key that was given, else of its table (or list entry),
@@ -159,7 +248,7 @@ public:
         if (f.key.empty()) {
             // The pair of supports: shown at the outer one.
             const int line = line_for("support.outer");
-            errors_.push_back(CaseFileError{line, "support", f.text, line_text(text_, line)});
+            add(CaseFileError{line, "support", f.text, std::string()});
             return;
         }
         // A key the file has but that was refused has its own error already.
@@ -172,7 +261,7 @@ public:
         // stiffness) is shown at the edge's support.
         if (line == 0 && f.key.rfind("edge.", 0) == 0)
             line = line_for("support." + f.key.substr(5, f.key.find('.', 5) - 5));
-        errors_.push_back(CaseFileError{line, f.key, f.text, line_text(text_, line)});
+        add(CaseFileError{line, f.key, f.text, std::string()});
     }
 
     static const char* type_name(const toml::node& node) {
@@ -191,7 +280,7 @@ public:
     }
 
 private:
-    const std::string& text_;
+    const Lines& lines_text_;
     std::vector<CaseFileError>& errors_;
     std::map<std::string, int> lines_;
     std::set<std::string> refused_;
@@ -290,16 +379,29 @@ bool read_case_text(const std::string& path, std::string& text, std::string& why
         why = std::filesystem::exists(path, error) ? "not a regular file" : std::strerror(ENOENT);
         return false;
     }
+    // The size is known before a byte is read: a file of gigabytes is no
+    // case file, and is not read to find that out.
+    const char* const too_large = "larger than 1 MiB: not a case file";
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > kLargestCaseFile) {
+        why = too_large;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         why = std::strerror(errno);
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
+    // At most one byte past the limit, should the file grow meanwhile.
+    text.assign(kLargestCaseFile + 1, '\0');
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) {
+        why = std::strerror(errno);
+        return false;
+    }
     if (text.size() > kLargestCaseFile) {
-        why = "larger than 1 MiB: not a case file";
+        why = too_large;
         return false;
     }
     return true;
@@ -308,16 +410,26 @@ bool read_case_text(const std::string& path, std::string& text, std::string& why
 bool parse_case_file(const std::string& text, const std::string& name, CaseFile& file,
                      std::vector<CaseFileError>& errors) {
     errors.clear();
+    const Lines lines(text);
+    if (const int deep = too_deep(text); deep > 0) {
+        errors.push_back(CaseFileError{deep, "",
+                                       "keys or tables nested more than " +
+                                           std::to_string(kDeepestNesting) +
+                                           " deep: not a case file",
+                                       lines.text(deep)});
+        return false;
+    }
     toml::table root;
     try {
         root = toml::parse(text, name);
     } catch (const toml::parse_error& e) {
         const int line = static_cast<int>(e.source().begin.line);
-        errors.push_back(CaseFileError{line, "", std::string(e.description()), line_text(text, line)});
+        errors.push_back(CaseFileError{line, "", std::string(e.description()), lines.text(line)});
         return false;
     }
-    Reader reader(text, errors);
+    Reader reader(lines, errors);
     find_unknown_keys(root, reader);
+    reader.order_by_line();
 
     Model m = empty_model();
     if (const toml::node* title = root.get("title"); title != nullptr && title->is_string())
@@ -333,9 +445,15 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     }
     for (int list = 0; list < kModelListCount; ++list) reader.list(root, list, m);
     for (const ModelFinding& f : missing_findings(m)) reader.finding(f);
-    if (!errors.empty()) return false;
+    if (!errors.empty()) {
+        reader.close();
+        return false;
+    }
     for (const ModelFinding& f : range_findings(m)) reader.finding(f);
-    if (!errors.empty()) return false;
+    if (!errors.empty()) {
+        reader.close();
+        return false;
+    }
     file.model = m;
     file.c = case_of(m);
     file.title = m.title;

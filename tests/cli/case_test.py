@@ -175,6 +175,34 @@ class BadFiles(Scratch):
         self.assertEqual(run(self.path("none.toml")).returncode, 1)
         self.assertIn("cannot read", run(self.dir).stderr)
 
+    def test_hostile_files_are_refused_quickly(self):
+        # Each once crashed the reader (keys nested 40,000 deep), took
+        # minutes (a message per unknown key, each rescanning the file) or
+        # read gigabytes before refusing them.
+        deep_key = self.write("deep.toml", "a" + ".a" * 40000 + " = 1\n")
+        deep_array = self.write("array.toml", "a = " + "[" * 40000 + "]" * 40000 + "\n")
+        many = self.write("many.toml", "".join(f"k{i}=1\n" for i in range(100000)))
+        huge = self.path("huge.toml")
+        with open(huge, "wb") as f:
+            f.truncate(3 << 30)  # sparse: nothing to read but its size
+        for path, words in ((deep_key, "nested more than"), (deep_array, "nested more than"),
+                            (huge, "larger than 1 MiB")):
+            with self.subTest(path):
+                done = subprocess.run([ARGS.program, "solve", path], capture_output=True,
+                                      text=True, timeout=20)
+                self.assertEqual(done.returncode, 1)
+                self.assertIn(words, done.stderr)
+                self.assertLess(len(done.stderr), 2000)
+        done = subprocess.run([ARGS.program, "solve", many], capture_output=True, text=True,
+                              timeout=20)
+        self.assertEqual(done.returncode, 1)
+        found = [line for line in done.stderr.splitlines() if line.startswith("platebend:")]
+        self.assertEqual(len(found), 101)  # the first hundred, in line order, and the count
+        self.assertIn("many.toml:1: k0 is not a key", found[0])
+        self.assertIn("many.toml:100: k99 is not a key", found[99])
+        # The rest: 99,900 unknown keys and the plate's values they left missing.
+        self.assertRegex(found[100], r"and 999\d\d more$")
+
     def test_overflow_is_no_result(self):
         # Within every range the checks hold, and still past what double holds.
         for name, text in (("modulus", DISC.replace("youngs_modulus = 206000.0",
