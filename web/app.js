@@ -9,14 +9,181 @@
   const FIELDS = [...document.querySelectorAll("#plate .field :is(input, select)")]
     .map((element) => element.id);
   const body = document.body;
-  const progress = document.getElementById("progress");
-  const worker = new Worker(URL.createObjectURL(
-    new Blob([PLATEBEND_WORKER_SOURCE], { type: "text/javascript" })));
-  let latest = 0;
+  // The engine's worker source, kept as one Blob: each form has a worker of
+  // its own, and a worker terminated is started again from it.
+  const workerUrl = URL.createObjectURL(
+    new Blob([PLATEBEND_WORKER_SOURCE], { type: "text/javascript" }));
   let downloads = [];
   let pendingFile = false;  // the reply fills the form from an opened file
 
   const field = (name) => document.getElementById(name);
+
+  // ---- A form's engine: its worker, its progress and its Stop button -------
+
+  // A form's panel: where its progress shows (with the seconds and, for the
+  // plate, the integrations done), its state in body.dataset, its Stop
+  // button and what clears its results.
+  function makePanel(progressId, stateKey, stopId, clear) {
+    return { progress: field(progressId), stateKey, stop: field(stopId), clear,
+             timer: 0, started: 0, detail: "" };
+  }
+
+  function showComputing(panel) {
+    const seconds = Math.floor((performance.now() - panel.started) / 1000);
+    panel.progress.textContent = "Computing…" + (panel.detail ? ` ${panel.detail}` : "") +
+                                 (seconds > 0 ? ` (${seconds} s)` : "");
+  }
+
+  function startComputing(panel) {
+    clearInterval(panel.timer);
+    body.dataset[panel.stateKey] = "computing";
+    panel.started = performance.now();
+    panel.detail = "";
+    panel.stop.hidden = false;
+    showComputing(panel);
+    panel.timer = setInterval(() => showComputing(panel), 1000);
+  }
+
+  function endComputing(panel) {
+    clearInterval(panel.timer);
+    panel.stop.hidden = true;
+  }
+
+  function showFailure(panel, text) {
+    panel.clear();
+    panel.progress.textContent = `The engine failed: ${text}`;
+    body.dataset[panel.stateKey] = "failed";
+  }
+
+  // One request at a time in a form's worker: a newer request supersedes
+  // a running one (the worker is terminated, with any request it still
+  // holds, and a new one started); Stop terminates it too. Every reply,
+  // failure and worker error of a request is the form's own.
+  function makeRunner(panel, onReply) {
+    let worker = null;
+    let busy = false;  // a request sent and not answered
+    let latest = 0;
+    function start() {
+      const own = new Worker(workerUrl);
+      worker = own;
+      busy = false;
+      own.onmessage = (event) => {
+        if (worker !== own) return;
+        const reply = event.data;
+        if (reply.progress) {
+          if (busy) {
+            panel.detail = `${reply.progress[0]} of ${reply.progress[1]} integrations`;
+            showComputing(panel);
+          }
+          return;
+        }
+        busy = false;
+        if (reply.id !== latest) return;  // an older request, overtaken
+        endComputing(panel);
+        if (reply.failure) showFailure(panel, reply.failure);
+        else onReply(reply);
+      };
+      const broken = (text) => (event) => {
+        event.preventDefault?.();
+        if (worker !== own) return;
+        const wasBusy = busy;
+        restart();
+        if (wasBusy) {
+          endComputing(panel);
+          showFailure(panel, event.message || text);
+        }
+      };
+      own.onerror = broken("the engine's worker stopped");
+      own.onmessageerror = broken("a reply could not be read");
+    }
+    function restart() {
+      worker.terminate();
+      start();
+    }
+    start();
+    return {
+      send(message) {
+        latest += 1;
+        if (busy) restart();
+        busy = true;
+        startComputing(panel);
+        worker.postMessage(Object.assign({ id: latest }, message));
+      },
+      // Drops the running request, if any (a form refused before it is sent).
+      cancel() {
+        latest += 1;
+        if (busy) restart();
+        endComputing(panel);
+      },
+      stop() {
+        if (!busy) return;
+        latest += 1;
+        restart();
+        endComputing(panel);
+        panel.clear();
+        panel.progress.textContent = "Stopped: nothing computed. Change a value to compute again.";
+        body.dataset[panel.stateKey] = "stopped";
+      },
+    };
+  }
+
+  // ---- What a form takes ----------------------------------------------------
+
+  // Characters no value holds: a line break or tab would add lines to the
+  // IN_FM.txt the page composes (or to a case's texts).
+  const CONTROL = /[\u0000-\u001f\u007f-\u009f\u2028\u2029]/;
+  const ESCAPES = { "\n": "\\n", "\r": "\\r", "\t": "\\t" };
+
+  // A value as a message quotes it: control characters escaped, a long one
+  // cut.
+  function quoted(value) {
+    const shown = [...value].slice(0, 40).map((c) => CONTROL.test(c)
+      ? ESCAPES[c] || `\\u${c.codePointAt(0).toString(16).padStart(4, "0")}` : c).join("");
+    return `"${shown}${[...value].length > 40 ? "…" : ""}"`;
+  }
+
+  // Why a field cannot take a value (null when it can): a select takes only
+  // one of its options, no field a control character.
+  function refusal(element, value, fromLink) {
+    const source = fromLink ? "the link's value" : "the value";
+    if (element.tagName === "SELECT" && ![...element.options].some((o) => o.value === value)) {
+      const choices = [...element.options].map((o) => o.value).join(", ");
+      return `${source} ${quoted(value)} is not one of this field's choices (${choices}); ` +
+             "nothing is computed until one is chosen.";
+    }
+    if (CONTROL.test(value)) {
+      return `${source} ${quoted(value)} holds a line break, tab or other control character, ` +
+             "which no field takes; nothing is computed until it is corrected.";
+    }
+    return null;
+  }
+
+  // A link's values refused, by field, until the field is changed: the
+  // field is left empty (a select with no choice), the message quotes the
+  // link's value.
+  const linkRefusals = new WeakMap();
+
+  // Sets a field from a link's value, or leaves it empty and keeps why the
+  // value is refused.
+  function setFromLink(element, value) {
+    const why = refusal(element, value, true);
+    if (why) {
+      linkRefusals.set(element, why);
+      if (element.tagName === "SELECT") element.selectedIndex = -1;
+      else element.value = "";
+    } else {
+      linkRefusals.delete(element);
+      element.value = value;
+    }
+  }
+
+  // The refusals of the fields given: [element, text] for each field whose
+  // value (or the link's) is refused.
+  function refusals(elements) {
+    return elements.map((element) =>
+      [element, linkRefusals.get(element) ?? refusal(element, element.value, false)])
+      .filter(([, text]) => text);
+  }
 
   // A number as text: the shortest that reads back as it.
   function numberText(v) {
@@ -27,7 +194,9 @@
     return String(v);
   }
 
-  // A select shows any value; one the form does not offer gets an option.
+  // A value read from an opened IN_FM.txt (the engine's shortest text for
+  // it): a select the form does not offer gets an option, and the library
+  // says what is wrong with it.
   function setValue(name, value) {
     const element = field(name);
     if (element.tagName === "SELECT" && ![...element.options].some((o) => o.value === value)) {
@@ -55,7 +224,7 @@
     let any = false;
     for (const name of FIELDS) {
       if (params.has(name)) {
-        setValue(name, params.get(name));
+        setFromLink(field(name), params.get(name));
         any = true;
       }
     }
@@ -63,19 +232,29 @@
   }
 
   function compute(input, fromFile) {
-    latest += 1;
-    body.dataset.state = "computing";
-    progress.textContent = "Computing…";
-    worker.postMessage({ id: latest, input, fromFile, title: "platebend" });
+    plateRunner.send({ input, fromFile, title: "platebend" });
   }
 
+  // The form's values are checked before they become the input file's
+  // lines: a refused value is named beside its field and nothing is sent.
   function computeForm() {
     formToHash();
+    const refused = refusals(FIELDS.map(field));
+    if (refused.length > 0) {
+      plateRunner.cancel();
+      pendingFile = false;
+      clearResults();
+      showMessages(refused.map(([element, text]) =>
+        ({ field: FIELDS.indexOf(element.id), isError: true, text })));
+      plateProgress.progress.textContent = "Not computed: correct the values marked above.";
+      body.dataset.state = "invalid";
+      return;
+    }
     compute(new TextEncoder().encode(inputText()), false);
   }
 
   function showMessages(diagnostics) {
-    for (const element of document.querySelectorAll(".message")) {
+    for (const element of document.querySelectorAll("#plate .message")) {
       element.textContent = "";
       element.classList.remove("error", "warning");
     }
@@ -160,24 +339,14 @@
     }
   }
 
-  worker.onmessage = (event) => {
-    const reply = event.data;
-    if (reply.kind === "case") {
-      showCase(reply);
-      return;
-    }
-    if (reply.progress) {
-      const [done, total] = reply.progress;
-      progress.textContent = `Computing… ${done} of ${total} integrations`;
-      return;
-    }
-    if (reply.id !== latest) return;  // an older request, overtaken
-    if (reply.failure) {
-      progress.textContent = `The engine failed: ${reply.failure}`;
-      body.dataset.state = "failed";
-      return;
-    }
+  const plateProgress = makePanel("progress", "state", "stop", clearResults);
+  const plateRunner = makeRunner(plateProgress, showPlate);
+  const progress = plateProgress.progress;
+  field("stop").addEventListener("click", () => plateRunner.stop());
+
+  function showPlate(reply) {
     if (pendingFile && reply.plate) {
+      for (const name of FIELDS) linkRefusals.delete(field(name));
       FIELDS.forEach((name, i) => setValue(name, reply.plate[i]));
       formToHash();
     }
@@ -206,7 +375,7 @@
     offer("download-csv", reply.csv, "text/csv");
     progress.textContent = `Done: ${reply.summary.row_count} rows.`;
     body.dataset.state = "done";
-  };
+  }
 
   async function openFile(file) {
     pendingFile = true;
@@ -216,6 +385,7 @@
   let timer = 0;
   field("plate").addEventListener("input", (event) => {
     if (event.target.id === "file") return;
+    linkRefusals.delete(event.target);
     body.dataset.state = "editing";
     clearTimeout(timer);
     timer = setTimeout(computeForm, 150);
@@ -246,7 +416,6 @@
   const LISTS = [...caseForm.querySelectorAll("fieldset[data-list]")];
   const listOf = (name) => LISTS.find((list) => list.dataset.list === name);
   const LIST_KEY = /^(\w+)\[(\d+)\]\.(\w+)$/;
-  let latestCase = 0;
   let caseDownloads = [];
 
   // An entry's fields take the keys of its place in the list
@@ -327,15 +496,6 @@
     history.replaceState(null, "", "#" + [...params, ...caseParams()].join("&"));
   }
 
-  // A select shows any value; one the form does not offer gets an option
-  // (the library then says what is wrong with it).
-  function setCaseValue(element, value) {
-    if (element.tagName === "SELECT" && ![...element.options].some((o) => o.value === value)) {
-      element.add(new Option(`${value} (not a support)`, value));
-    }
-    element.value = value;
-  }
-
   // A link's case replaces the form's whole case: fields it does not name
   // are empty (a support its default), and the lists hold its entries, in
   // the order of their numbers. False when the link holds no case.
@@ -361,29 +521,45 @@
     const given = new Map(params);
     for (const element of singles) {
       if (given.has(element.dataset.key)) {
-        setCaseValue(element, given.get(element.dataset.key));
+        setFromLink(element, given.get(element.dataset.key));
       } else if (element.tagName === "SELECT") {
+        linkRefusals.delete(element);
         element.value = [...element.options].find((o) => o.defaultSelected)?.value ??
                         element.options[0].value;
       } else {
+        linkRefusals.delete(element);
         element.value = "";
       }
     }
     for (const [list, at] of entries) {
       list.querySelector(".entries").replaceChildren();
-      for (const index of [...at.keys()].sort((a, b) => a - b)) addEntry(list, at.get(index));
+      for (const index of [...at.keys()].sort((a, b) => a - b)) {
+        const values = at.get(index);
+        const entry = addEntry(list);
+        for (const input of entry.querySelectorAll("[data-field]")) {
+          if (input.dataset.field in values) setFromLink(input, values[input.dataset.field]);
+        }
+      }
     }
     showEdgeActions();
     return true;
   }
 
+  // The form's values are checked before they go to the model: a refused
+  // value is named beside its field and nothing is sent.
   function computeCase() {
-    latestCase += 1;
     writeHash();
-    body.dataset.caseState = "computing";
-    field("case-progress").textContent = "Computing…";
-    worker.postMessage({ id: latestCase, kind: "case",
-                         fields: caseFields().map((element) => [element.dataset.key, element.value]) });
+    const refused = refusals(caseFields());
+    if (refused.length > 0) {
+      caseRunner.cancel();
+      clearCase();
+      for (const [element, text] of refused) caseMessage(element.dataset.key, text, true);
+      field("case-progress").textContent = "Not computed: correct the values marked.";
+      body.dataset.caseState = "invalid";
+      return;
+    }
+    caseRunner.send({ kind: "case",
+                      fields: caseFields().map((element) => [element.dataset.key, element.value]) });
   }
 
   // An edge's reaction in words; null for an edge that holds nothing.
@@ -426,16 +602,15 @@
     field(id).removeAttribute("aria-disabled");
   }
 
-  function showCase(reply) {
-    if (reply.id !== latestCase) return;
+  // The case's messages and results cleared.
+  function clearCase() {
     for (const element of [...caseFields(), null]) {
       const message = field(element ? `${element.id}-message` : "case-message");
       message.textContent = "";
       message.classList.remove("error", "warning");
       if (element) element.removeAttribute("aria-invalid");
     }
-    const list = field("case-summary");
-    list.replaceChildren();
+    field("case-summary").replaceChildren();
     field("case-warnings").replaceChildren();
     field("case-plot").replaceChildren();
     field("case-table").textContent = "";
@@ -445,11 +620,11 @@
       field(id).removeAttribute("href");
       field(id).setAttribute("aria-disabled", "true");
     }
-    if (reply.failure) {
-      field("case-progress").textContent = `The engine failed: ${reply.failure}`;
-      body.dataset.caseState = "failed";
-      return;
-    }
+  }
+
+  function showCase(reply) {
+    clearCase();
+    const list = field("case-summary");
     if (reply.errors) {
       for (const e of reply.errors) caseMessage(e.key, e.text, true);
       field("case-progress").textContent = "Not computed: correct the values marked.";
@@ -509,7 +684,13 @@
     clearTimeout(caseTimer);
     caseTimer = setTimeout(computeCase, 150);
   }
-  caseForm.addEventListener("input", caseChanged);
+  const caseProgress = makePanel("case-progress", "caseState", "case-stop", clearCase);
+  const caseRunner = makeRunner(caseProgress, showCase);
+  field("case-stop").addEventListener("click", () => caseRunner.stop());
+  caseForm.addEventListener("input", (event) => {
+    linkRefusals.delete(event.target);
+    caseChanged();
+  });
   caseForm.addEventListener("submit", (event) => event.preventDefault());
   // Adding an entry waits for its values; removing one computes again.
   caseForm.addEventListener("click", (event) => {

@@ -12,6 +12,9 @@
 //     -> { id, kind: "case", errors: [{ key, text }] } for a refused model,
 //        or { id, kind: "case", status, statusText, model, summary,
 //        columns, rows, messages: [{ severity, key, text }], csv, svg }
+//   any request -> { id, kind, failure } when the engine fails
+// The page gives each form its own worker, one request at a time, and
+// terminates a worker whose run is superseded or stopped.
 "use strict";
 
 const enginePromise = createPlatebendEngine();
@@ -258,12 +261,17 @@ function solveCase(module, dir, fields) {
   }
 }
 
+// Every failure (the engine not loading, a call throwing, a reply that
+// cannot be sent) is answered with { id, kind, failure }: the page shows it
+// on the form the request came from.
 onmessage = async (event) => {
   const { id, kind, input, title, solveDespiteErrors, fields } = event.data;
-  const module = await enginePromise;
-  const dir = "/run-" + (++runs);
-  module.FS.mkdir(dir);
+  let module = null;
+  let dir = null;
   try {
+    module = await enginePromise;
+    dir = "/run-" + (++runs);
+    module.FS.mkdir(dir);
     if (kind === "case") {
       postMessage(Object.assign({ id, kind }, solveCase(module, dir, fields)));
       return;
@@ -279,9 +287,15 @@ onmessage = async (event) => {
   } catch (error) {
     postMessage({ id, kind, failure: String(error) });
   } finally {
-    for (const name of module.FS.readdir(dir)) {
-      if (name !== "." && name !== "..") module.FS.unlink(dir + "/" + name);
+    try {
+      if (dir !== null) {
+        for (const name of module.FS.readdir(dir)) {
+          if (name !== "." && name !== "..") module.FS.unlink(dir + "/" + name);
+        }
+        module.FS.rmdir(dir);
+      }
+    } catch (error) {
+      // A scratch folder left behind: the reply has gone already.
     }
-    module.FS.rmdir(dir);
   }
 };

@@ -7,8 +7,11 @@
 // library's warnings beside a result; its case form must give the program's
 // CSV and plot for bands, rings, edge actions and heat set through the form,
 // the library's findings beside their fields and its warnings beside the
-// result, and a link that reproduces the whole case. Nothing may be loaded
-// from the network. A screenshot is kept.
+// result, and a link that reproduces the whole case. A link's values are
+// checked as the form's own (no lines injected into the input file); a huge
+// run is superseded by a newer request or stopped, and each form's
+// failures show on its own panel. Nothing may be loaded from the network.
+// A screenshot is kept.
 //
 //   node browser_test.mjs --web BUILD_WEB --program PLATEBEND [--screenshot FILE]
 import { execFileSync, spawnSync } from "node:child_process";
@@ -436,6 +439,153 @@ try {
   check(Math.abs(shownMoment - edgeMoment) <= 1e-13 * largestMoment && edgeMoment !== 0 &&
         /Outer edge\s*elastic: force .* edge moment /.test(await page.textContent("#case-summary")),
         "the elastic edge's force and moment are shown", `${shownMoment} against ${edgeMoment}`);
+
+  // A link's values are checked as the form's own: a select's value that
+  // is not one of its options (here one that would add the lines of
+  // another plate to the input file) and a number with a tab are refused
+  // beside their fields, and no other plate's result is shown.
+  const injected = encodeURIComponent("1\nedge\t\t2\ne\t\t70000\nnu\t\t0.3\nh\t\t4\n" +
+    "load\t\t0.1\nr1\t\t10\nr2\t\t100\nndiv\t\t20");
+  const hostile = await context.newPage();
+  hostile.on("request", (request) => requests.push(request.url()));
+  hostile.on("pageerror", (error) => errors.push(String(error)));
+  await hostile.goto(page_url + `#load_kind=${injected}&edge_kind=0&e=206000&nu=0.3&h=10&` +
+    "load=0.1&r1=10&r2=100%095&ndiv=50&plate.inner_radius=57&plate.outer_radius=150&" +
+    "plate.thickness=12%0A5&plate.youngs_modulus=206000&plate.poisson_ratio=0.3&" +
+    "support.inner=free&support.outer=bogus&pressure[0].value=1.6");
+  // The engine has had the time to answer anything sent to it.
+  await hostile.waitForTimeout(3000);
+  const hostileMessage = (id) => hostile.textContent(`#${id}-message`);
+  check(await hostile.evaluate(() => document.body.dataset.state) === "invalid" &&
+        await hostile.textContent("#summary") === "" && await hostile.textContent("#table") === "" &&
+        await hostile.locator("#plot svg").count() === 0,
+        "a link with a line break in a select's value computes no plate",
+        await hostile.textContent("#progress"));
+  const kindMessage = await hostileMessage("load_kind");
+  check(kindMessage.includes("link") && kindMessage.includes("not one of") &&
+        kindMessage.includes("\\n") &&
+        await hostile.getAttribute("#load_kind", "aria-invalid") === "true",
+        "the select's refused value is named beside its field", kindMessage);
+  const r2Message = await hostileMessage("r2");
+  check(r2Message.includes("link") && r2Message.includes("\\t") &&
+        await hostileMessage("edge_kind") === "" && await hostileMessage("e") === "",
+        "a tab in a number from the link is refused beside its field alone", r2Message);
+  check(await hostile.evaluate(() => document.body.dataset.caseState) === "invalid" &&
+        await hostile.textContent("#case-summary") === "" &&
+        (await hostileMessage("outer")).includes("not one of") &&
+        (await hostileMessage("thickness")).includes("\\n") &&
+        await hostileMessage("inner") === "" && await hostileMessage("inner_radius") === "",
+        "the case's fields from the link are checked too, each refusal beside its field",
+        `${await hostileMessage("outer")} / ${await hostileMessage("thickness")}`);
+  // Choosing a load kind and correcting r2 computes the plate the form shows.
+  await hostile.selectOption("#load_kind", "1");
+  await hostile.fill("#r2", "100");
+  await waitForResult(hostile, "r2=100&");
+  check(await hostile.textContent("#table") === typical.rows,
+        "corrected, the form's own plate is computed");
+
+  // A huge run is superseded by a newer request: the small plate's result
+  // within seconds; Stop ends a run; the case form has its own engine.
+  const busy = await context.newPage();
+  busy.on("request", (request) => requests.push(request.url()));
+  busy.on("pageerror", (error) => errors.push(String(error)));
+  await busy.goto(page_url + "#load_kind=1&edge_kind=0&e=206000&nu=0.3&h=10&load=0.1&r1=10&" +
+                  "r2=100&ndiv=20000000");
+  await busy.waitForFunction(() => document.body.dataset.caseState === "done", null,
+                             { timeout: 60000 });
+  // Still computing the huge plate after a second, with its Stop button.
+  await busy.waitForTimeout(1000);
+  check(await busy.evaluate(() => document.body.dataset.state) === "computing" &&
+        (await busy.textContent("#progress")).startsWith("Computing…") &&
+        await busy.isVisible("#stop"),
+        "a huge NDIV shows it is computing, and a Stop button",
+        await busy.textContent("#progress"));
+  await busy.fill("#ndiv", "50");
+  const superseded = Date.now();
+  await busy.waitForFunction(() => document.body.dataset.state === "done", null,
+                             { timeout: 10000 }).catch(() => {});
+  check(await busy.evaluate(() => document.body.dataset.state) === "done" &&
+        await busy.textContent("#table") === typical.rows && !await busy.isVisible("#stop"),
+        "a newer request supersedes the running one: the small plate's result",
+        `${Date.now() - superseded} ms: ${await busy.textContent("#progress")}`);
+  await busy.fill("#ndiv", "20000000");
+  await busy.waitForFunction(() => document.body.dataset.state === "computing", null,
+                             { timeout: 10000 });
+  // Meanwhile the case form computes.
+  await busy.fill("#divisions", "40");
+  await busy.waitForFunction(() => document.body.dataset.caseState === "done", null,
+                             { timeout: 10000 }).catch(() => {});
+  check(await busy.evaluate(() => document.body.dataset.caseState) === "done",
+        "the case computes while the plate is computing",
+        await busy.textContent("#case-progress"));
+  await busy.click("#stop");
+  check(await busy.evaluate(() => document.body.dataset.state) === "stopped" &&
+        (await busy.textContent("#progress")).startsWith("Stopped") &&
+        await busy.textContent("#summary") === "" && !await busy.isVisible("#stop"),
+        "Stop ends the run and says so", await busy.textContent("#progress"));
+  await busy.fill("#divisions", "20000000");
+  await busy.waitForFunction(() => document.body.dataset.caseState === "computing", null,
+                             { timeout: 10000 });
+  await busy.waitForTimeout(1500);
+  check(await busy.evaluate(() => document.body.dataset.caseState) === "computing" &&
+        /^Computing… \(\d+ s\)$/.test(await busy.textContent("#case-progress")),
+        "a long case shows its progress", await busy.textContent("#case-progress"));
+  await busy.click("#case-stop");
+  check(await busy.evaluate(() => document.body.dataset.caseState) === "stopped" &&
+        (await busy.textContent("#case-progress")).startsWith("Stopped") &&
+        await busy.evaluate(() => document.body.dataset.state) === "stopped",
+        "the case's Stop ends the case's run alone", await busy.textContent("#case-progress"));
+  await busy.fill("#divisions", "100");
+  await busy.fill("#ndiv", "50");
+  await busy.waitForFunction(() => document.body.dataset.caseState === "done" &&
+                                   document.body.dataset.state === "done", null,
+                             { timeout: 10000 }).catch(() => {});
+  check(await busy.evaluate(() => document.body.dataset.caseState === "done" &&
+                                   document.body.dataset.state === "done"),
+        "after Stop, both forms compute again");
+  await busy.close();
+
+  // A failure of the case's engine (a request its worker cannot read, then
+  // the worker failing) is shown on the case's panel, the case form no
+  // longer computing; the plate's panel keeps its result.
+  const failing = await context.newPage();
+  failing.on("pageerror", (error) => errors.push(String(error)));
+  await failing.addInitScript(() => {
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      if (message && message.kind === "case" && self.breakCase === "engine") {
+        message = Object.assign({}, message, { fields: 42 });
+      }
+      post.call(this, message, ...rest);
+      // The worker fails before it answers.
+      if (message && message.kind === "case" && self.breakCase === "worker") {
+        this.dispatchEvent(new ErrorEvent("error", { message: "worker lost" }));
+      }
+    };
+  });
+  await failing.goto(page_url);
+  await failing.waitForFunction(() => document.body.dataset.caseState === "done" &&
+                                      document.body.dataset.state === "done", null,
+                                { timeout: 60000 });
+  for (const kind of ["engine", "worker"]) {
+    await failing.evaluate((k) => { self.breakCase = k; }, kind);
+    await failing.fill("#divisions", kind === "engine" ? "41" : "42");
+    await failing.waitForFunction(() => !["editing", "computing"].includes(document.body.dataset.caseState),
+                                  null, { timeout: 10000 }).catch(() => {});
+    check(await failing.evaluate(() => document.body.dataset.caseState) === "failed" &&
+          (await failing.textContent("#case-progress")).startsWith("The engine failed") &&
+          await failing.evaluate(() => document.body.dataset.state) === "done" &&
+          (await failing.textContent("#progress")).startsWith("Done"),
+          `a failure of the case's ${kind} shows on the case's panel`,
+          `${await failing.textContent("#case-progress")} / ${await failing.textContent("#progress")}`);
+  }
+  await failing.evaluate(() => { self.breakCase = ""; });
+  await failing.fill("#divisions", "100");
+  await failing.waitForFunction(() => document.body.dataset.caseState === "done", null,
+                                { timeout: 10000 }).catch(() => {});
+  check(await failing.evaluate(() => document.body.dataset.caseState) === "done",
+        "after a failure the case computes again");
+  await failing.close();
 
   if (args.screenshot) {
     await page.screenshot({ path: args.screenshot, fullPage: true });
