@@ -82,9 +82,10 @@ enum platebend_status {
     PLATEBEND_PLATE_NOT_HELD = 11,     /* a case with no edge held against deflection */
     PLATEBEND_OUTPUT_LINK_REFUSED = 12, /* the output path is (or passes through) a symbolic link
                                           of another user; it was left alone */
-    PLATEBEND_RESULT_NOT_FINITE = 13   /* since 1.2: the solution overflowed (an infinity or NaN
+    PLATEBEND_RESULT_NOT_FINITE = 13,  /* since 1.2: the solution overflowed (an infinity or NaN
                                           where a checked model should give numbers); nothing
                                           was written */
+    PLATEBEND_CANCELLED = 14           /* since 1.2: the options' cancel function asked to stop */
 };
 
 /* One line for a person; never NULL (an unknown status says so). */
@@ -189,6 +190,10 @@ typedef struct platebend_summary {
 /* Reports `done` of `total` integrations across the plate. */
 typedef void(PLATEBEND_CALL* platebend_progress_fn)(void* context, int done, int total);
 
+/* Since 1.2: asked during a long call, a few milliseconds apart, whether to
+ * stop; nonzero stops the call with PLATEBEND_CANCELLED. */
+typedef int(PLATEBEND_CALL* platebend_cancel_fn)(void* context);
+
 typedef struct platebend_options {
     size_t size;                    /* sizeof(platebend_options); set by init */
     platebend_progress_fn progress; /* NULL: no reports */
@@ -206,6 +211,11 @@ typedef struct platebend_options {
      * only the summary values (0), in memory that does not grow with the
      * divisions. */
     int32_t keep_rows;
+    /* Since 1.2: NULL, or asked whether to stop. A stopped platebend_solve
+     * leaves the summary as it was and the rows unspecified; a stopped
+     * platebend_model_solve gives no result. */
+    platebend_cancel_fn cancel;
+    void* cancel_context;
 } platebend_options;
 
 /* Sets size and the defaults (main1's method, no progress reports). */

@@ -47,6 +47,9 @@ import numbers
 import os
 import re
 import secrets
+import signal
+import threading
+import time
 import warnings
 from typing import Any, List, Mapping, NamedTuple, Optional, Sequence, Union
 
@@ -88,6 +91,40 @@ class PlateError(Exception):
 def _check(status: int, what: str = "") -> None:
     if status != 0:
         raise PlateError(status, what)
+
+
+class _Interruptible:
+    """Lets Ctrl-C stop a long call. For the call, SIGINT only marks the
+    wish (an exception raised inside the library's callback would be lost);
+    the library asks the cancel function a few milliseconds apart, the mark
+    tells it to stop, and the interrupt is raised once the call returned.
+    Python handles signals in the main thread only: elsewhere the call runs
+    to its end, as before."""
+
+    def __init__(self, options: "_native.COptions"):
+        self.interrupted = False
+        self._previous = None
+        self._callback = _native.CANCEL(self._ask)  # kept alive for the call
+        if threading.current_thread() is threading.main_thread():
+            options.cancel = self._callback
+
+    def _mark(self, _signum, _frame) -> None:
+        self.interrupted = True
+
+    def _ask(self, _context) -> int:
+        time.sleep(0)  # runs the handler of a pending signal: _mark
+        return 1 if self.interrupted else 0
+
+    def __enter__(self) -> "_Interruptible":
+        if threading.current_thread() is threading.main_thread():
+            self._previous = signal.signal(signal.SIGINT, self._mark)
+        return self
+
+    def __exit__(self, *exception) -> None:
+        if self._previous is not None:
+            signal.signal(signal.SIGINT, self._previous)
+        if self.interrupted and exception[0] is None:
+            raise KeyboardInterrupt
 
 
 _INT32_MIN, _INT32_MAX = -2 ** 31, 2 ** 31 - 1
@@ -473,9 +510,11 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
     count = _lib.platebend_row_count(ctypes.byref(c))
     rows = np.empty((count, len(_native.ROW_FIELDS)), dtype=np.float64)
     summary = _native.CSummary()
-    _check(_lib.platebend_solve(ctypes.byref(c), ctypes.byref(options),
-                                rows.ctypes.data_as(ctypes.c_void_p), count,
-                                ctypes.byref(summary)))
+    with _Interruptible(options):
+        status = _lib.platebend_solve(ctypes.byref(c), ctypes.byref(options),
+                                      rows.ctypes.data_as(ctypes.c_void_p), count,
+                                      ctypes.byref(summary))
+    _check(status)
     result = Result(plate, rows, summary)
     for d in _diagnostics(lambda out, n, found: _lib.platebend_check_solution(
             ctypes.byref(c), ctypes.byref(summary), out, n, found)):
@@ -1353,8 +1392,9 @@ def _solve_model(model: Model, keep_rows: bool, stacklevel: int) -> ModelResult:
     _lib.platebend_options_init(ctypes.byref(options))
     options.keep_rows = 1 if keep_rows else 0
     handle = ctypes.c_void_p()
-    status = _lib.platebend_model_solve(model._live(), ctypes.byref(options),
-                                        ctypes.byref(handle))
+    with _Interruptible(options):
+        status = _lib.platebend_model_solve(model._live(), ctypes.byref(options),
+                                            ctypes.byref(handle))
     if not handle.value:
         _check(status, "platebend_model_solve")
         raise PlateError(9, "platebend_model_solve gave no result")

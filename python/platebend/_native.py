@@ -56,13 +56,15 @@ else:
     _FUNCTYPE, _Library = ctypes.CFUNCTYPE, ctypes.CDLL
 
 PROGRESS = _FUNCTYPE(None, ctypes.c_void_p, ctypes.c_int, ctypes.c_int)
+CANCEL = _FUNCTYPE(ctypes.c_int, ctypes.c_void_p)
 
 
 class COptions(ctypes.Structure):
     _fields_ = [("size", ctypes.c_size_t), ("progress", PROGRESS),
                 ("progress_context", ctypes.c_void_p), ("converge", ctypes.c_int32),
                 ("max_iterations", ctypes.c_int32), ("tolerance", ctypes.c_double),
-                ("keep_rows", ctypes.c_int32)]  # since 1.2
+                ("keep_rows", ctypes.c_int32),  # since 1.2
+                ("cancel", CANCEL), ("cancel_context", ctypes.c_void_p)]
 
 
 class CDiagnostic(ctypes.Structure):

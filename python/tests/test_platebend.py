@@ -4,9 +4,12 @@ closed-form plate, its errors, a thread pool, and the warnings past the
 theory's limits."""
 import concurrent.futures
 import math
+import signal
 import os
 import subprocess
 import sys
+import threading
+import time
 import warnings
 
 import numpy as np
@@ -260,3 +263,31 @@ def test_plot():
     with pytest.warns(platebend.TheoryWarning, match=TYPICAL_WARNING):
         top, bottom = platebend.solve(TYPICAL).plot()
     assert len(top.lines) == 1 and len(bottom.lines) == 3
+
+
+@pytest.mark.skipif(not hasattr(signal, "SIGINT") or os.name != "posix",
+                    reason="sends itself SIGINT")
+@pytest.mark.parametrize("what", ["seed plate", "model"])
+def test_ctrl_c_stops_a_long_solve(what):
+    # A solve of minutes: Ctrl-C (SIGINT to this process) must end it within
+    # about a second, as KeyboardInterrupt, not when the call is done.
+    if what == "seed plate":
+        def long_call():
+            platebend.solve(platebend.Plate(load_kind=1, edge_kind=0, e=206000, nu=0.3, h=1,
+                                            load=0.1, r1=10, r2=100, ndiv=200_000_000))
+    else:
+        model = platebend.Model(inner_radius=10, outer_radius=100, thickness=1,
+                                youngs_modulus=206000, poisson_ratio=0.3, inner="clamped",
+                                outer="clamped", pressure=0.1, divisions=2_000_000_000)
+
+        def long_call():
+            model.solve(keep_rows=False)
+    timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            long_call()
+    finally:
+        timer.cancel()
+    assert time.monotonic() - started < 5.0

@@ -27,6 +27,34 @@
 namespace platebend {
 namespace {
 
+// Value by value into zeroed memory: the struct's padding is 0, so two calls
+// on one case give structs a caller can compare with memcmp.
+void copy_edge_reaction(const platebend_edge_reaction& in, platebend_edge_reaction& out) {
+    out.support = in.support;
+    out.force_per_length = in.force_per_length;
+    out.force = in.force;
+    out.moment = in.moment;
+}
+
+void copy_case_summary(const platebend_case_summary& in, platebend_case_summary& out) {
+    std::memset(&out, 0, sizeof out);
+    out.w.value = in.w.value;
+    out.w.r = in.w.r;
+    out.stress_eq.value = in.stress_eq.value;
+    out.stress_eq.r = in.stress_eq.r;
+    out.governing = in.governing;
+    out.stress_r.value = in.stress_r.value;
+    out.stress_r.r = in.stress_r.r;
+    out.stress_t.value = in.stress_t.value;
+    out.stress_t.r = in.stress_t.r;
+    copy_edge_reaction(in.inner, out.inner);
+    copy_edge_reaction(in.outer, out.outer);
+    out.total_load = in.total_load;
+    out.balance_residual = in.balance_residual;
+    out.error_estimate = in.error_estimate;
+    out.row_count = in.row_count;
+}
+
 void forward_progress(void* context, int done, int total) {
     const auto& options = *static_cast<const platebend_options*>(context);
     options.progress(options.progress_context, done, total);
@@ -120,6 +148,8 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
     if (!take_options(options, settings)) return PLATEBEND_INVALID_ARGUMENT;
     return guarded([&] {
         SolverState s = state_for(*plate);
+        const CancelCheck cancel = cancel_check_of(settings);
+        s.cancel = &cancel;
         std::int32_t nstep = 0;
         const platebend_status refusal = prepare_plate(s, nstep);
         if (refusal != PLATEBEND_OK) return refusal;
@@ -132,7 +162,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
                                  settings.max_iterations};
         const platebend_summary found =
             solve_in_memory(s, nstep, rows, row_count, reports ? &hook : nullptr, method);
-        if (summary != nullptr) *summary = found;
+        // Byte for byte, padding included: two calls on one plate give
+        // structs a caller can compare with memcmp.
+        if (summary != nullptr) std::memcpy(summary, &found, sizeof found);
         return PLATEBEND_OK;
     });
 }
@@ -207,7 +239,8 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
         sinks.capacity = rows != nullptr ? row_count : 0;
         Result result;
         const ModelOutcome outcome = run_model(model_of(*c), sinks, result);
-        if (result.status == PLATEBEND_OK && summary != nullptr) *summary = outcome.summary;
+        if (result.status == PLATEBEND_OK && summary != nullptr)
+            copy_case_summary(outcome.summary, *summary);
         return result.status;
     });
 }

@@ -12,6 +12,7 @@
 
 #include "input/checks.h"
 #include "model/method.h"
+#include "model/progress.h"
 #include "platebend.h"
 #include "run/float_environment.h"
 
@@ -23,6 +24,8 @@ int guarded(Body&& body) noexcept {
     try {
         const FloatEnvironmentGuard defined_arithmetic;
         return body();
+    } catch (const Cancelled&) {
+        return PLATEBEND_CANCELLED;
     } catch (const std::bad_alloc&) {
         return PLATEBEND_OUT_OF_MEMORY;
     } catch (...) {
@@ -45,6 +48,7 @@ inline bool take_options(const platebend_options* given, platebend_options& sett
     if (given == nullptr) return true;
     if (given->size == sizeof(platebend_options)) {
         settings = *given;
+        settings.size = sizeof(platebend_options);
     } else if (given->size == kOptionsSize11) {
         settings.progress = given->progress;
         settings.progress_context = given->progress_context;
@@ -55,6 +59,17 @@ inline bool take_options(const platebend_options* given, platebend_options& sett
         return false;
     }
     return settings.tolerance >= 0.0 && settings.max_iterations >= 0;
+}
+
+// The caller's cancel function, as the library asks it.
+inline int ask_options_cancel(void* context) {
+    const auto& options = *static_cast<const platebend_options*>(context);
+    return options.cancel(options.cancel_context);
+}
+
+inline CancelCheck cancel_check_of(const platebend_options& options) {
+    return CancelCheck{options.cancel != nullptr ? ask_options_cancel : nullptr,
+                       const_cast<platebend_options*>(&options)};
 }
 
 // Copies what fits; a text too long for its field is cut at a byte boundary

@@ -248,6 +248,8 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_solve(const platebend_model* mo
         auto solved = std::make_unique<platebend_result>();
         ModelSinks sinks;
         sinks.keep_rows = settings.keep_rows != 0;
+        const CancelCheck cancel = cancel_check_of(settings);
+        sinks.cancel = &cancel;
         run_model(model->model, sinks, solved->result);
         const int status = solved->result.status;
         *result = solved.release();

@@ -11,6 +11,24 @@ struct ProgressHook {
     void* context;
 };
 
+// The caller's wish to stop a long call: asked between chunks of steps (a
+// few milliseconds apart) and rows; a nonzero answer ends the call with
+// PLATEBEND_CANCELLED, by throwing Cancelled to the entry that set it.
+struct CancelCheck {
+    int (*cancelled)(void* context);
+    void* context;
+};
+
+struct Cancelled {};
+
+// Steps of an integration between two questions: a few milliseconds.
+constexpr int kStepsBetweenChecks = 8192;
+
+inline void check_cancel(const CancelCheck* check) {
+    if (check != nullptr && check->cancelled != nullptr && check->cancelled(check->context) != 0)
+        throw Cancelled{};
+}
+
 inline void report_progress(const ProgressHook* hook, int done) {
     if (hook != nullptr && hook->integrations_done != nullptr) {
         hook->integrations_done(hook->context, done, kIntegrationsPerCall);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "model/progress.h"
+
 namespace platebend {
 
 // Field order and types follow the method's record: reals are binary64,
@@ -27,6 +29,8 @@ struct SolverState {
     std::int32_t EDGE_KIND;  // 0, 1 or 2
     std::int32_t NDIV;       // number of sampled rows; 10 steps each
     double PE;          // pitch error of the last sampled row
+    // Not the plate's: whom a long call asks whether to stop (none: never).
+    const CancelCheck* cancel = nullptr;
 };
 
 }  // namespace platebend

@@ -106,6 +106,7 @@ bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowOb
         }
         step_lanes(s, r, y);
         format_next_field(buffer, pending);
+        if (e % kStepsBetweenChecks == kStepsBetweenChecks - 1) check_cancel(s.cancel);
     }
     publish_state(s, r, y);
 

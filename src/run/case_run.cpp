@@ -89,7 +89,7 @@ Wide band_total(const BandLoad& band) {
 }  // namespace
 
 int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
-              platebend_case_summary& summary) {
+              platebend_case_summary& summary, const CancelCheck* cancel) {
     [[maybe_unused]] const ExtendedPrecisionGuard wide_arithmetic;
     CaseSolution<Wide> wide;
     CaseSolution<double> plain;
@@ -120,6 +120,7 @@ int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
         }
     }
     for (std::int64_t k = 0; k <= c.divisions; ++k) {
+        if (k % 4096 == 4095) check_cancel(cancel);
         const double r = plate_radius(c, k);
         const CaseValues<Wide> v = values_at(wide, static_cast<Wide>(r));
         const platebend_case_row row = row_of(r, v);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/plate_spec.h"
+#include "model/progress.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -22,7 +23,7 @@ struct CaseRowObserver {
 // PLATEBEND_OK, or PLATEBEND_INTERNAL_ERROR if the edge conditions did not
 // fix a solution.
 int run_plate(const PlateSpec& p, const CaseRowObserver* observer,
-              platebend_case_summary& summary);
+              platebend_case_summary& summary, const CancelCheck* cancel = nullptr);
 
 // A 1.1 case, the same way.
 int run_case(const platebend_case& c, const CaseRowObserver* observer,

@@ -96,7 +96,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         start_plot(*work.plot, result.row_count);
     }
     const CaseRowObserver observer{take_row, &work};
-    result.status = run_plate(c, &observer, outcome.summary);
+    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel);
     if (result.status != PLATEBEND_OK) {
         result.column_names.clear();
         result.columns.clear();

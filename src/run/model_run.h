@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "model/model.h"
+#include "model/progress.h"
 #include "model/result.h"
 #include "output/table_writer.h"
 #include "platebend.h"
@@ -20,6 +21,7 @@ struct ModelSinks {
     bool keep_rows = false;           // the columns into the result
     platebend_case_row* rows = nullptr;  // the first `capacity` rows
     std::size_t capacity = 0;
+    const CancelCheck* cancel = nullptr;  // asked every few thousand rows
 };
 
 struct ModelOutcome {

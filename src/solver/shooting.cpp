@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "solver/shooting.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +32,10 @@ void start_at(SolverState& s, double r0, double w0, double s0, double c0) {
 }
 
 void integrate(SolverState& s, int nstep, int neq) {
-    for (int step = 0; step < nstep; ++step) rk4_step(s, neq);
+    for (int step = 0; step < nstep; ++step) {
+        rk4_step(s, neq);
+        if (step % kStepsBetweenChecks == kStepsBetweenChecks - 1) check_cancel(s.cancel);
+    }
 }
 
 // The three trials of one Newton iteration: F(u - delta), F(u), F(u + delta)
@@ -53,18 +58,31 @@ void evaluate_by_reference(SolverState& s, int nstep, double w0, Trials& t) {
 
 // The trials need only the end slope and curvature, so they skip the
 // deflection (which feeds neither).
+// In chunks, with the caller asked between them whether to stop: a chunk
+// resumes from the radius and state the last one left, so the steps are the
+// same operations as in one run.
 template <class V>
 void integrate_trials(const SolverState& s, int nstep, double& x, PlateLanes<V>& y) {
-    integrate_lanes<V, false>(s, nstep, x, y);
+    for (int done = 0; done < nstep; done += kStepsBetweenChecks) {
+        integrate_lanes<V, false>(s, std::min(kStepsBetweenChecks, nstep - done), x, y);
+        check_cancel(s.cancel);
+    }
 }
 
 #if PLATEBEND_X86_DISPATCH
 // The same code with 256-bit registers where the processor has them: one
 // division instruction then serves all three lanes. Element-wise IEEE
 // arithmetic (and no contraction) gives the same bits as the SSE2 build.
-__attribute__((target("avx"))) void integrate_trials_avx(const SolverState& s, int nstep,
-                                                         double& x, PlateLanes<Lanes4>& y) {
+__attribute__((target("avx"))) void integrate_chunk_avx(const SolverState& s, int nstep,
+                                                        double& x, PlateLanes<Lanes4>& y) {
     integrate_lanes<Lanes4, false>(s, nstep, x, y);
+}
+
+void integrate_trials_avx(const SolverState& s, int nstep, double& x, PlateLanes<Lanes4>& y) {
+    for (int done = 0; done < nstep; done += kStepsBetweenChecks) {
+        integrate_chunk_avx(s, std::min(kStepsBetweenChecks, nstep - done), x, y);
+        check_cancel(s.cancel);
+    }
 }
 
 bool has_avx() {
@@ -247,6 +265,7 @@ double relative_end_residual(const SolverState& s, int nstep, bool moment_edge, 
     for (int e = 0; e < nstep; ++e) {
         if (e % kStepsPerRow == 0 && std::fabs(quantity()) > largest) largest = std::fabs(quantity());
         step_lanes<double, false>(s, r, y);
+        if (e % kStepsBetweenChecks == kStepsBetweenChecks - 1) check_cancel(s.cancel);
     }
     const double end = quantity();
     if (std::fabs(end) > largest) largest = std::fabs(end);

@@ -254,6 +254,60 @@ static void test_overflow(void) {
     platebend_model_destroy(m);
 }
 
+/* Stops after its third question. */
+static int PLATEBEND_CALL stop_at_third(void* context) {
+    int* asked = (int*)context;
+    return ++*asked >= 3;
+}
+
+static int PLATEBEND_CALL never_stop(void* context) {
+    ++*(int*)context;
+    return 0;
+}
+
+/* A cancel function is asked during a long call, and a nonzero answer stops
+ * it with PLATEBEND_CANCELLED: the seed plate's summary stays as it was, a
+ * model gives no result. Asked and never stopping, it changes nothing. */
+static void test_cancel(void) {
+    platebend_plate plate = {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 5000};
+    platebend_options options;
+    platebend_summary summary, plain, asked_summary;
+    platebend_model* m = flange_by_setters();
+    platebend_result* r = NULL;
+    int asked = 0;
+
+    platebend_options_init(&options);
+    CHECK(options.cancel == NULL && options.cancel_context == NULL);
+    memset(&summary, 0x5A, sizeof summary);
+    options.cancel = stop_at_third;
+    options.cancel_context = &asked;
+    CHECK(platebend_solve(&plate, &options, NULL, 0, &summary) == PLATEBEND_CANCELLED);
+    CHECK(asked == 3);
+    {
+        platebend_summary untouched;
+        memset(&untouched, 0x5A, sizeof untouched);
+        CHECK(memcmp(&summary, &untouched, sizeof summary) == 0);
+    }
+    CHECK(strstr(platebend_status_text(PLATEBEND_CANCELLED), "stopped") != NULL);
+
+    /* Asked in chunks, it leaves the result bit for bit as without it. */
+    asked = 0;
+    options.cancel = never_stop;
+    CHECK(platebend_solve(&plate, NULL, NULL, 0, &plain) == PLATEBEND_OK);
+    CHECK(platebend_solve(&plate, &options, NULL, 0, &asked_summary) == PLATEBEND_OK);
+    CHECK(asked > 3);
+    CHECK(memcmp(&plain, &asked_summary, sizeof plain) == 0);
+
+    /* A model of many rows, stopped. */
+    asked = 0;
+    options.cancel = stop_at_third;
+    options.keep_rows = 0;
+    CHECK(platebend_model_set_number(m, "output.divisions", 100000) == PLATEBEND_OK);
+    CHECK(platebend_model_solve(m, &options, &r) == PLATEBEND_CANCELLED);
+    CHECK(r == NULL && asked == 3);
+    platebend_model_destroy(m);
+}
+
 static void test_unreadable_and_bad_files(void) {
     /* A misspelt key stops the reading before the ranges are checked. */
     static const char unknown_key[] = CASE_HEAD "presure = 1\n";
@@ -364,6 +418,7 @@ int main(int argc, char** argv) {
     test_setters_build_the_example(example);
     test_rows_not_kept();
     test_refused_model();
+    test_cancel();
     test_overflow();
     test_unreadable_and_bad_files();
     test_options_sizes();

@@ -93,6 +93,8 @@ int main(void) {
     FIELD(platebend_options, max_iterations);
     FIELD(platebend_options, tolerance);
     FIELD(platebend_options, keep_rows);
+    FIELD(platebend_options, cancel);
+    FIELD(platebend_options, cancel_context);
     end();
 
     BEGIN(platebend_case);
