@@ -3,6 +3,8 @@
 
 #include <cstdarg>
 
+#include "output/words.h"
+
 namespace platebend::cli {
 
 #if defined(__GNUC__)
@@ -14,16 +16,7 @@ void put(Stream out, const char* format, ...) {
     if (out.buffer == nullptr) {
         std::vfprintf(out.file, format, args);
     } else {
-        va_list again;
-        va_copy(again, args);
-        const int length = std::vsnprintf(nullptr, 0, format, again);
-        va_end(again);
-        if (length > 0) {
-            const std::size_t at = out.buffer->size();
-            out.buffer->resize(at + static_cast<std::size_t>(length) + 1);
-            std::vsnprintf(&(*out.buffer)[at], static_cast<std::size_t>(length) + 1, format, args);
-            out.buffer->resize(at + static_cast<std::size_t>(length));
-        }
+        vappendf(*out.buffer, format, args);
     }
     va_end(args);
 }

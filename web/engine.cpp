@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "api/handles.h"
 #include "input/reader.h"
 #include "model/model.h"
 #include "model/plate.h"
@@ -74,41 +75,6 @@ struct NamedValues {
     }
 };
 
-// The general plate a model handle holds, rebuilt through the C API's
-// getters: the single keys, then each list's entries in order (a field not
-// set stays unset). An unset pressure start reads back as the inner radius,
-// which is the value it stands for; every other key not set stays unset.
-Model model_of_handle(const platebend_model* handle) {
-    Model m = empty_model();
-    for (int k = 0; k < kModelKeyCount; ++k) {
-        const KeyInfo& key = key_info(k);
-        if (key.type == KeyType::number || key.type == KeyType::whole_number) {
-            double value = 0;
-            if (platebend_model_get_number(handle, key.name, &value) == PLATEBEND_OK)
-                set_number(m, k, value);
-        } else {
-            const char* value = nullptr;
-            if (platebend_model_get_text(handle, key.name, &value) == PLATEBEND_OK)
-                set_text(m, k, value);
-        }
-    }
-    for (int list = 0; list < kModelListCount; ++list) {
-        const std::size_t count = platebend_model_count(handle, list_name(list));
-        for (std::size_t i = 0; i < count; ++i) {
-            // The entry first (its fields may all be unset), then its fields.
-            set_list_number(m, list, i, 0, 0);
-            unset_list_field(m, list, i, 0);
-            for (int field = 0; field < list_field_count(list); ++field) {
-                double value = 0;
-                if (platebend_model_get_number(handle, list_key(list, i, field).c_str(), &value) ==
-                    PLATEBEND_OK)
-                    set_list_number(m, list, i, field, value);
-            }
-        }
-    }
-    return m;
-}
-
 }  // namespace
 
 extern "C" {
@@ -146,7 +112,7 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_model_files(const platebend_model* model,
         sinks.csv = &csv_sink;
         sinks.plot = &plot_sink;
         Result result;
-        run_model(model_of_handle(model), sinks, result);
+        run_model(model->model, sinks, result);
         if (result.status != PLATEBEND_OK) return result.status;
         const std::string d(dir);
         return save(d + "/rows.csv", csv) && save(d + "/plot.svg", svg) ? PLATEBEND_OK

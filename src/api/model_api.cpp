@@ -8,20 +8,13 @@
 #include <vector>
 
 #include "api/api_support.h"
+#include "api/handles.h"
 #include "input/case_checks.h"
 #include "input/case_file.h"
 #include "model/model.h"
 #include "model/result.h"
 #include "platebend.h"
 #include "run/model_run.h"
-
-struct platebend_model {
-    platebend::Model model;
-};
-
-struct platebend_result {
-    platebend::Result result;
-};
 
 namespace platebend {
 namespace {
@@ -174,26 +167,8 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_get_number(const platebend_mode
     if (!m.given[k] && !(k == kPressureFrom && m.given[kInnerRadius])) {
         return PLATEBEND_INVALID_ARGUMENT;
     }
-    const platebend_case c = case_of(m);
-    switch (k) {
-        case kInnerRadius: *value = c.inner_radius; break;
-        case kOuterRadius: *value = c.outer_radius; break;
-        case kThickness: *value = c.thickness; break;
-        case kYoungsModulus: *value = c.youngs_modulus; break;
-        case kPoissonRatio: *value = c.poisson_ratio; break;
-        case kPressure: *value = c.pressure; break;
-        case kPressureFrom: *value = c.pressure_from; break;
-        case kRingLoad: *value = c.ring_load; break;
-        case kRingRadius: *value = c.ring_radius; break;
-        case kDivisions: *value = c.divisions; break;
-        case kThermalExpansion: *value = m.thermal_expansion; break;
-        case kTemperatureDifference: *value = m.temperature_difference; break;
-        default: {
-            const int at = k - kInnerStiffness;
-            *value = m.edge[at / kEdgeActionCount][at % kEdgeActionCount];
-            break;
-        }
-    }
+    // An unset pressure start stands for the inner radius.
+    *value = k == kPressureFrom ? case_of(m).pressure_from : number_value(m, k);
     return PLATEBEND_OK;
 }
 

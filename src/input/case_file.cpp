@@ -232,8 +232,7 @@ public:
                      line_of(*entry));
             // An entry is added even when empty, so that its missing fields
             // are found.
-            set_list_number(m, list, i, 0, 0);
-            unset_list_field(m, list, i, 0);
+            add_entry(m, list);
             for (int f = 0; f < list_field_count(list); ++f) {
                 const std::string name = list_key(list, i, f);
                 double value = 0;

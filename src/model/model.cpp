@@ -43,8 +43,9 @@ const char* const kListNames[kModelListCount] = {"pressure", "ring"};
 const char* const kBandFields[kBandFieldCount] = {"value", "value_to", "from", "to"};
 const char* const kRingFields[kRingFieldCount] = {"load", "radius"};
 
-double* number_of(Model& m, int key) {
-    platebend_case& c = m.values;
+template <class M>
+auto number_of(M& m, int key) -> decltype(&m.thermal_expansion) {
+    auto& c = m.values;
     switch (key) {
         case kInnerRadius: return &c.inner_radius;
         case kOuterRadius: return &c.outer_radius;
@@ -153,6 +154,12 @@ std::string missing_text(int key) {
     return std::string(k.name) + " is missing (a number is required)";
 }
 
+double number_value(const Model& m, int key) {
+    if (key == kDivisions) return m.values.divisions;
+    const double* slot = number_of(m, key);
+    return slot != nullptr ? *slot : 0;
+}
+
 bool set_number(Model& m, int key, double value) {
     if (key < 0 || key >= kModelKeyCount) return false;
     if (kKeys[key].type == KeyType::whole_number) {
@@ -200,11 +207,17 @@ void unset_key(Model& m, int key) {
     m.given[key] = false;
 }
 
+bool add_entry(Model& m, int list) {
+    if (!valid_list(list)) return false;
+    m.lists[list].push_back(ListEntry{{0, 0, 0, 0}, {false, false, false, false}});
+    return true;
+}
+
 bool set_list_number(Model& m, int list, std::size_t index, int field, double value) {
     if (!valid_list(list) || field < 0 || field >= list_field_count(list)) return false;
     std::vector<ListEntry>& entries = m.lists[list];
     if (index > entries.size()) return false;
-    if (index == entries.size()) entries.push_back(ListEntry{{0, 0, 0, 0}, {false, false, false, false}});
+    if (index == entries.size()) add_entry(m, list);
     entries[index].value[field] = value;
     entries[index].given[field] = true;
     return true;

@@ -115,6 +115,9 @@ bool has_inner_edge(const Model& m);
 // required key that was not set.
 std::string missing_text(int key);
 
+// The number a key holds, given or not (0 for a key that holds no number).
+double number_value(const Model& m, int key);
+
 // A number by key (a whole-number key takes integral values in 1 ..
 // 2147483647 only). False for a key of another type or a bad count.
 bool set_number(Model& m, int key, double value);
@@ -124,6 +127,9 @@ bool set_text(Model& m, int key, const std::string& value);
 
 // Forgets key's value: back to its default, not given.
 void unset_key(Model& m, int key);
+
+// A new entry at the end of a list, every field unset; false for no list.
+bool add_entry(Model& m, int list);
 
 // A field of entry `index` of a list; index = the list's size adds an
 // entry. False for an index past that.

@@ -2,7 +2,6 @@
 #include "output/summary_text.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
 #include "input/case_checks.h"
@@ -12,25 +11,6 @@
 
 namespace platebend {
 namespace {
-
-#if defined(__GNUC__)
-__attribute__((format(printf, 2, 3)))
-#endif
-void appendf(std::string& text, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, again);
-    va_end(again);
-    if (length > 0) {
-        const std::size_t at = text.size();
-        text.resize(at + static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(&text[at], static_cast<std::size_t>(length) + 1, format, args);
-        text.resize(at + static_cast<std::size_t>(length));
-    }
-    va_end(args);
-}
 
 void reaction_line(std::string& text, const char* edge, const platebend_edge_reaction& e) {
     if (e.support < 0) return;

@@ -2,6 +2,7 @@
 #include "output/words.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "model/number_chars.h"
 #include "model/plate_case.h"
@@ -11,6 +12,25 @@ namespace platebend {
 std::string shortest(double v) {
     char text[32];
     return std::string(text, shortest_chars(text, text + sizeof text, v));
+}
+
+void vappendf(std::string& text, const char* format, std::va_list args) {
+    std::va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    if (length <= 0) return;
+    const std::size_t at = text.size();
+    text.resize(at + static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(&text[at], static_cast<std::size_t>(length) + 1, format, args);
+    text.resize(at + static_cast<std::size_t>(length));
+}
+
+void appendf(std::string& text, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    vappendf(text, format, args);
+    va_end(args);
 }
 
 const char* load_words(std::int32_t load_kind) {
@@ -74,12 +94,6 @@ std::string edge_words(const EdgeSpec& edge) {
 }
 
 }  // namespace
-
-std::string case_supports_in_words(const platebend_case& c) {
-    return case_supports_in_words(spec_of(c));
-}
-
-std::string case_loads_in_words(const platebend_case& c) { return case_loads_in_words(spec_of(c)); }
 
 std::string case_supports_in_words(const PlateSpec& p) {
     if (is_solid(p)) return "solid plate, outer edge " + edge_words(p.outer);

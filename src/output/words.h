@@ -3,6 +3,7 @@
 // one wording every door shows (summaries, plot subtitles, help texts).
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,13 @@ namespace platebend {
 
 // The shortest text that reads back as the same double.
 std::string shortest(double v);
+
+// printf-formatted text appended to `text`.
+void vappendf(std::string& text, const char* format, std::va_list args);
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void appendf(std::string& text, const char* format, ...);
 
 // The seed plate's load kind: "uniform pressure q" (1) or "total load P".
 const char* load_words(std::int32_t load_kind);
@@ -28,14 +36,10 @@ std::string edge_code_words(std::int32_t edge_kind);
 // "uniform pressure q = 0.5, edge condition 0: ...": the plot's subtitle.
 std::string plate_words(std::int32_t load_kind, double load, std::int32_t edge_kind);
 
-// A general case's supports and loads in words, for summaries and plots:
-// "inner edge free, outer edge clamped"; "pressure 1.6 on r = 57 to 150".
-std::string case_supports_in_words(const platebend_case& c);
-std::string case_loads_in_words(const platebend_case& c);
-
-// The same for any plate: an edge's actions follow its support ("clamped
-// (rotation 0.001)"), and the loads list every band, ring and the
-// temperature difference.
+// A plate's supports and loads in words, for summaries and plots: "inner
+// edge free, outer edge clamped (rotation 0.001)"; "pressure 1.6 on r = 57 to
+// 150; ring load 500 at r = 50" (every band, ring and the temperature
+// difference).
 std::string case_supports_in_words(const PlateSpec& p);
 std::string case_loads_in_words(const PlateSpec& p);
 

@@ -62,6 +62,7 @@ bool write_table(SolverState& s, std::int32_t nstep, const TableSink& sink,
                  const ProgressHook* progress, const SolveOutcome& start) {
     SeedSinks sinks;
     sinks.table = &sink;
+    sinks.summary = false;  // a file run reports only its status
     return write_seed(s, nstep, sinks, progress, start).table_ok;
 }
 

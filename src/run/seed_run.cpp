@@ -45,10 +45,15 @@ SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sink
         work.plot = std::make_unique<PlotCurves>();
         start_plot(*work.plot, static_cast<std::int64_t>(s.NDIV > 0 ? s.NDIV : 0) + 1);
     }
+    const bool rows_wanted = sinks.summary || work.csv || work.plot || sinks.rows != nullptr ||
+                             sinks.row != nullptr;
     const RowObserver observer{take_row, &work};
-    outcome.table_ok = write_results(s, nstep, sinks.table, &observer, progress);
-    finish_summary(work.collector, start.iterations, start.converged);
-    outcome.summary = work.collector.summary;
+    outcome.table_ok = write_results(s, nstep, sinks.table, rows_wanted ? &observer : nullptr,
+                                     progress);
+    if (rows_wanted) {
+        finish_summary(work.collector, start.iterations, start.converged);
+        outcome.summary = work.collector.summary;
+    }
     if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);
     if (work.plot) {
         const std::string svg =

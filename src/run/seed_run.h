@@ -27,10 +27,13 @@ struct SeedSinks {
     // Each row as it is computed.
     void (*row)(void* context, const platebend_row& row) = nullptr;
     void* row_context = nullptr;
+    // The summary of the rows; off (with no other sink of rows) the rows
+    // are only written, as main1 writes them, with no work per row besides.
+    bool summary = true;
 };
 
 struct SeedOutcome {
-    platebend_summary summary;
+    platebend_summary summary;  // zero when the sinks asked for none
     bool table_ok;  // every sink took all it was given
     bool csv_ok;
     bool plot_ok;

@@ -19,9 +19,9 @@ import sys
 
 
 def load_native(path):
-    spec = importlib.util.spec_from_file_location("platebend_native_under_test", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("platebend_native_under_test", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
