@@ -16,6 +16,9 @@ namespace platebend {
 std::string shortest(double v);
 
 // printf-formatted text appended to `text`.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 0)))
+#endif
 void vappendf(std::string& text, const char* format, std::va_list args);
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
