@@ -11,6 +11,7 @@
 #include "api/handles.h"
 #include "input/case_checks.h"
 #include "input/case_file.h"
+#include "input/materials.h"
 #include "model/model.h"
 #include "model/result.h"
 #include "platebend.h"
@@ -112,8 +113,12 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model
                                                           const char* key, const char* value) {
     if (model == nullptr || value == nullptr) return PLATEBEND_INVALID_ARGUMENT;
     return guarded([&] {
-        return set_text(model->model, find_key(key), value) ? int{PLATEBEND_OK}
-                                                            : int{PLATEBEND_INVALID_ARGUMENT};
+        // Numbers with units ("12 mm") and a material go through the
+        // case file's own conversions.
+        std::string why;
+        return key != nullptr && set_model_text(model->model, key, value, why)
+                   ? int{PLATEBEND_OK}
+                   : int{PLATEBEND_INVALID_ARGUMENT};
     });
 }
 
@@ -125,10 +130,7 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, c
         return unset_list_field(model->model, list, index, field) ? PLATEBEND_OK
                                                                   : PLATEBEND_INVALID_ARGUMENT;
     }
-    const int k = find_key(key);
-    if (k < 0) return PLATEBEND_INVALID_ARGUMENT;
-    unset_key(model->model, k);
-    return PLATEBEND_OK;
+    return unset_key(model->model, find_key(key)) ? PLATEBEND_OK : PLATEBEND_INVALID_ARGUMENT;
 }
 
 PLATEBEND_API size_t PLATEBEND_CALL platebend_model_count(const platebend_model* model,
@@ -183,6 +185,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_get_text(const platebend_model*
         case kTitle: *value = m.title.c_str(); return PLATEBEND_OK;
         case kInnerSupport: *value = support_name(m.values.inner_support); return PLATEBEND_OK;
         case kOuterSupport: *value = support_name(m.values.outer_support); return PLATEBEND_OK;
+        case kUnitsLength: *value = length_unit_name(m.units.length); return PLATEBEND_OK;
+        case kUnitsForce: *value = force_unit_name(m.units.force); return PLATEBEND_OK;
+        case kMaterial: *value = m.material.c_str(); return PLATEBEND_OK;
         default: return PLATEBEND_INVALID_ARGUMENT;
     }
 }

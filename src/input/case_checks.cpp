@@ -246,6 +246,21 @@ void list_findings(const Model& m, bool radii_ok, std::vector<ModelFinding>& fou
     }
 }
 
+// The limits of a design check: positive numbers, and a safety factor has
+// a yield strength to divide.
+void design_findings(const Model& m, std::vector<ModelFinding>& found) {
+    for (int k = kYieldStrength; k <= kMaxDeflection; ++k) {
+        if (!m.given[k]) continue;
+        const std::string name = key_info(k).name;
+        const double v = number_value(m, k);
+        if (finite_value(found, name, v) && !(v > 0))
+            model_error(found, name, text_of(v) + " is not greater than 0");
+    }
+    if (m.given[kSafetyFactor] && !m.given[kYieldStrength])
+        model_error(found, key_info(kSafetyFactor).name,
+                    "needs a yield strength: design.yield_strength, or a material that has one");
+}
+
 }  // namespace
 
 std::vector<ModelFinding> missing_findings(const Model& m) {
@@ -254,6 +269,15 @@ std::vector<ModelFinding> missing_findings(const Model& m) {
         const bool needed = key_info(k).required && (k != kInnerSupport || has_inner_edge(m));
         if (needed && !m.given[k])
             found.push_back(ModelFinding{key_info(k).name, missing_text(k), PLATEBEND_INVALID_CASE});
+    }
+    // A system is a length and a force: one without the other is none.
+    if (m.given[kUnitsLength] != m.given[kUnitsForce]) {
+        const bool length = m.given[kUnitsForce];
+        const int k = length ? kUnitsLength : kUnitsForce;
+        found.push_back(ModelFinding{key_info(k).name,
+                                     std::string(key_info(k).name) + " is missing (one of " +
+                                         (length ? length_unit_names() : force_unit_names()) + ")",
+                                     PLATEBEND_INVALID_CASE});
     }
     if (m.given[kRingLoad] && m.values.ring_load != 0 && !m.given[kRingRadius]) {
         found.push_back(ModelFinding{key_info(kRingRadius).name,
@@ -302,6 +326,7 @@ std::vector<ModelFinding> range_findings(const Model& m) {
     edge_findings(m, found);
     thermal_findings(m, found);
     list_findings(m, radii_ok, found);
+    design_findings(m, found);
     // A refusal for "not held" comes last: a value out of range says more.
     std::stable_partition(found.begin(), found.end(), [](const ModelFinding& f) {
         return f.status != PLATEBEND_PLATE_NOT_HELD;

@@ -16,6 +16,8 @@
 #include <toml++/toml.h>
 
 #include "input/case_checks.h"
+#include "input/material_tables.h"
+#include "input/materials.h"
 #include "model/model.h"
 #include "model/plate_case.h"
 
@@ -163,15 +165,24 @@ public:
 
     void remember(const std::string& key, int line) { lines_[key] = line; }
 
-    // A number: TOML integers are taken too (engineers write "150"). False
-    // when the key is absent or holds no number (that with its error).
-    bool number(const toml::node* node, const std::string& name, double& out) {
+    // A number: TOML integers are taken too (engineers write "150"), and a
+    // string with its unit ("12 mm") is converted into the case's units.
+    // False when the key is absent or holds no number (that with its error).
+    bool number(const toml::node* node, const std::string& name, Quantity q, Model& m,
+                double& out) {
         if (node == nullptr) return false;
         remember(name, line_of(*node));
         if (const auto* f = node->as_floating_point()) {
             out = f->get();
         } else if (const auto* i = node->as_integer()) {
             out = static_cast<double>(i->get());
+        } else if (const auto* text = node->as_string()) {
+            std::string why;
+            if (!convert_quantity(text->get(), q, m.units, out, why)) {
+                error(line_of(*node), name, why);
+                return false;
+            }
+            if (has_units(m.units)) m.units_in_use = true;
         } else {
             error(line_of(*node), name, std::string("is a ") + type_name(*node) +
                                             ", not a number");
@@ -183,7 +194,30 @@ public:
     void scalar(const toml::table& root, int key, Model& m) {
         const std::string name = key_info(key).name;
         double value = 0;
-        if (number(root.at_path(name).node(), name, value)) set_number(m, key, value);
+        if (number(root.at_path(name).node(), name, key_quantity(key), m, value))
+            set_number(m, key, value);
+    }
+
+    // A unit of the system, or the material (after every other key: the
+    // keys a case gives stand over the material's).
+    void name(const toml::table& root, int key, Model& m) {
+        const std::string name = key_info(key).name;
+        const toml::node* node = root.at_path(name).node();
+        if (node == nullptr) return;
+        remember(name, line_of(*node));
+        const auto* s = node->as_string();
+        if (s == nullptr) {
+            error(line_of(*node), name,
+                  std::string("is a ") + type_name(*node) + ", not a string");
+            return;
+        }
+        std::string why;
+        if (set_model_text(m, name, s->get(), why)) return;
+        error(line_of(*node), name, why);
+        // The keys the material was to give are not missing: it is.
+        if (key == kMaterial)
+            for (int v = 0; v < kMaterialValueCount; ++v)
+                refused_.insert(key_info(material_key(v)).name);
     }
 
     void support(const toml::table& root, int key, Model& m) {
@@ -236,7 +270,8 @@ public:
             for (int f = 0; f < list_field_count(list); ++f) {
                 const std::string name = list_key(list, i, f);
                 double value = 0;
-                if (number(entry->get(list_field_name(list, f)), name, value))
+                if (number(entry->get(list_field_name(list, f)), name,
+                           list_field_quantity(list, f), m, value))
                     set_list_number(m, list, i, f, value);
             }
         }
@@ -335,10 +370,19 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
                                  list, reader);
             continue;
         }
+        if (name == "materials") {
+            // Each [materials.NAME] is read, and its keys checked, with the
+            // materials.
+            if (!node.is_table())
+                reader.error(line, name, std::string("is a ") + Reader::type_name(node) +
+                                             ", not a table of materials ([materials.NAME])");
+            continue;
+        }
         if (!is_known_table(name)) {
-            reader.error(line, name, "is not a key of a case file (title, [plate], [support], "
-                                     "[load], [[pressure]], [[ring]], [edge.inner], "
-                                     "[edge.outer], [temperature], [output])");
+            reader.error(line, name, "is not a key of a case file (title, [units], [plate], "
+                                     "[support], [load], [[pressure]], [[ring]], [edge.inner], "
+                                     "[edge.outer], [temperature], [design], "
+                                     "[materials.NAME], [output])");
             continue;
         }
         reader.remember(name, line);
@@ -433,16 +477,25 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     Model m = empty_model();
     if (const toml::node* title = root.get("title"); title != nullptr && title->is_string())
         set_text(m, kTitle, title->as_string()->get());
+    // The units first: every value with a unit is converted into them.
+    reader.name(root, kUnitsLength, m);
+    reader.name(root, kUnitsForce, m);
+    if (const toml::table* materials = root["materials"].as_table()) {
+        std::vector<CaseFileError> found;
+        read_material_tables(*materials, "materials.", name, m.materials, found);
+        for (CaseFileError& e : found) reader.add(std::move(e));
+    }
     for (int k = kInnerRadius; k < kModelKeyCount; ++k) {
         if (k == kDivisions) {
             reader.divisions(root, m);
         } else if (key_info(k).type == KeyType::support) {
             reader.support(root, k, m);
-        } else {
+        } else if (key_info(k).type == KeyType::number) {
             reader.scalar(root, k, m);
         }
     }
     for (int list = 0; list < kModelListCount; ++list) reader.list(root, list, m);
+    reader.name(root, kMaterial, m);
     for (const ModelFinding& f : missing_findings(m)) reader.finding(f);
     if (!errors.empty()) {
         reader.close();

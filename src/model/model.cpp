@@ -34,7 +34,35 @@ constexpr KeyInfo kKeys[kModelKeyCount] = {
     {"edge.outer.rotation", KeyType::number, false},
     {"edge.outer.displacement", KeyType::number, false},
     {"temperature.difference", KeyType::number, false},
+    {"units.length", KeyType::name, false},
+    {"units.force", KeyType::name, false},
+    {"plate.material", KeyType::name, false},
+    {"design.yield_strength", KeyType::number, false},
+    {"design.safety_factor", KeyType::number, false},
+    {"design.allowable_stress", KeyType::number, false},
+    {"design.max_deflection", KeyType::number, false},
 };
+
+constexpr Quantity kKeyQuantities[kModelKeyCount] = {
+    Quantity::dimensionless,  // title
+    Quantity::length,         Quantity::length, Quantity::length,
+    Quantity::stress,         Quantity::dimensionless,
+    Quantity::dimensionless,  Quantity::dimensionless,  // supports
+    Quantity::stress,         Quantity::length,  // pressure, its start
+    Quantity::force,          Quantity::length,  // ring load, its radius
+    Quantity::dimensionless,  // divisions
+    Quantity::per_temperature,
+    Quantity::rotational_stiffness, Quantity::moment, Quantity::rotation, Quantity::length,
+    Quantity::rotational_stiffness, Quantity::moment, Quantity::rotation, Quantity::length,
+    Quantity::temperature,
+    Quantity::dimensionless,  Quantity::dimensionless, Quantity::dimensionless,
+    Quantity::stress,         Quantity::dimensionless, Quantity::stress, Quantity::length,
+};
+
+constexpr const char* kMaterialValueNames[kMaterialValueCount] = {
+    "youngs_modulus", "poisson_ratio", "thermal_expansion", "yield_strength"};
+constexpr int kMaterialKeys[kMaterialValueCount] = {kYoungsModulus, kPoissonRatio,
+                                                    kThermalExpansion, kYieldStrength};
 
 const char* const kSupportNames[] = {"free", "simply-supported", "clamped", "guided", "elastic"};
 constexpr int kSupportCount = 5;
@@ -58,6 +86,10 @@ auto number_of(M& m, int key) -> decltype(&m.thermal_expansion) {
         case kRingRadius: return &c.ring_radius;
         case kThermalExpansion: return &m.thermal_expansion;
         case kTemperatureDifference: return &m.temperature_difference;
+        case kYieldStrength: return &m.design[kDesignYield];
+        case kSafetyFactor: return &m.design[kDesignSafetyFactor];
+        case kAllowableStress: return &m.design[kDesignAllowable];
+        case kMaxDeflection: return &m.design[kDesignMaxDeflection];
         default:
             if (key >= kInnerStiffness && key <= kOuterDisplacement) {
                 const int at = key - kInnerStiffness;
@@ -72,6 +104,19 @@ bool valid_list(int list) { return list >= 0 && list < kModelListCount; }
 }  // namespace
 
 const KeyInfo& key_info(int k) { return kKeys[k]; }
+
+Quantity key_quantity(int k) {
+    return k >= 0 && k < kModelKeyCount ? kKeyQuantities[k] : Quantity::dimensionless;
+}
+
+int material_key(int value) { return kMaterialKeys[value]; }
+const char* material_value_name(int value) { return kMaterialValueNames[value]; }
+
+bool has_design(const Model& m) {
+    for (int k = kYieldStrength; k <= kMaxDeflection; ++k)
+        if (m.given[k] && !m.from_material[k]) return true;
+    return false;
+}
 
 int find_key(const char* name) {
     if (name == nullptr) return -1;
@@ -89,6 +134,12 @@ int list_field_count(int list) {
 const char* list_field_name(int list, int field) {
     if (field < 0 || field >= list_field_count(list)) return nullptr;
     return list == kPressureList ? kBandFields[field] : kRingFields[field];
+}
+
+Quantity list_field_quantity(int list, int field) {
+    if (list == kPressureList)
+        return field == kBandValue || field == kBandValueTo ? Quantity::stress : Quantity::length;
+    return field == kRingEntryLoad ? Quantity::force : Quantity::length;
 }
 
 bool list_field_required(int list, int field) {
@@ -131,6 +182,9 @@ Model empty_model() {
     for (auto& edge : m.edge)
         for (double& action : edge) action = 0;
     for (bool& g : m.given) g = false;
+    for (bool& g : m.from_material) g = false;
+    for (double& d : m.design) d = 0;
+    m.units_in_use = false;
     return m;
 }
 
@@ -174,12 +228,21 @@ bool set_number(Model& m, int key, double value) {
     if (slot == nullptr) return false;
     *slot = value;
     m.given[key] = true;
+    m.from_material[key] = false;
     return true;
 }
 
 bool set_text(Model& m, int key, const std::string& value) {
     if (key == kTitle) {
         m.title = value;
+        m.given[key] = true;
+        return true;
+    }
+    if (key == kUnitsLength || key == kUnitsForce) {
+        const int unit = key == kUnitsLength ? find_length_unit(value) : find_force_unit(value);
+        int& slot = key == kUnitsLength ? m.units.length : m.units.force;
+        if (unit < 0 || (m.units_in_use && unit != slot)) return false;
+        slot = unit;
         m.given[key] = true;
         return true;
     }
@@ -194,17 +257,32 @@ bool set_text(Model& m, int key, const std::string& value) {
     return false;
 }
 
-void unset_key(Model& m, int key) {
-    if (key < 0 || key >= kModelKeyCount) return;
+bool unset_key(Model& m, int key) {
+    if (key < 0 || key >= kModelKeyCount) return false;
     const platebend_case defaults = default_case();
     switch (key) {
         case kTitle: m.title.clear(); break;
         case kInnerSupport: m.values.inner_support = defaults.inner_support; break;
         case kOuterSupport: m.values.outer_support = defaults.outer_support; break;
         case kDivisions: m.values.divisions = defaults.divisions; break;
+        case kUnitsLength:
+        case kUnitsForce:
+            // The values converted into the system hold its units.
+            if (m.units_in_use) return false;
+            (key == kUnitsLength ? m.units.length : m.units.force) = -1;
+            break;
+        case kMaterial:
+            m.material.clear();
+            for (int v = 0; v < kMaterialValueCount; ++v) {
+                const int k = kMaterialKeys[v];
+                if (m.from_material[k]) unset_key(m, k);
+            }
+            break;
         default: *number_of(m, key) = 0; break;
     }
     m.given[key] = false;
+    m.from_material[key] = false;
+    return true;
 }
 
 bool add_entry(Model& m, int list) {

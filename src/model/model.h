@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/units.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -41,10 +42,18 @@ enum ModelKey : int {
     kOuterRotation,
     kOuterDisplacement,
     kTemperatureDifference,
+    kUnitsLength,
+    kUnitsForce,
+    kMaterial,
+    kYieldStrength,
+    kSafetyFactor,
+    kAllowableStress,
+    kMaxDeflection,
     kModelKeyCount
 };
 
-enum class KeyType { text, number, support, whole_number };
+// text: the title; name: one of a fixed set of names (a unit, a material).
+enum class KeyType { text, number, support, whole_number, name };
 
 struct KeyInfo {
     const char* name;  // "plate.outer_radius"
@@ -54,6 +63,9 @@ struct KeyInfo {
 
 // Information on key k; k in [0, kModelKeyCount).
 const KeyInfo& key_info(int k);
+
+// What a number key measures (its unit in the declared system).
+Quantity key_quantity(int k);
 
 // The key of that name, or -1.
 int find_key(const char* name);
@@ -72,6 +84,8 @@ int list_field_count(int list);
 const char* list_field_name(int list, int field);
 // Whether an entry must have the field (a band's value; a ring's both).
 bool list_field_required(int list, int field);
+// What a list field measures.
+Quantity list_field_quantity(int list, int field);
 
 // "pressure[2].value" as list, index and field; false for any other name.
 bool parse_list_key(const char* name, int& list, std::size_t& index, int& field);
@@ -87,6 +101,36 @@ struct ListEntry {
 // The edge actions of one edge, as the keys of that edge hold them.
 enum EdgeAction : int { kStiffness, kMoment, kRotation, kDisplacement, kEdgeActionCount };
 
+// The design limits of [design]; 0 where not given.
+enum DesignLimit : int {
+    kDesignYield,
+    kDesignSafetyFactor,
+    kDesignAllowable,
+    kDesignMaxDeflection,
+    kDesignLimitCount
+};
+
+// A material's values as written ("210 GPa"), converted into a case's
+// system when the case names it. Empty where the material has no value.
+enum MaterialValue : int {
+    kMaterialModulus,
+    kMaterialPoisson,
+    kMaterialExpansion,
+    kMaterialYield,
+    kMaterialValueCount
+};
+
+struct Material {
+    std::string name;
+    std::string values[kMaterialValueCount];
+    std::string source;  // where it was defined: "the library", "case.toml:12"
+};
+
+// The keys a material fills.
+int material_key(int value);
+// "youngs_modulus", ...
+const char* material_value_name(int value);
+
 struct Model {
     std::string title;
     platebend_case values;          // the 1.1 values; pressure_from holds the given start only
@@ -95,6 +139,12 @@ struct Model {
     double edge[2][kEdgeActionCount];  // [0] inner, [1] outer
     std::vector<ListEntry> lists[kModelListCount];
     bool given[kModelKeyCount];     // which keys were set
+    UnitSystem units;               // none declared: consistent units
+    bool units_in_use;              // a value was converted: the system stays
+    std::string material;           // "" for none
+    std::vector<Material> materials;  // the case's own, before the library's
+    bool from_material[kModelKeyCount];  // given by the material, not by a key
+    double design[kDesignLimitCount];
 };
 
 // A model with nothing set.
@@ -122,11 +172,17 @@ double number_value(const Model& m, int key);
 // 2147483647 only). False for a key of another type or a bad count.
 bool set_number(Model& m, int key, double value);
 
-// A text by key: the title, or a support by its name. False otherwise.
+// A text by key: the title, a support by its name, a unit of the system
+// (not once a value was converted into it). False otherwise; a material is
+// set through the input layer, which knows the library's materials.
 bool set_text(Model& m, int key, const std::string& value);
 
+// Whether any design limit was given.
+bool has_design(const Model& m);
+
 // Forgets key's value: back to its default, not given.
-void unset_key(Model& m, int key);
+// False for the units once values were converted into them.
+bool unset_key(Model& m, int key);
 
 // A new entry at the end of a list, every field unset; false for no list.
 bool add_entry(Model& m, int list);

@@ -11,6 +11,7 @@
 #include "output/words.h"
 #include "run/theory_limits.h"
 #include "run/case_run.h"
+#include "run/design.h"
 
 namespace platebend {
 namespace {
@@ -50,6 +51,22 @@ void take_values(const platebend_case_summary& m, Result& result) {
         m.error_estimate};
     result.value_names.assign(kCaseValues, kCaseValues + kCaseValueCount);
     result.values.assign(values, values + kCaseValueCount);
+}
+
+// The design figures join the values; a figure no limit allows is NaN, with
+// a warning that says why.
+void add_design_values(const DesignResult& d, Result& result) {
+    const char* const names[] = {"utilisation", "safety_factor", "minimum_thickness",
+                                 "maximum_load_factor"};
+    const double values[] = {d.utilisation, d.safety_factor, d.minimum_thickness,
+                             d.maximum_load_factor};
+    for (std::size_t i = 0; i < 4; ++i) {
+        result.value_names.push_back(names[i]);
+        result.values.push_back(values[i]);
+    }
+    for (const std::string* note : {&d.thickness_note, &d.load_note})
+        if (!note->empty())
+            result.messages.push_back(Message{Severity::warning, 0, "design", *note, "design"});
 }
 
 }  // namespace
@@ -135,6 +152,13 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
                       "narrow for its radius loses digits)",
                       outcome.summary.error_estimate);
         result.messages.push_back(Message{Severity::warning, 0, "", text, "rounding"});
+    }
+    if (has_design(m)) {
+        DesignResult design;
+        if (evaluate_design(c, design_limits(m), outcome.summary, sinks.cancel, design) ==
+            PLATEBEND_OK) {
+            add_design_values(design, result);
+        }
     }
     if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);
     if (work.plot) {

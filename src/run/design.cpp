@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+#include "run/design.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <boost/math/tools/toms748_solve.hpp>
+
+#include "run/case_run.h"
+
+namespace platebend {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The root finder stops when its bracket is this narrow (relative): 2^-40,
+// about 1e-12, well inside the 1e-9 promised of the figure.
+constexpr int kBracketBits = 40;
+// Doublings (or halvings) tried to bracket a root: a factor of 2^60.
+constexpr int kMostDoublings = 60;
+constexpr std::uintmax_t kMostIterations = 200;
+
+// The root finder's errors come back as values, never as exceptions.
+using NoThrow = boost::math::policies::policy<
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+
+struct Unsolved {};
+
+double solved_utilisation(const PlateSpec& p, const DesignLimits& limits,
+                          const CancelCheck* cancel) {
+    platebend_case_summary s{};
+    if (run_plate(p, nullptr, s, cancel) != PLATEBEND_OK) throw Unsolved{};
+    return utilisation(limits, s.stress_eq.value, s.w.value);
+}
+
+// The x > 0 where f(x) = U(x) - 1 changes sign, searching from x0 by
+// doubling or halving (f falls as x grows: `rising` false) or the reverse.
+// NaN where no sign change is found.
+template <class F>
+double root_from(F f, double x0, bool rising, double lowest) {
+    double lo = x0, hi = x0;
+    double f_lo = f(x0), f_hi = f_lo;
+    if (f_lo == 0) return x0;
+    // Above the root f has the sign of `rising`.
+    const bool above = (f_lo > 0) == rising;
+    int tries = 0;
+    if (above) {
+        while ((f_lo > 0) == rising && tries++ < kMostDoublings) {
+            hi = lo;
+            f_hi = f_lo;
+            lo = lo / 2 < lowest ? lowest : lo / 2;
+            f_lo = f(lo);
+            if (lo == lowest) break;
+        }
+        if ((f_lo > 0) == rising) return kNaN;
+    } else {
+        while ((f_hi > 0) != rising && tries++ < kMostDoublings) {
+            lo = hi;
+            f_lo = f_hi;
+            hi *= 2;
+            f_hi = f(hi);
+        }
+        if ((f_hi > 0) != rising) return kNaN;
+    }
+    if (f_lo == 0) return lo;
+    if (f_hi == 0) return hi;
+    boost::math::tools::eps_tolerance<double> tolerance(kBracketBits);
+    std::uintmax_t iterations = kMostIterations;
+    const std::pair<double, double> bracket = boost::math::tools::toms748_solve(
+        f, lo, hi, f_lo, f_hi, tolerance, iterations, NoThrow());
+    return bracket.first + (bracket.second - bracket.first) / 2;
+}
+
+bool imposes_motion(const EdgeSpec& e) { return e.rotation != 0 || e.displacement != 0; }
+
+bool heated(const PlateSpec& p) {
+    return p.thermal_expansion != 0 && p.temperature_difference != 0;
+}
+
+}  // namespace
+
+DesignLimits design_limits(const Model& m) {
+    DesignLimits limits{0, 0, 0, 0};
+    const double* d = m.design;
+    if (m.given[kYieldStrength]) {
+        limits.yield_strength = d[kDesignYield];
+        limits.safety_factor = m.given[kSafetyFactor] ? d[kDesignSafetyFactor] : 1;
+        limits.allowable_stress = limits.yield_strength / limits.safety_factor;
+    }
+    if (m.given[kAllowableStress] &&
+        (limits.allowable_stress == 0 || d[kDesignAllowable] < limits.allowable_stress))
+        limits.allowable_stress = d[kDesignAllowable];
+    if (m.given[kMaxDeflection]) limits.max_deflection = d[kDesignMaxDeflection];
+    return limits;
+}
+
+double utilisation(const DesignLimits& limits, double stress_eq_max, double w_max) {
+    double u = 0;
+    if (limits.allowable_stress > 0) u = std::max(u, stress_eq_max / limits.allowable_stress);
+    if (limits.max_deflection > 0) u = std::max(u, w_max / limits.max_deflection);
+    return u;
+}
+
+bool scales_with_load(const PlateSpec& p) {
+    return !imposes_motion(p.inner) && !imposes_motion(p.outer) && !heated(p);
+}
+
+bool scales_with_thickness(const PlateSpec& p) {
+    // A spring's stiffness stays as the plate's grows: the share of the
+    // moment it takes changes.
+    return scales_with_load(p) && p.inner.support != PLATEBEND_ELASTIC &&
+           p.outer.support != PLATEBEND_ELASTIC;
+}
+
+PlateSpec with_thickness_factor(PlateSpec p, double t) {
+    p.thickness *= t;
+    return p;
+}
+
+PlateSpec with_load_factor(PlateSpec p, double factor) {
+    for (BandLoad& band : p.bands) {
+        band.value *= factor;
+        band.value_to *= factor;
+    }
+    for (RingLoad& ring : p.rings) ring.load *= factor;
+    p.inner.moment *= factor;
+    p.outer.moment *= factor;
+    return p;
+}
+
+int evaluate_design(const PlateSpec& p, const DesignLimits& limits,
+                    const platebend_case_summary& summary, const CancelCheck* cancel,
+                    DesignResult& out) {
+    const double sigma = summary.stress_eq.value, w = summary.w.value;
+    out.utilisation = utilisation(limits, sigma, w);
+    out.safety_factor = limits.yield_strength > 0 ? limits.yield_strength / sigma : kNaN;
+    out.thickness_note.clear();
+    out.load_note.clear();
+
+    // sigma ~ h^-2 and w ~ h^-3: the thickness at which each limit is just
+    // met, and the plate needs the larger.
+    double scaled_thickness = 0;
+    if (limits.allowable_stress > 0)
+        scaled_thickness = std::max(scaled_thickness, std::sqrt(sigma / limits.allowable_stress));
+    if (limits.max_deflection > 0)
+        scaled_thickness = std::max(scaled_thickness, std::cbrt(w / limits.max_deflection));
+
+    try {
+        if (scales_with_thickness(p)) {
+            out.thickness_method = DesignMethod::scaling;
+            out.minimum_thickness = p.thickness * scaled_thickness;
+        } else {
+            out.thickness_method = DesignMethod::root_finding;
+            const auto f = [&](double t) {
+                return solved_utilisation(with_thickness_factor(p, t), limits, cancel) - 1;
+            };
+            const double start = scaled_thickness > 0 ? scaled_thickness : 1;
+            const double t = root_from(f, start, false, std::numeric_limits<double>::min());
+            out.minimum_thickness = p.thickness * t;
+            if (std::isnan(t))
+                out.thickness_note =
+                    "no thickness meets the limits: what the imposed rotations, settlements or "
+                    "temperature cause does not fall below them as the plate thickens";
+        }
+        if (scales_with_load(p)) {
+            out.load_method = DesignMethod::scaling;
+            out.maximum_load_factor = out.utilisation > 0 ? 1 / out.utilisation : kNaN;
+            if (!(out.utilisation > 0)) out.load_note = "the plate carries no load to scale";
+        } else {
+            out.load_method = DesignMethod::root_finding;
+            // Every quantity is affine in the factor, so the utilisation is
+            // convex in it: one crossing above 0 at most.
+            const auto f = [&](double factor) {
+                return solved_utilisation(with_load_factor(p, factor), limits, cancel) - 1;
+            };
+            if (f(0) >= 0) {
+                out.maximum_load_factor = kNaN;
+                out.load_note = "the imposed rotations, settlements or temperature alone use "
+                                "the limits up: no load may be added";
+            } else {
+                out.maximum_load_factor = root_from(f, 1, true, 0);
+                if (std::isnan(out.maximum_load_factor))
+                    out.load_note = "no load factor reaches the limits (the loads do not add "
+                                    "to the utilisation)";
+            }
+        }
+    } catch (const Unsolved&) {
+        return PLATEBEND_INTERNAL_ERROR;
+    }
+    return PLATEBEND_OK;
+}
+
+}  // namespace platebend
