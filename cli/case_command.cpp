@@ -18,6 +18,7 @@
 #include "model/plate_case.h"
 #include "exit_codes.h"
 #include "paths.h"
+#include "output/calculation_text.h"
 #include "output/summary_text.h"
 #include "output/words.h"
 #include "run/model_run.h"
@@ -47,9 +48,16 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
     }
 }
 
-void print_summary(const CaseFile& file, const platebend_case_summary& m,
+void print_summary(const CaseFile& file, const platebend_case_summary& m, const Result& result,
                    const CaseOptions& o) {
-    std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m).c_str(), stdout);
+    const PlateSpec spec = spec_of(file.model);
+    std::fputs(case_summary_text(spec, shown(file.title), m, file.model.units).c_str(), stdout);
+    DesignResult design;
+    if (design_of(result, spec, design))
+        std::fputs(design_text(design_limits(file.model), design, m.stress_eq.value, m.w.value,
+                               file.model.units)
+                       .c_str(),
+                   stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
 }
@@ -120,7 +128,7 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
                      m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
     const bool stdout_taken = o.csv == "-" || o.plot == "-";
-    if (!o.quiet && !stdout_taken) print_summary(file, summary, o);
+    if (!o.quiet && !stdout_taken) print_summary(file, summary, result, o);
     if (o.allowable > 0 && !stdout_taken) {
         std::fputs(stress_design_check(file.c.thickness, summary.stress_eq.value, o.allowable).c_str(),
                    stdout);

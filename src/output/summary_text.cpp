@@ -7,6 +7,7 @@
 #include "input/case_checks.h"
 #include "model/method.h"
 #include "model/plate_case.h"
+#include "output/calculation_text.h"
 #include "output/words.h"
 
 namespace platebend {
@@ -69,7 +70,7 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
 }
 
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
-                              const platebend_case_summary& m) {
+                              const platebend_case_summary& m, const UnitSystem& units) {
     std::string text;
     if (!title.empty()) appendf(text, "case:        %s\n", title.c_str());
     appendf(text, "plate:       %s, radius %s to %s, h = %s, E = %s, nu = %s, %d divisions\n",
@@ -77,6 +78,7 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
             shortest(c.outer_radius).c_str(), shortest(c.thickness).c_str(),
             shortest(c.youngs_modulus).c_str(), shortest(c.poisson_ratio).c_str(),
             static_cast<int>(c.divisions));
+    text += units_text(units);
     appendf(text, "supports:    %s\n", case_supports_in_words(c).c_str());
     appendf(text, "loads:       %s\n", case_loads_in_words(c).c_str());
     appendf(text, "deflection:  largest |w| = %g at r = %g\n", m.w.value, m.w.r);

@@ -3,6 +3,8 @@
 // each ended): the program prints them; any door may show them.
 #pragma once
 
+#include "model/units.h"
+
 #include <string>
 
 #include "model/solver_state.h"
@@ -19,8 +21,10 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
                               const std::string& table_where);
 
 // A general plate's summary: the plate, supports and loads, extremes, the
-// reactions and their balance, the error. `title` is shown as given.
+// reactions and their balance, the error. `title` is shown as given; the
+// units, where the case declares them, follow the plate.
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
-                              const platebend_case_summary& m);
+                              const platebend_case_summary& m,
+                              const UnitSystem& units = UnitSystem{});
 
 }  // namespace platebend

@@ -73,85 +73,17 @@ double root_from(F f, double x0, bool rising, double lowest) {
     return bracket.first + (bracket.second - bracket.first) / 2;
 }
 
-bool imposes_motion(const EdgeSpec& e) { return e.rotation != 0 || e.displacement != 0; }
-
-bool heated(const PlateSpec& p) {
-    return p.thermal_expansion != 0 && p.temperature_difference != 0;
-}
-
 }  // namespace
-
-DesignLimits design_limits(const Model& m) {
-    DesignLimits limits{0, 0, 0, 0};
-    const double* d = m.design;
-    if (m.given[kYieldStrength]) {
-        limits.yield_strength = d[kDesignYield];
-        limits.safety_factor = m.given[kSafetyFactor] ? d[kDesignSafetyFactor] : 1;
-        limits.allowable_stress = limits.yield_strength / limits.safety_factor;
-    }
-    if (m.given[kAllowableStress] &&
-        (limits.allowable_stress == 0 || d[kDesignAllowable] < limits.allowable_stress))
-        limits.allowable_stress = d[kDesignAllowable];
-    if (m.given[kMaxDeflection]) limits.max_deflection = d[kDesignMaxDeflection];
-    return limits;
-}
-
-double utilisation(const DesignLimits& limits, double stress_eq_max, double w_max) {
-    double u = 0;
-    if (limits.allowable_stress > 0) u = std::max(u, stress_eq_max / limits.allowable_stress);
-    if (limits.max_deflection > 0) u = std::max(u, w_max / limits.max_deflection);
-    return u;
-}
-
-bool scales_with_load(const PlateSpec& p) {
-    return !imposes_motion(p.inner) && !imposes_motion(p.outer) && !heated(p);
-}
-
-bool scales_with_thickness(const PlateSpec& p) {
-    // A spring's stiffness stays as the plate's grows: the share of the
-    // moment it takes changes.
-    return scales_with_load(p) && p.inner.support != PLATEBEND_ELASTIC &&
-           p.outer.support != PLATEBEND_ELASTIC;
-}
-
-PlateSpec with_thickness_factor(PlateSpec p, double t) {
-    p.thickness *= t;
-    return p;
-}
-
-PlateSpec with_load_factor(PlateSpec p, double factor) {
-    for (BandLoad& band : p.bands) {
-        band.value *= factor;
-        band.value_to *= factor;
-    }
-    for (RingLoad& ring : p.rings) ring.load *= factor;
-    p.inner.moment *= factor;
-    p.outer.moment *= factor;
-    return p;
-}
 
 int evaluate_design(const PlateSpec& p, const DesignLimits& limits,
                     const platebend_case_summary& summary, const CancelCheck* cancel,
                     DesignResult& out) {
     const double sigma = summary.stress_eq.value, w = summary.w.value;
-    out.utilisation = utilisation(limits, sigma, w);
-    out.safety_factor = limits.yield_strength > 0 ? limits.yield_strength / sigma : kNaN;
-    out.thickness_note.clear();
-    out.load_note.clear();
-
-    // sigma ~ h^-2 and w ~ h^-3: the thickness at which each limit is just
-    // met, and the plate needs the larger.
-    double scaled_thickness = 0;
-    if (limits.allowable_stress > 0)
-        scaled_thickness = std::max(scaled_thickness, std::sqrt(sigma / limits.allowable_stress));
-    if (limits.max_deflection > 0)
-        scaled_thickness = std::max(scaled_thickness, std::cbrt(w / limits.max_deflection));
+    out = scaled_design(limits, p.thickness, sigma, w);
+    const double scaled_thickness = out.minimum_thickness / p.thickness;
 
     try {
-        if (scales_with_thickness(p)) {
-            out.thickness_method = DesignMethod::scaling;
-            out.minimum_thickness = p.thickness * scaled_thickness;
-        } else {
+        if (!scales_with_thickness(p)) {
             out.thickness_method = DesignMethod::root_finding;
             const auto f = [&](double t) {
                 return solved_utilisation(with_thickness_factor(p, t), limits, cancel) - 1;
@@ -164,11 +96,8 @@ int evaluate_design(const PlateSpec& p, const DesignLimits& limits,
                     "no thickness meets the limits: what the imposed rotations, settlements or "
                     "temperature cause does not fall below them as the plate thickens";
         }
-        if (scales_with_load(p)) {
-            out.load_method = DesignMethod::scaling;
-            out.maximum_load_factor = out.utilisation > 0 ? 1 / out.utilisation : kNaN;
-            if (!(out.utilisation > 0)) out.load_note = "the plate carries no load to scale";
-        } else {
+        if (!scales_with_load(p)) {
+            out.load_note.clear();
             out.load_method = DesignMethod::root_finding;
             // Every quantity is affine in the factor, so the utilisation is
             // convex in it: one crossing above 0 at most.
