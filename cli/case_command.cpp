@@ -15,6 +15,7 @@
 
 #include "input/case_checks.h"
 #include "input/case_file.h"
+#include "input/materials.h"
 #include "model/plate_case.h"
 #include "exit_codes.h"
 #include "paths.h"
@@ -30,8 +31,9 @@ namespace {
 
 
 struct CaseOptions {
-    std::string input, csv, plot;
+    std::string input, csv, plot, materials;
     double allowable = 0;
+    double max_deflection = 0;
     bool quiet = false;
 };
 
@@ -48,18 +50,24 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
     }
 }
 
-void print_summary(const CaseFile& file, const platebend_case_summary& m, const Result& result,
+void print_summary(const CaseFile& file, const platebend_case_summary& m,
                    const CaseOptions& o) {
-    const PlateSpec spec = spec_of(file.model);
-    std::fputs(case_summary_text(spec, shown(file.title), m, file.model.units).c_str(), stdout);
-    DesignResult design;
-    if (design_of(result, spec, design))
-        std::fputs(design_text(design_limits(file.model), design, m.stress_eq.value, m.w.value,
-                               file.model.units)
-                       .c_str(),
-                   stdout);
+    std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m, file.model.units)
+                   .c_str(),
+               stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
+}
+
+// The design check's lines; asked for on the command line, they are shown
+// even with --quiet.
+void print_design(const CaseFile& file, const platebend_case_summary& m, const Result& result) {
+    DesignResult design;
+    if (!design_of(result, spec_of(file.model), design)) return;
+    std::fputs(design_text(design_limits(file.model), design, m.stress_eq.value, m.w.value,
+                           file.model.units)
+                   .c_str(),
+               stdout);
 }
 
 int solve(const CaseOptions& o, StagedFiles& staged) {
@@ -70,12 +78,30 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
                      why.c_str());
         return kExitFailed;
     }
+    std::vector<Material> materials;
+    if (!o.materials.empty()) {
+        std::string materials_text;
+        std::vector<CaseFileError> errors;
+        if (!read_case_text(o.materials, materials_text, why)) {
+            std::fprintf(stderr, "platebend: %s: cannot read: %s\n", shown(o.materials).c_str(),
+                         why.c_str());
+            return kExitFailed;
+        }
+        if (!parse_materials(materials_text, o.materials, materials, errors)) {
+            print_errors(o.materials, errors);
+            return kExitFailed;
+        }
+    }
     CaseFile file;
     std::vector<CaseFileError> errors;
-    if (!parse_case_file(text, o.input, file, errors)) {
+    if (!parse_case_file(text, o.input, file, errors, materials)) {
         print_errors(o.input, errors);
         return kExitFailed;
     }
+
+    // The command line's limits stand over the file's.
+    if (o.allowable > 0) set_number(file.model, kAllowableStress, o.allowable);
+    if (o.max_deflection > 0) set_number(file.model, kMaxDeflection, o.max_deflection);
 
     OutputTarget csv, plot;
     csv.watched = plot.watched = &staged;
@@ -128,11 +154,10 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
                      m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
     const bool stdout_taken = o.csv == "-" || o.plot == "-";
-    if (!o.quiet && !stdout_taken) print_summary(file, summary, result, o);
-    if (o.allowable > 0 && !stdout_taken) {
-        std::fputs(stress_design_check(file.c.thickness, summary.stress_eq.value, o.allowable).c_str(),
-                   stdout);
-    }
+    if (!o.quiet && !stdout_taken) print_summary(file, summary, o);
+    if (!stdout_taken && (!o.quiet || o.allowable > 0 || o.max_deflection > 0))
+        print_design(file, summary, result);
+
     std::fflush(stdout);
     return kExitOk;
 }
@@ -178,9 +203,15 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
     app.add_option("--plot", o.plot,
                    "draw deflection and radial and tangential stress over the radius (SVG)");
     app.add_option("--allowable", o.allowable,
-                   "print the safety factor against this allowable stress, and the thickness "
-                   "at which the largest von Mises stress equals it")
+                   "check the design against this allowable stress (the case's "
+                   "design.allowable_stress)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--max-deflection", o.max_deflection,
+                   "check the design against this largest |w| (the case's "
+                   "design.max_deflection)")
+        ->check(CLI::PositiveNumber);
+    app.add_option("--materials", o.materials,
+                   "a file of [NAME] material tables, known besides the library's");
     app.add_flag("-q,--quiet", o.quiet, "no summary");
     app.footer("Exit status: 0 solved; 1 the case refused or a file not written (reason on\n"
                "stderr); 2 wrong usage.\n");
@@ -190,10 +221,10 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
         const int code = app.exit(e);
         return code == 0 ? 0 : kExitUsage;
     }
-    const std::string* named[] = {&o.input, &o.csv, &o.plot};
-    const char* roles[] = {"case file", "CSV", "plot"};
-    for (int a = 0; a < 3; ++a) {
-        for (int b = a + 1; b < 3; ++b) {
+    const std::string* named[] = {&o.input, &o.materials, &o.csv, &o.plot};
+    const char* roles[] = {"case file", "materials file", "CSV", "plot"};
+    for (int a = 0; a < 4; ++a) {
+        for (int b = a + 1; b < 4; ++b) {
             if (!named[a]->empty() && !named[b]->empty() && same_file(*named[a], *named[b])) {
                 std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
                              shown(*named[b]).c_str(), roles[a], roles[b]);

@@ -451,7 +451,7 @@ bool read_case_text(const std::string& path, std::string& text, std::string& why
 }
 
 bool parse_case_file(const std::string& text, const std::string& name, CaseFile& file,
-                     std::vector<CaseFileError>& errors) {
+                     std::vector<CaseFileError>& errors, const std::vector<Material>& materials) {
     errors.clear();
     const Lines lines(text);
     if (const int deep = too_deep(text); deep > 0) {
@@ -480,11 +480,12 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     // The units first: every value with a unit is converted into them.
     reader.name(root, kUnitsLength, m);
     reader.name(root, kUnitsForce, m);
-    if (const toml::table* materials = root["materials"].as_table()) {
+    if (const toml::table* own = root["materials"].as_table()) {
         std::vector<CaseFileError> found;
-        read_material_tables(*materials, "materials.", name, m.materials, found);
+        read_material_tables(*own, "materials.", name, m.materials, found);
         for (CaseFileError& e : found) reader.add(std::move(e));
     }
+    m.materials.insert(m.materials.end(), materials.begin(), materials.end());
     for (int k = kInnerRadius; k < kModelKeyCount; ++k) {
         if (k == kDivisions) {
             reader.divisions(root, m);

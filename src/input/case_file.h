@@ -38,8 +38,11 @@ struct CaseFile {
 bool read_case_text(const std::string& path, std::string& text, std::string& why);
 
 // Parses and checks a case file's text; `name` is used in toml++'s own
-// syntax messages only. True with `file` filled, or false with every error.
+// syntax messages only. `materials` (a materials file's) come after the
+// case's own [materials.NAME] and before the library's. True with `file`
+// filled, or false with every error.
 bool parse_case_file(const std::string& text, const std::string& name, CaseFile& file,
-                     std::vector<CaseFileError>& errors);
+                     std::vector<CaseFileError>& errors,
+                     const std::vector<Material>& materials = {});
 
 }  // namespace platebend

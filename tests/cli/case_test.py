@@ -103,10 +103,17 @@ class Solving(Scratch):
         self.assertEqual(done.returncode, 0, done.stderr)
         # Largest sigma_eq is at the centre, where sigma_r = sigma_t = 6 (3 + nu) q a^2 / 16 / h^2.
         centre = 6 * 3.3 * 0.1 * 100 ** 2 / 16 / 100
-        factor = float(done.stdout.split("safety factor ")[1].split()[0])
-        self.assertAlmostEqual(factor, 100 / centre, delta=1e-12)
-        thickness = float(done.stdout.split("minimum thickness (stress) ")[1].split()[0])
-        self.assertAlmostEqual(thickness, 10 * math.sqrt(centre / 100), delta=1e-12)
+        figures = {
+            "utilisation ": centre / 100,
+            "largest load factor ": 100 / centre,
+            "minimum thickness ": 10 * math.sqrt(centre / 100),
+        }
+        for words, exact in figures.items():
+            shown = float(done.stdout.split(words)[1].split()[0])
+            # Six significant digits.
+            self.assertAlmostEqual(shown, exact, delta=5e-6 * exact, msg=words)
+        self.assertIn("(the stress governs)", done.stdout)
+        self.assertIn("largest sigma_eq 12.375 against 100 allowed", done.stdout)
 
     def test_plot_is_an_svg_of_both_panels(self):
         done = run(self.write("disc.toml", DISC), "--plot", self.path("p.svg"), "-q")
@@ -157,6 +164,93 @@ BAD = [
      "load.ring_radius is missing", 11),
     ("not held", DISC.replace('"simply-supported"', '"guided"'), "the plate is not held", 9),
 ]
+
+
+IN_INCHES = """title = "disc in inches"
+[units]
+length = "in"
+force = "lbf"
+[plate]
+inner_radius = 0
+outer_radius = "254 mm"
+thickness = 0.5
+material = "steel-s355"
+[support]
+outer = "clamped"
+[load]
+pressure = "30 psi"
+[design]
+safety_factor = 1.5
+max_deflection = "0.1 mm"
+[output]
+divisions = 20
+"""
+
+
+class Units(Scratch):
+    def test_values_with_units_give_the_bare_numbers_results(self):
+        # The same disc in bare numbers of the declared system (mm, N):
+        # byte for byte the same rows.
+        with_units = DISC.replace("[plate]", '[units]\nlength = "mm"\nforce = "N"\n[plate]') \
+            .replace("outer_radius = 100.0", 'outer_radius = "0.1 m"') \
+            .replace("thickness = 10.0", 'thickness = "1 cm"') \
+            .replace("youngs_modulus = 206000.0", 'youngs_modulus = "206 GPa"') \
+            .replace("pressure = 0.1", 'pressure = "1 bar"')
+        tables = []
+        for name, text in (("bare.toml", DISC), ("units.toml", with_units)):
+            done = run(self.write(name, text), "--csv", self.path(name + ".csv"), "-q")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(self.path(name + ".csv"), "rb") as f:
+                tables.append(f.read())
+        self.assertEqual(tables[0], tables[1])
+
+    def test_a_case_in_inches_and_psi_with_a_material_and_its_design_check(self):
+        done = run(self.write("inches.toml", IN_INCHES))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        out = done.stdout
+        self.assertIn("units:       in and lbf (stresses and pressures lbf/in^2", out)
+        # 254 mm is 10 in; S355's 210 GPa is 30,457,924.9 psi (1 psi =
+        # 6894.757293168361 Pa).
+        self.assertIn("radius 0 to 10, h = 0.5", out)
+        self.assertIn("E = 30457924.92334", out)
+        # A clamped disc: sigma_eq at the rim = 6 q a^2 / (8 h^2) (sigma_r =
+        # 0.75 q a^2 / h^2, sigma_t = nu sigma_r).
+        sigma_r = 0.75 * 30 * 10 ** 2 / 0.5 ** 2
+        sigma_eq = sigma_r * math.sqrt(1 - 0.3 + 0.09)
+        shown = float(out.split("largest sigma_eq = ")[1].split()[0])
+        self.assertAlmostEqual(shown, sigma_eq, delta=5e-6 * sigma_eq)
+        self.assertIn("lbf/in^2 allowed (yield strength 51488.4 lbf/in^2 / safety factor 1.5)", out)
+        self.assertIn("against 0.00393701 in allowed", out)
+
+    def test_a_materials_file(self):
+        materials = self.write("materials.toml",
+                               '[mine]\nyoungs_modulus = "103 GPa"\npoisson_ratio = 0.3\n')
+        case = self.write("mine.toml", IN_INCHES.replace("steel-s355", "mine")
+                          .replace("[design]\nsafety_factor = 1.5\n", "[design]\n")
+                          .replace('length = "in"', 'length = "mm"')
+                          .replace('force = "lbf"', 'force = "N"'))
+        done = run(case, "--materials", materials)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("E = 103000,", done.stdout)
+        unknown = run(case)
+        self.assertEqual(unknown.returncode, 1)
+        self.assertIn("plate.material \"mine\" is not a known material: ", unknown.stderr)
+        self.assertIn("steel-s355", unknown.stderr)
+        bad = self.write("bad.toml", '[mine]\nyoungs_modulus = "103 mm"\n')
+        refused = run(case, "--materials", bad)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("bad.toml:2: mine.youngs_modulus", refused.stderr)
+
+    def test_a_unit_is_refused_where_it_does_not_belong(self):
+        for edit, says in (
+                (("thickness = 0.5", 'thickness = "3 MPa"'), "not a length"),
+                (('length = "in"', 'length = "cubit"'), "is not one of m, mm, cm, um, in, ft"),
+                (('[units]\nlength = "in"\nforce = "lbf"\n', ""), "needs [units]")):
+            bad = self.write("bad.toml", IN_INCHES.replace(*edit))
+            done = run(bad)
+            self.assertEqual(done.returncode, 1, edit)
+            self.assertIn(says, done.stderr)
+            self.assertRegex(done.stderr, r"bad\.toml:\d+: ")
 
 
 class BadFiles(Scratch):
