@@ -744,9 +744,11 @@ _KEYWORDS = {"title": "title", "inner_radius": "plate.inner_radius",
              "pressure_from": "load.pressure_from", "ring_load": "load.ring_load",
              "ring_radius": "load.ring_radius", "divisions": "output.divisions",
              "thermal_expansion": "plate.thermal_expansion",
-             "temperature_difference": "temperature.difference"}
+             "temperature_difference": "temperature.difference",
+             "material": "plate.material"}
 # Keywords that take a table of keys ({"moment": 20}) and a list of entries.
-_TABLE_KEYWORDS = {"inner_edge": "edge.inner", "outer_edge": "edge.outer"}
+_TABLE_KEYWORDS = {"inner_edge": "edge.inner", "outer_edge": "edge.outer", "units": "units",
+                   "design": "design"}
 _LIST_KEYWORDS = {"bands": "pressure", "rings": "ring"}
 # The codes of the warnings for the theory's limits.
 _THEORY_CODES = ("thick_plate", "large_deflection")
@@ -860,6 +862,19 @@ class Model:
     ``inner_edge``, ``outer_edge``
         The edge's keys as a table: ``{"stiffness": k, "moment": M0,
         "rotation": ..., "displacement": ...}`` (``"edge.inner.moment"``...).
+    ``units``
+        The system the model's values are in, ``{"length": "mm", "force":
+        "N"}``; any number may then be a text with its unit (``"12 mm"``,
+        ``"1.6 MPa"``), converted into it.
+    ``material``
+        A material's name (``"steel-s355"``): fills Young's modulus,
+        Poisson's ratio, the thermal expansion and the yield strength not
+        given. Needs ``units``.
+    ``design``
+        The design limits, ``{"safety_factor": 1.5, "allowable_stress": ...,
+        "yield_strength": ..., "max_deflection": ...}``: the result gains
+        ``utilisation``, ``safety_factor``, ``minimum_thickness`` and
+        ``maximum_load_factor``.
     ``bands``
         The bands of pressure, ``[{"value": q, "value_to": q2, "from": r1,
         "to": r2}, ...]``: linear from ``value`` at ``from`` to ``value_to`` at
@@ -910,7 +925,9 @@ class Model:
                  inner_edge: Optional[Mapping[str, float]] = None,
                  outer_edge: Optional[Mapping[str, float]] = None,
                  bands: Optional[Sequence[Mapping[str, float]]] = None,
-                 rings: Optional[Sequence[Mapping[str, float]]] = None):
+                 rings: Optional[Sequence[Mapping[str, float]]] = None,
+                 units: Optional[Mapping[str, str]] = None, material: Optional[str] = None,
+                 design: Optional[Mapping[str, Any]] = None):
         self._destroy = _lib.platebend_model_destroy  # still there at interpreter exit
         self._handle = None
         handle = _lib.platebend_model_create()
@@ -923,7 +940,8 @@ class Model:
                      pressure_from=pressure_from, ring_load=ring_load, ring_radius=ring_radius,
                      divisions=divisions, thermal_expansion=thermal_expansion,
                      temperature_difference=temperature_difference, inner_edge=inner_edge,
-                     outer_edge=outer_edge, bands=bands, rings=rings)
+                     outer_edge=outer_edge, bands=bands, rings=rings, units=units,
+                     material=material, design=design)
         self.update({} if values is None else values,
                     **{name: value for name, value in given.items() if value is not None})
 
@@ -1140,6 +1158,11 @@ class Model:
             else:
                 raise TypeError(f"platebend: unknown keyword {name!r}; one of "
                                 f"{', '.join([*_KEYWORDS, *_TABLE_KEYWORDS, *_LIST_KEYWORDS])}")
+        # The units before any value that may carry a unit; the material
+        # after every key, as a case file reads them.
+        for key, value in flat:
+            if isinstance(key, str) and key.startswith("units."):
+                self.set(key, value)
         for name, entries in lists:
             self._live()
             self._replace_list(name, entries)
@@ -1148,10 +1171,13 @@ class Model:
         # added before the next is set.
         def order(item):
             entry = _ENTRY.match(item[0]) if isinstance(item[0], str) else None
+            if item[0] == "plate.material":
+                return (2, "", 0)
             return (0, "", 0) if entry is None else (1, entry[1], int(entry[2]))
 
         for key, value in sorted(flat, key=order):
-            self.set(key, value)
+            if not (isinstance(key, str) and key.startswith("units.")):
+                self.set(key, value)
 
     _MISSING = object()
 

@@ -288,3 +288,47 @@ def test_a_closed_model_cannot_be_used():
         assert solve_flange(model).row_count == 101
     with pytest.raises(ValueError, match="closed"):
         model.solve()
+
+
+def test_units_material_and_design_check():
+    # A clamped disc in inches and psi: S355 (210 GPa, yield 355 MPa) in
+    # psi through 1 psi = 6894.757293168361 Pa; sigma_eq at the rim is
+    # 0.75 q a^2 / h^2 * sqrt(1 - nu + nu^2), the design's figures follow
+    # sigma ~ h^-2 and w ~ h^-3.
+    psi = 6894.757293168361
+    m = platebend.Model(units={"length": "in", "force": "lbf"}, inner_radius=0,
+                        outer_radius="254 mm", thickness=0.5, material="steel-s355",
+                        outer="clamped", pressure="30 psi",
+                        design={"safety_factor": 1.5, "max_deflection": "0.1 mm"})
+    assert m["plate.outer_radius"] == 10.0
+    assert m["plate.youngs_modulus"] == pytest.approx(210e9 / psi, rel=1e-15)
+    assert m["plate.material"] == "steel-s355"
+    r = m.solve()
+    sigma = 0.75 * 30 * 10 ** 2 / 0.5 ** 2 * math.sqrt(1 - 0.3 + 0.09)
+    allowed = 355e6 / psi / 1.5
+    assert r.values["stress_eq_max"] == pytest.approx(sigma, rel=1e-12)
+    assert r.values["safety_factor"] == pytest.approx(355e6 / psi / sigma, rel=1e-12)
+    u = max(sigma / allowed, r.values["w_max"] / (0.1 / 25.4))
+    assert r.values["utilisation"] == pytest.approx(u, rel=1e-12)
+    thicker = platebend.Model(m.to_dict())
+    thicker["plate.thickness"] = r.values["minimum_thickness"]
+    assert thicker.solve().values["utilisation"] == pytest.approx(1, abs=1e-9)
+    # The same model round-trips through its keys.
+    assert platebend.Model(m.to_dict()).solve().values["utilisation"] == r.values["utilisation"]
+
+
+@pytest.mark.parametrize("key,value", [
+    ("plate.thickness", "3 MPa"),            # a stress is no length
+    ("plate.thickness", "3 furlong"),        # an unknown unit
+    ("units.length", "in"),                  # the units stay once values are in them
+    ("plate.material", "unobtainium"),
+])
+def test_a_value_the_units_refuse(key, value):
+    m = platebend.Model(units={"length": "mm", "force": "N"}, thickness="3 mm")
+    with pytest.raises(ValueError, match=re.escape(key)):
+        m[key] = value
+
+
+def test_a_unit_needs_units():
+    with pytest.raises(ValueError, match="plate.thickness"):
+        platebend.Model(thickness="3 mm")
