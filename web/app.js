@@ -624,6 +624,7 @@
 
   function showCase(reply) {
     clearCase();
+    offerMaterials(reply.materials);
     const list = field("case-summary");
     if (reply.errors) {
       for (const e of reply.errors) caseMessage(e.key, e.text, true);
@@ -663,6 +664,7 @@
       ? "closed form, no discretisation error; no rounding estimate in this browser"
       : `closed form; estimated rounding error ${s.error_estimate.toPrecision(2)} of the ` +
         "largest values", "error_estimate", s.error_estimate);
+    showCaseCalculation(list, s, reply.model);
     field("case-plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
     // The rows from the result's columns, in the order the result lists them.
     const names = Object.keys(reply.columns);
@@ -675,6 +677,38 @@
     offerCase("download-case-svg", reply.svg, "image/svg+xml");
     field("case-progress").textContent = `Done: ${reply.rows} rows.`;
     body.dataset.caseState = "done";
+  }
+
+  // The units a case declares, and its design check where it has one.
+  function showCaseCalculation(list, s, model) {
+    const length = model["units.length"], force = model["units.force"];
+    const inLength = length ? ` ${length}` : "";
+    if (length) {
+      summaryItem(list, "Units", `${length} and ${force} (stresses ${force}/${length}², moments ` +
+                  `${force}·${length}/${length})`, "units", `${length} ${force}`);
+    }
+    if (s.utilisation === undefined) return;
+    summaryItem(list, "Utilisation", format(s.utilisation), "utilisation", s.utilisation);
+    if (!Number.isNaN(s.safety_factor)) {
+      summaryItem(list, "Safety factor on yield", format(s.safety_factor), "safety_factor",
+                  s.safety_factor);
+    }
+    summaryItem(list, "Minimum thickness", Number.isNaN(s.minimum_thickness)
+      ? "none meets the limits" : `${format(s.minimum_thickness)}${inLength} (meets every limit)`,
+      "minimum_thickness", s.minimum_thickness);
+    summaryItem(list, "Largest load factor", Number.isNaN(s.maximum_load_factor)
+      ? "none" : format(s.maximum_load_factor), "maximum_load_factor", s.maximum_load_factor);
+  }
+
+  // The library's materials, offered as the material field's choices.
+  function offerMaterials(names) {
+    const list = field("materials");
+    if (!names || list.children.length > 0) return;
+    for (const name of names) {
+      const option = document.createElement("option");
+      option.value = name;
+      list.append(option);
+    }
   }
 
   let caseTimer = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "api/handles.h"
+#include "input/materials.h"
 #include "input/reader.h"
 #include "model/model.h"
 #include "model/plate.h"
@@ -101,6 +102,34 @@ EMSCRIPTEN_KEEPALIVE char* platebend_web_model_check(const platebend_model* mode
 // The program's outputs for a model (platebend solve --csv and --plot, byte
 // for byte): rows.csv and plot.svg in `dir`. Returns a platebend status: a
 // model that cannot be solved writes nothing.
+// Sets a key from a form's text: a title, a support, a unit of the system,
+// the material, or a number with its unit ("12 mm"), as the case file would
+// take it. Returns "" when set, else the reason beginning with the key (in
+// memory the caller frees with free()); NULL when out of memory.
+EMSCRIPTEN_KEEPALIVE char* platebend_web_set_text(platebend_model* model, const char* key,
+                                                  const char* text) {
+    try {
+        if (model == nullptr || key == nullptr || text == nullptr) return copy_for_caller("no model");
+        std::string why;
+        if (set_model_text(model->model, key, text, why)) return copy_for_caller("");
+        // A reason that quotes the value begins with it; the key goes first.
+        return copy_for_caller(std::string(key) + " " + why);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The names of the library's materials, one a line (free() it).
+EMSCRIPTEN_KEEPALIVE char* platebend_web_materials() {
+    try {
+        std::string names;
+        for (const Material& m : library_materials()) names += m.name + "\n";
+        return copy_for_caller(names);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE int platebend_web_model_files(const platebend_model* model, const char* dir) {
     if (model == nullptr || dir == nullptr) return PLATEBEND_INVALID_ARGUMENT;
     try {

@@ -52,6 +52,25 @@ Read read_value(const std::string& text, double& number, std::int64_t& integer) 
     return Read::other;
 }
 
+// "12 mm", "1.6 MPa", "-3e-2 in": a number, then a letter, a micro or
+// degree sign (what a unit begins with).
+bool has_unit(const std::string& text) {
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return false;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' ||
+                               text[i] == 'e' || text[i] == 'E' ||
+                               ((text[i] == '+' || text[i] == '-') && i > digits &&
+                                (text[i - 1] == 'e' || text[i - 1] == 'E'))))
+        ++i;
+    if (i == digits) return false;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i == text.size()) return false;
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+}
+
 }  // namespace
 
 extern "C" {
@@ -90,6 +109,8 @@ EMSCRIPTEN_KEEPALIVE char* platebend_web_number(const char* key, const char* tex
             *value = number;
             return copy_for_caller("");
         }
+        // A number with its unit ("12 mm") is the model's to convert.
+        if (type == KeyType::number && has_unit(given)) return nullptr;
         std::string why = name + " \"" + given + "\" is not " +
                           (type == KeyType::whole_number ? "a whole number" : "a number");
         // "0,3": the comma of a decimal fraction, where a point belongs.

@@ -142,7 +142,11 @@ function addEntries(module, model, lists, list, index) {
 // concern.
 function setFields(module, model, fields, lists, scratch) {
   const errors = [];
-  for (const [key, text] of fields) {
+  // The material after every other key, as a case file reads it: a value
+  // given beside it stands.
+  const ordered = [...fields.filter(([key]) => key !== "plate.material"),
+                   ...fields.filter(([key]) => key === "plate.material")];
+  for (const [key, text] of ordered) {
     const entry = LIST_KEY.exec(key);
     if (entry && entry[1] in lists) addEntries(module, model, lists, entry[1], Number(entry[2]));
     if (text.trim() === "") continue;
@@ -150,8 +154,13 @@ function setFields(module, model, fields, lists, scratch) {
       ["string", "string", "number"], [key, text, scratch]));
     let status;
     if (reason === null) {
-      status = module.ccall("platebend_model_set_text", "number", ["number", "string", "string"],
-                            [model, key, text]);
+      // A text, a name or a value with its unit: the library's own reason
+      // when refused.
+      const why = takeText(module, module.ccall("platebend_web_set_text", "number",
+        ["number", "string", "string"], [model, key, text]));
+      if (why === null) throw new Error("out of memory");
+      if (why !== "") errors.push({ key, text: why });
+      continue;
     } else if (reason !== "") {
       errors.push({ key, text: reason });
       continue;
@@ -231,18 +240,21 @@ function solveCase(module, dir, fields) {
   try {
     return withScratch(module, (scratch) => {
       const keys = modelKeys(module);
+      const materials = lines(takeText(module, module._platebend_web_materials()) ?? "");
       const refused = setFields(module, model, fields, listFields(keys), scratch);
       // A field refused is unset in the model: its own reason says more
       // than "missing".
       const findings = checkModel(module, model, keys)
         .filter((f) => !refused.some((r) => r.key === f.key));
-      if (refused.length + findings.length > 0) return { errors: [...refused, ...findings] };
+      if (refused.length + findings.length > 0) {
+        return { errors: [...refused, ...findings], materials };
+      }
 
       module.HEAPU32[scratch >> 2] = 0;
       const status = module._platebend_model_solve(model, 0, scratch);
       const result = module.HEAPU32[scratch >> 2];
       try {
-        const reply = { status, statusText: statusText(module, status),
+        const reply = { status, statusText: statusText(module, status), materials,
                         model: modelValues(module, model, keys, scratch) };
         if (result !== 0) Object.assign(reply, resultContents(module, result, scratch));
         if (status !== 0) return reply;

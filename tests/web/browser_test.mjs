@@ -440,6 +440,39 @@ try {
         /Outer edge\s*elastic: force .* edge moment /.test(await page.textContent("#case-summary")),
         "the elastic edge's force and moment are shown", `${shownMoment} against ${edgeMoment}`);
 
+  // Units, a material and a design check: "1.2 cm", the material's E and
+  // nu and the allowed stress in MPa give the program's rows for the same
+  // case in the declared system, and its design figures.
+  const unitsToml = elasticToml("5e5")
+    .replace("[plate]", "[units]\nlength = \"mm\"\nforce = \"N\"\n[plate]")
+    .replace("youngs_modulus = 206000\npoisson_ratio = 0.3\n", "material = \"steel-s355\"\n")
+    .replace("thickness = 12", "thickness = \"1.2 cm\"") +
+    "[design]\nallowable_stress = \"200 MPa\"\n";
+  const inUnits = solveCase("units", unitsToml);
+  check(inUnits.status === 0, "the program solves the case in units", inUnits.findings);
+  const programSummary = spawnSync(args.program, ["solve", join(scratch, "units.toml")],
+                                   { encoding: "utf8" }).stdout;
+  await page.selectOption("#units_length", "mm");
+  await page.selectOption("#units_force", "N");
+  await page.fill("#material", "steel-s355");
+  await page.fill("#youngs_modulus", "");
+  await page.fill("#poisson_ratio", "");
+  await page.fill("#thickness", "1.2 cm");
+  await page.fill("#allowable_stress", "200 MPa");
+  await caseState("done");
+  const shownUtilisation = await caseValue("utilisation");
+  const printedUtilisation = Number(/utilisation (\S+)/.exec(programSummary)[1]);
+  check(sameCsv(await downloaded("#download-case-csv"), inUnits.csv, 51) &&
+        Math.abs(shownUtilisation - printedUtilisation) <= 5e-6 * printedUtilisation &&
+        (await page.textContent("#case-summary")).includes("mm and N"),
+        "a case in units with a material and a design check gives the program's rows and figures",
+        `${shownUtilisation} against ${printedUtilisation}`);
+  await page.fill("#thickness", "1.2 furlong");
+  await caseState("invalid");
+  check((await caseMessage("thickness")).includes("unknown unit \"furlong\""),
+        "an unknown unit is named beside its field", await caseMessage("thickness"));
+  await page.fill("#thickness", "12");
+
   // A link's values are checked as the form's own: a select's value that
   // is not one of its options (here one that would add the lines of
   // another plate to the input file) and a number with a tab are refused
