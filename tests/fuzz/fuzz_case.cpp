@@ -15,6 +15,7 @@
 #include "input/case_file.h"
 #include "model/plate_spec.h"
 #include "run/case_run.h"
+#include "run/design.h"
 
 using namespace platebend;
 
@@ -47,5 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platebend_case_summary summary{};
     const CaseRowObserver observer{no_row, nullptr};
     if (run_plate(plate, &observer, summary) != PLATEBEND_OK) std::abort();
+    // The design check solves the plate again, thicker or more loaded.
+    if (has_design(file.model)) {
+        DesignResult design;
+        if (evaluate_design(plate, design_limits(file.model), summary, nullptr, design) !=
+            PLATEBEND_OK)
+            std::abort();
+    }
     return 0;
 }
