@@ -32,9 +32,6 @@
 namespace platebend::cli {
 namespace {
 
-// Outer-edge residuals above this are reported.
-constexpr double kResidualWarning = 1e-6;
-
 std::string parent_of(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -198,25 +195,20 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
         }
     }
 
-    const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
     if (o.converge && !start.converged) {
         char text[4400];
         std::snprintf(text, sizeof text,
-                      "%s: warning: --converge stopped after %d Newton iterations with the outer-edge "
+                      "%s: warning: --converge stopped after %d Newton update%s with the outer-edge "
                       "residual %.2g, above the tolerance %g%s; the tables hold that solution",
-                      shown(input).c_str(), start.iterations, summary.edge_residual, o.tolerance,
-                      start.stalled ? " (a further iteration no longer reduced it: the floor of "
+                      shown(input).c_str(), start.iterations, start.iterations == 1 ? "" : "s",
+                      summary.edge_residual, o.tolerance,
+                      start.stalled ? " (a further update no longer reduced it: the floor of "
                                       "double arithmetic)"
                                     : "");
         say(err, text);
     } else if (!o.converge && !(summary.edge_residual <= kResidualWarning)) {
-        char text[4400];
-        std::snprintf(text, sizeof text,
-                      "%s: warning: the outer-edge condition is not met: the end %s is %.2g of the "
-                      "largest %s in the table (the ten Newton iterations did not converge; "
-                      "--converge gives the converged solution)",
-                      shown(input).c_str(), quantity, summary.edge_residual, quantity);
-        say(err, text);
+        say(err, shown(input) + ": warning: " +
+                     edge_residual_warning(s.EDGE_KIND, summary.edge_residual));
     }
     // Where thin-plate, small-deflection theory stops holding.
     for (const TheoryWarning& w : theory_warnings(s.H, s.R2 - s.R1, summary.w.value))

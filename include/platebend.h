@@ -183,8 +183,11 @@ typedef struct platebend_summary {
      * |moment_r| (edge kind 2); 0 when the end value is exactly 0. */
     double edge_residual;
     int64_t row_count;           /* rows of the solution: max(ndiv, 0) + 1 */
-    int32_t iterations;          /* Newton iterations computed */
-    int32_t converged;           /* converge option: 1 if the tolerance was met */
+    /* Newton updates computed: with main1's method those of its ten that
+     * were needed (once an iterate repeats bit for bit, the rest repeat
+     * exactly and are not computed); with the converge option those made. */
+    int32_t iterations;
+    int32_t converged;           /* 1 if edge_residual met the tolerance (either method) */
 } platebend_summary;
 
 /* Reports `done` of `total` integrations across the plate. */
@@ -244,7 +247,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
  * "warning: "): the thickness above a tenth of the radial span (thin-plate
  * theory misses the shear deflection), the largest |w| above a quarter of
  * the thickness (small-deflection theory misses the membrane action); each
- * names the model that fits better. Returns PLATEBEND_OK when checked. */
+ * names the model that fits better. And (field -1) an outer-edge residual
+ * above 1e-6 that did not meet the tolerance: main1's method leaves edge
+ * kind 1 there. Returns PLATEBEND_OK when checked. */
 PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate* plate,
                                                           const platebend_summary* summary,
                                                           platebend_diagnostic* diagnostics,

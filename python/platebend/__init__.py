@@ -351,6 +351,19 @@ def _take_columns_and_extremes(result, rows: np.ndarray, fields, summary) -> Non
         setattr(result, f"{name}_max_r", extreme.r)
 
 
+_NEWTON_UPDATES = 10  # main1's fixed count
+
+
+def _method_words(computed: int, converge: bool, converged: bool, tolerance: float) -> str:
+    """The program's "method:" line (seed_summary_text, newton_updates_words
+    in the library), word for word: one name and meaning for the count."""
+    if converge:
+        return (f"converged solution, Newton updates computed: {computed} (tolerance "
+                f"{tolerance:.6g} {'met' if converged else 'not met'})")
+    rest = " (the rest repeat exactly)" if computed < _NEWTON_UPDATES else ""
+    return f"main1's shooting, Newton updates computed: {computed} of {_NEWTON_UPDATES}{rest}"
+
+
 _TABLE_HEADER = bytes.fromhex(
     "94BC8C610995CF88CA098C588ECE098BC897A609D3B0D2DDC44D720989"
     "9E97CD83D072098373836283608CEB8DB750650D0A")
@@ -373,27 +386,36 @@ class Result:
         How far the outer-edge condition is from holding, relative to the
         largest slope (edge kinds 0, 1) or radial moment (2).
     iterations : int
-        Newton iterations computed.
+        Newton updates computed: with ``main1``'s method, those of its ten
+        that were needed (once an iterate repeats bit for bit the rest repeat
+        exactly); with ``converge=True``, those made.
     converged : bool
-        With ``converge=True``: the tolerance was met.
+        The residual met the tolerance (with either method).
+    method : str
+        The method and its Newton updates in words, as the program prints
+        them: "main1's shooting, Newton updates computed: 4 of 10 (the rest
+        repeat exactly)".
     plate : Plate
         The plate solved.
     """
 
-    def __init__(self, plate: Plate, rows: np.ndarray, summary: _native.CSummary):
+    def __init__(self, plate: Plate, rows: np.ndarray, summary: _native.CSummary,
+                 converge: bool = False, tolerance: float = 1e-12):
         self.plate = plate
         self._rows = rows
         _take_columns_and_extremes(self, rows, _native.ROW_FIELDS, summary)
         self.edge_residual = summary.edge_residual
         self.iterations = summary.iterations
         self.converged = bool(summary.converged)
+        self.method = _method_words(self.iterations, converge, self.converged, tolerance)
 
     def __repr__(self) -> str:
         return (f"<platebend.Result: {len(self.r)} rows, max |w| {self.w_max:.6g} at r = "
                 f"{self.w_max_r:.6g}, max |sigma_r| {self.stress_r_max:.6g} at r = "
                 f"{self.stress_r_max_r:.6g}, max |sigma_t| {self.stress_t_max:.6g} at r = "
                 f"{self.stress_t_max_r:.6g}, max sigma_eq {self.stress_eq_max:.6g} at r = "
-                f"{self.stress_eq_max_r:.6g}, edge residual {self.edge_residual:.2g}>")
+                f"{self.stress_eq_max_r:.6g}, edge residual {self.edge_residual:.2g}, "
+                f"{self.method}>")
 
     def table_bytes(self) -> bytes:
         """The exact bytes ``main1`` writes to ``OUT_M.xls`` for this plate
@@ -456,6 +478,9 @@ def _plate_refused(c: _native.CPlate, errors: List[Diagnostic]) -> PlateError:
     return error
 
 
+_RESIDUAL_WARNING = "the outer-edge condition is not met"
+
+
 def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
           max_iterations: int = 50, check: bool = True) -> Result:
     """Solves a plate.
@@ -495,6 +520,10 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
     TheoryWarning
         A thickness above a tenth of ``r2 - r1``, or a largest |w| above a
         quarter of the thickness (see :class:`TheoryWarning`).
+    PlatebendWarning
+        An outer-edge residual above 1e-6 that did not meet the tolerance
+        (``main1``'s method leaves edge kind 1 there; ``converge=True``
+        meets it).
     """
     c = plate._c()
     if check:
@@ -515,11 +544,13 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
                                       rows.ctypes.data_as(ctypes.c_void_p), count,
                                       ctypes.byref(summary))
     _check(status)
-    result = Result(plate, rows, summary)
+    result = Result(plate, rows, summary, converge, float(tolerance))
     for d in _diagnostics(lambda out, n, found: _lib.platebend_check_solution(
             ctypes.byref(c), ctypes.byref(summary), out, n, found)):
         text = d.text[len("warning: "):] if d.text.startswith("warning: ") else d.text
-        warnings.warn(text, TheoryWarning, stacklevel=2)
+        # The outer-edge residual is the method's, not the theory's.
+        category = PlatebendWarning if text.startswith(_RESIDUAL_WARNING) else TheoryWarning
+        warnings.warn(text, category, stacklevel=2)
     return result
 
 

@@ -23,6 +23,7 @@
 #include "run/summary.h"
 
 #include "model/version.h"
+#include "output/words.h"
 
 namespace platebend {
 namespace {
@@ -185,6 +186,14 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate*
             const bool thickness = !w.key.empty();
             found.push_back(Diagnostic{thickness ? 6 : 0, thickness ? 4 : -1,
                                        "warning: " + w.text, false});
+        }
+        // A table whose outer edge does not hold its condition is no answer
+        // to the plate asked for, whichever door shows it.
+        if (!(summary->edge_residual <= kResidualWarning) && summary->converged == 0) {
+            found.push_back(Diagnostic{0, -1,
+                                       "warning: " + edge_residual_warning(plate->edge_kind,
+                                                                           summary->edge_residual),
+                                       false});
         }
         copy_diagnostics(found, diagnostics, capacity, count);
         return int{PLATEBEND_OK};

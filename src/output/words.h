@@ -15,6 +15,26 @@ namespace platebend {
 // The shortest text that reads back as the same double.
 std::string shortest(double v);
 
+// A number as a summary shows it: rounded to 6 significant digits, without
+// trailing zeros, in plain notation from 1e-4 up to 1e7 ("200000", "1.1508",
+// "100", "-0.5", "0") and with an exponent beyond ("1e-09", "2.5e+07"); both
+// zeros read "0", and "nan", "inf", "-inf" as printf writes them. The tables
+// and CSVs keep full precision; this is for people reading a result.
+std::string sig6(double v);
+
+// The seed method's Newton count in words, the one wording every door
+// shows. main1's method: "Newton updates computed: 4 of 10 (the rest
+// repeat exactly)" (its ten updates stop being computed once an iterate
+// repeats bit for bit; the remaining ones would give the same bits). The
+// converged solution: "Newton updates computed: 2 (tolerance 1e-12 met)" or
+// "... (tolerance 1e-12 not met)".
+std::string newton_updates_words(int computed, bool converge, bool converged, double tolerance);
+
+// The warning where a solution leaves the outer-edge condition unmet (its
+// residual above kResidualWarning, as main1's method leaves edge code 1),
+// without "warning: ".
+std::string edge_residual_warning(std::int32_t edge_kind, double edge_residual);
+
 // printf-formatted text appended to `text`.
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 0)))

@@ -37,6 +37,7 @@ struct SolveOutcome {
     int iterations;  // Newton updates computed
     bool converged;  // converge method: the tolerance was met
     bool stalled;    // converge method: stopped where an update no longer reduced the residual
+    double tolerance;  // the method's tolerance, which the summary's residual is held to
 };
 
 // The shooting alone: leaves X = R1 and Y at the start found by the method.

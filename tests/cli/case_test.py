@@ -104,9 +104,10 @@ class Solving(Scratch):
         # Largest sigma_eq is at the centre, where sigma_r = sigma_t = 6 (3 + nu) q a^2 / 16 / h^2.
         centre = 6 * 3.3 * 0.1 * 100 ** 2 / 16 / 100
         factor = float(done.stdout.split("safety factor ")[1].split()[0])
-        self.assertAlmostEqual(factor, 100 / centre, delta=1e-12)
+        # Six significant digits, as every summary shows them.
+        self.assertEqual(factor, float("%.6g" % (100 / centre)))
         thickness = float(done.stdout.split("minimum thickness (stress) ")[1].split()[0])
-        self.assertAlmostEqual(thickness, 10 * math.sqrt(centre / 100), delta=1e-12)
+        self.assertEqual(thickness, float("%.6g" % (10 * math.sqrt(centre / 100))))
 
     def test_plot_is_an_svg_of_both_panels(self):
         done = run(self.write("disc.toml", DISC), "--plot", self.path("p.svg"), "-q")
