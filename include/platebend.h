@@ -201,7 +201,7 @@ typedef struct platebend_options {
     size_t size;                    /* sizeof(platebend_options); set by init */
     platebend_progress_fn progress; /* NULL: no reports */
     void* progress_context;
-    /* 0 (default): main1's method, ten Newton iterations whose derivative
+    /* 0 (default): main1's method, ten Newton updates whose derivative
      * for edge kind 1 holds the curvature fixed; the rows are main1's.
      * 1: the converged solution: Newton with the exact derivative until the
      * outer-edge residual is at most `tolerance` or `max_iterations` updates

@@ -489,7 +489,7 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
     ----------
     plate : Plate
     converge : bool
-        False: ``main1``'s method, ten fixed Newton iterations; the first seven
+        False: ``main1``'s method, ten Newton updates; the first seven
         arrays are then bit for bit ``main1``'s table. True: Newton with the
         exact derivative until the outer-edge residual is at most
         ``tolerance``, within ``max_iterations``.

@@ -58,8 +58,8 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
     const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
     appendf(text, "outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
             quantity, m.edge_residual, quantity);
-    appendf(text, "method:      %s%s\n", converge ? "converged solution, " : "main1's shooting, ",
-            newton_updates_words(m.iterations, converge, m.converged != 0, tolerance).c_str());
+    appendf(text, "method:      %s\n",
+            seed_method_words(m.iterations, converge, m.converged != 0, tolerance).c_str());
     if (!table_where.empty()) {
         appendf(text, "table:       %s (%lld rows)\n", table_where.c_str(),
                 static_cast<long long>(m.row_count));

@@ -58,6 +58,11 @@ std::string newton_updates_words(int computed, bool converge, bool converged, do
     return computed < kNewtonIterations ? text + " (the rest repeat exactly)" : text;
 }
 
+std::string seed_method_words(int computed, bool converge, bool converged, double tolerance) {
+    return (converge ? "converged solution, " : "main1's shooting, ") +
+           newton_updates_words(computed, converge, converged, tolerance);
+}
+
 std::string edge_residual_warning(std::int32_t edge_kind, double edge_residual) {
     const char* quantity = edge_kind == 2 ? "moment" : "slope";
     std::string text = "the outer-edge condition is not met: the end ";

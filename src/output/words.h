@@ -30,6 +30,11 @@ std::string sig6(double v);
 // "... (tolerance 1e-12 not met)".
 std::string newton_updates_words(int computed, bool converge, bool converged, double tolerance);
 
+// The method and its count, as the summaries show it: "main1's shooting,
+// Newton updates computed: 4 of 10 (the rest repeat exactly)" or
+// "converged solution, Newton updates computed: ...".
+std::string seed_method_words(int computed, bool converge, bool converged, double tolerance);
+
 // The warning where a solution leaves the outer-edge condition unmet (its
 // residual above kResidualWarning, as main1's method leaves edge code 1),
 // without "warning: ".

@@ -21,7 +21,7 @@ void derive_constants(SolverState& s, std::int32_t nstep);
 // derives the constants. PLATEBEND_OK or the refusal.
 platebend_status prepare_plate(SolverState& s, std::int32_t& nstep);
 
-// How the start is found: main1's ten fixed iterations, or the converged
+// How the start is found: main1's ten Newton updates, or the converged
 // solution.
 struct SolveMethod {
     bool converge;

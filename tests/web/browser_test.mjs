@@ -140,6 +140,13 @@ try {
         "the summary's largest von Mises stress is the program's", `${pageEq} against ${nativeEq}`);
   const governing = /governing: the (\w+) stress/.exec(filled.summary)[1];
   check(await value("governing") === governing, "the summary names the program's governing stress");
+  // The same words and six-digit numbers as the program's summary.
+  const shown = (key) => page.textContent(`#summary [data-key=${key}]`);
+  const method = /method:      (.*)/.exec(filled.summary)[1];
+  check(await shown("iterations") === method, "the method and its Newton updates in the program's words",
+        await shown("iterations"));
+  check(filled.summary.includes(`largest |w| = ${await shown("w_max")} (`),
+        "the largest |w| shown as the program prints it", await shown("w_max"));
   check(await page.locator("#plot svg").count() === 1, "the plot is drawn");
   // h = 12.5 over a span of 90: more than a tenth, as the program warns.
   const seedWarnings = (await page.locator("#warnings li").allTextContents())
