@@ -25,7 +25,8 @@ std::string sig6(double v);
 // The seed method's Newton count in words, the one wording every door
 // shows. main1's method: "Newton updates computed: 4 of 10 (the rest
 // repeat exactly)" (its ten updates stop being computed once an iterate
-// repeats bit for bit; the remaining ones would give the same bits). The
+// repeats bit for bit: the remaining ones would repeat the same value, or
+// the same cycle, often two doubles a last bit apart). The
 // converged solution: "Newton updates computed: 2 (tolerance 1e-12 met)" or
 // "... (tolerance 1e-12 not met)".
 std::string newton_updates_words(int computed, bool converge, bool converged, double tolerance);
