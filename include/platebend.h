@@ -242,6 +242,24 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
                                                  platebend_row* rows, size_t row_count,
                                                  platebend_summary* summary);
 
+/* Since 1.2: a number as every summary shows it: six significant digits,
+ * plain from 1e-4 up to 1e7 ("200000", "1.1508", "0.00751907"), with an
+ * exponent beyond ("1e-09"); "0", "nan", "inf", "-inf". Writes it with its
+ * NUL into text (32 bytes always suffice). PLATEBEND_INVALID_ARGUMENT for a
+ * NULL text or a size it does not fit (text then holds "" if size > 0). */
+PLATEBEND_API int PLATEBEND_CALL platebend_number_text(double value, char* text, size_t size);
+
+/* Since 1.2: the method of a solve and its Newton updates as the summaries
+ * say it: "main1's shooting, Newton updates computed: 4 of 10 (the rest
+ * repeat exactly)", or with options.converge "converged solution, Newton
+ * updates computed: 1 (tolerance 1e-12 met)". options as given to
+ * platebend_solve (NULL: main1's method). Writes it with its NUL into text
+ * (128 bytes always suffice); PLATEBEND_INVALID_ARGUMENT for a NULL summary
+ * or text, options platebend_solve refuses, or a size it does not fit. */
+PLATEBEND_API int PLATEBEND_CALL platebend_method_text(const platebend_summary* summary,
+                                                       const platebend_options* options,
+                                                       char* text, size_t size);
+
 /* Since 1.2: where a solved plate leaves the theory's limits. Warnings
  * (is_error 0, field 4 for the thickness or -1, the text beginning
  * "warning: "): the thickness above a tenth of the radial span (thin-plate

@@ -351,17 +351,21 @@ def _take_columns_and_extremes(result, rows: np.ndarray, fields, summary) -> Non
         setattr(result, f"{name}_max_r", extreme.r)
 
 
-_NEWTON_UPDATES = 10  # main1's fixed count
+def _number(v: float) -> str:
+    """A number as every summary shows it, in the library's words: six
+    significant digits ("200000", "1.1508", "1e-09")."""
+    text = ctypes.create_string_buffer(32)
+    _check(_lib.platebend_number_text(float(v), text, len(text)))
+    return text.value.decode()
 
 
-def _method_words(computed: int, converge: bool, converged: bool, tolerance: float) -> str:
-    """The program's "method:" line (seed_summary_text, newton_updates_words
-    in the library), word for word: one name and meaning for the count."""
-    if converge:
-        return (f"converged solution, Newton updates computed: {computed} (tolerance "
-                f"{tolerance:.6g} {'met' if converged else 'not met'})")
-    rest = " (the rest repeat exactly)" if computed < _NEWTON_UPDATES else ""
-    return f"main1's shooting, Newton updates computed: {computed} of {_NEWTON_UPDATES}{rest}"
+def _method_words(summary: "_native.CSummary", options: "_native.COptions") -> str:
+    """The method and its Newton updates in the library's words, as the
+    program's summary says them."""
+    text = ctypes.create_string_buffer(128)
+    _check(_lib.platebend_method_text(ctypes.byref(summary), ctypes.byref(options), text,
+                                      len(text)))
+    return text.value.decode()
 
 
 _TABLE_HEADER = bytes.fromhex(
@@ -400,21 +404,22 @@ class Result:
     """
 
     def __init__(self, plate: Plate, rows: np.ndarray, summary: _native.CSummary,
-                 converge: bool = False, tolerance: float = 1e-12):
+                 method: str):
         self.plate = plate
         self._rows = rows
         _take_columns_and_extremes(self, rows, _native.ROW_FIELDS, summary)
         self.edge_residual = summary.edge_residual
         self.iterations = summary.iterations
         self.converged = bool(summary.converged)
-        self.method = _method_words(self.iterations, converge, self.converged, tolerance)
+        self.method = method
 
     def __repr__(self) -> str:
-        return (f"<platebend.Result: {len(self.r)} rows, max |w| {self.w_max:.6g} at r = "
-                f"{self.w_max_r:.6g}, max |sigma_r| {self.stress_r_max:.6g} at r = "
-                f"{self.stress_r_max_r:.6g}, max |sigma_t| {self.stress_t_max:.6g} at r = "
-                f"{self.stress_t_max_r:.6g}, max sigma_eq {self.stress_eq_max:.6g} at r = "
-                f"{self.stress_eq_max_r:.6g}, edge residual {self.edge_residual:.2g}, "
+        n = _number
+        return (f"<platebend.Result: {len(self.r)} rows, max |w| {n(self.w_max)} at r = "
+                f"{n(self.w_max_r)}, max |sigma_r| {n(self.stress_r_max)} at r = "
+                f"{n(self.stress_r_max_r)}, max |sigma_t| {n(self.stress_t_max)} at r = "
+                f"{n(self.stress_t_max_r)}, max sigma_eq {n(self.stress_eq_max)} at r = "
+                f"{n(self.stress_eq_max_r)}, edge residual {self.edge_residual:.2g}, "
                 f"{self.method}>")
 
     def table_bytes(self) -> bytes:
@@ -544,7 +549,7 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
                                       rows.ctypes.data_as(ctypes.c_void_p), count,
                                       ctypes.byref(summary))
     _check(status)
-    result = Result(plate, rows, summary, converge, float(tolerance))
+    result = Result(plate, rows, summary, _method_words(summary, options))
     for d in _diagnostics(lambda out, n, found: _lib.platebend_check_solution(
             ctypes.byref(c), ctypes.byref(summary), out, n, found)):
         text = d.text[len("warning: "):] if d.text.startswith("warning: ") else d.text
@@ -698,9 +703,10 @@ class CaseResult:
         self.error_estimate = summary.error_estimate
 
     def __repr__(self) -> str:
-        return (f"<platebend.CaseResult: {len(self.r)} rows, max |w| {self.w_max:.6g} at r = "
-                f"{self.w_max_r:.6g}, max sigma_eq {self.stress_eq_max:.6g} at r = "
-                f"{self.stress_eq_max_r:.6g} ({self.governing})>")
+        n = _number
+        return (f"<platebend.CaseResult: {len(self.r)} rows, max |w| {n(self.w_max)} at r = "
+                f"{n(self.w_max_r)}, max sigma_eq {n(self.stress_eq_max)} at r = "
+                f"{n(self.stress_eq_max_r)} ({self.governing})>")
 
 
 def solve_case(case: Case) -> CaseResult:
@@ -1341,7 +1347,7 @@ class ModelResult:
         return sorted(set(super().__dir__()) | set(self.columns) | set(self.values))
 
     def __repr__(self) -> str:
-        w = f", max |w| {self.values['w_max']:.6g}" if "w_max" in self.values else ""
+        w = f", max |w| {_number(self.values['w_max'])}" if "w_max" in self.values else ""
         return (f"<platebend.ModelResult: {self.row_count} rows, {len(self.columns)} columns, "
                 f"{len(self.values)} values{w}, {len(self.messages)} messages>")
 

@@ -170,6 +170,41 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
     });
 }
 
+namespace {
+
+// `words` with its NUL into the caller's buffer, or "" and
+// PLATEBEND_INVALID_ARGUMENT when it does not fit.
+int copy_text(const std::string& words, char* text, std::size_t size) {
+    if (text == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    if (words.size() >= size) {
+        if (size > 0) text[0] = '\0';
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    std::memcpy(text, words.c_str(), words.size() + 1);
+    return PLATEBEND_OK;
+}
+
+}  // namespace
+
+PLATEBEND_API int PLATEBEND_CALL platebend_number_text(double value, char* text, size_t size) {
+    return guarded([&] { return copy_text(sig6(value), text, size); });
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_method_text(const platebend_summary* summary,
+                                                       const platebend_options* options,
+                                                       char* text, size_t size) {
+    platebend_options settings;
+    if (summary == nullptr || !take_options(options, settings)) {
+        if (text != nullptr && size > 0) text[0] = '\0';
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        return copy_text(seed_method_words(summary->iterations, settings.converge != 0,
+                                           summary->converged != 0, settings.tolerance),
+                         text, size);
+    });
+}
+
 PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate* plate,
                                                           const platebend_summary* summary,
                                                           platebend_diagnostic* diagnostics,
