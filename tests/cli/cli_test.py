@@ -210,7 +210,7 @@ class Warnings(unittest.TestCase):
 
     def test_residual_warning_when_newton_does_not_converge(self):
         # Edge code 1 with a total load on a wide plate and a large nu: the
-        # ten fixed iterations leave an end slope far from zero.
+        # ten Newton updates leave an end slope far from zero.
         s = Scratch()
         inp = s.write("IN_FM.txt", plate_text(load_kind="0", edge="1", e="2.1e5", nu="0.49",
                                               h="2", load="100", r1="1", r2="301", ndiv="50"))
