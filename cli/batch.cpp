@@ -70,18 +70,27 @@ std::string batch_summary_csv(const std::vector<BatchItem>& items) {
     return csv;
 }
 
-void print_batch_item(const BatchItem& item) {
-    std::fputs(item.err.c_str(), stderr);
-    std::fputs(item.out.c_str(), stdout);
+// The plate's line, then what it printed (the design lines and the error
+// estimate), so that each block follows the directory it belongs to.
+std::string batch_item_text(const BatchItem& item) {
+    std::string text;
     if (item.exit_code == kExitOk) {
         const platebend_summary& m = item.record.summary;
-        std::printf("%s: table written; largest |w| %g at r = %g, largest sigma_eq %g at r = %g, "
-                    "residual %.2g\n",
-                    item.directory.c_str(), m.w.value, m.w.r, m.stress_eq.value, m.stress_eq.r,
-                    m.edge_residual);
+        appendf(text,
+                "%s: table written; largest |w| %s at r = %s, largest sigma_eq %s at r = %s, "
+                "residual %.2g\n",
+                item.directory.c_str(), sig6(m.w.value).c_str(), sig6(m.w.r).c_str(),
+                sig6(m.stress_eq.value).c_str(), sig6(m.stress_eq.r).c_str(), m.edge_residual);
     } else {
-        std::printf("%s: failed (see the messages above)\n", item.directory.c_str());
+        appendf(text, "%s: failed (see the messages above)\n", item.directory.c_str());
     }
+    return text + item.out;
+}
+
+void print_batch_item(const BatchItem& item) {
+    std::fputs(item.err.c_str(), stderr);
+    std::fflush(stderr);
+    std::fputs(batch_item_text(item).c_str(), stdout);
     std::fflush(stdout);
 }
 

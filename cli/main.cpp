@@ -76,19 +76,19 @@ int main(int argc, char** argv) {
                    "also draw deflection and radial and tangential stress over the radius (SVG)");
     app.add_flag("--converge", o.converge,
                  "solve to the converged solution (Newton with the exact derivative) instead of "
-                 "main1's ten fixed iterations");
+                 "main1's ten Newton updates");
     app.add_option("--tolerance", o.tolerance,
                    "with --converge: the outer-edge residual to reach (default 1e-12)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--max-iterations", o.max_iterations,
-                   "with --converge: the most Newton iterations (default 50)")
+                   "with --converge: the most Newton updates (default 50)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--allowable", o.allowable,
-                   "print the safety factor against this allowable stress, and the thickness "
-                   "at which the largest von Mises stress equals it")
+                   "check the design against this allowable stress: the utilisation, the "
+                   "least thickness and the largest load factor meeting every limit")
         ->check(CLI::PositiveNumber);
     app.add_option("--max-deflection", o.max_deflection,
-                   "print the thickness at which the largest deflection equals this")
+                   "check the design against this largest deflection (with --allowable: both)")
         ->check(CLI::PositiveNumber);
     app.add_flag("--estimate-error", o.estimate_error,
                  "also solve with twice the divisions and print the estimated discretisation "

@@ -14,6 +14,7 @@
 #include "input/reader.h"
 #include "model/status.h"
 #include "output/summary_text.h"
+#include "output/calculation_text.h"
 #include "output/words.h"
 #include "paths.h"
 #include "run/float_environment.h"
@@ -31,9 +32,6 @@
 
 namespace platebend::cli {
 namespace {
-
-// Outer-edge residuals above this are reported.
-constexpr double kResidualWarning = 1e-6;
 
 std::string parent_of(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
@@ -53,16 +51,18 @@ std::string description(const FileFacts& facts) {
     return title.substr(0, title.find('\t'));
 }
 
-// The design checks scale exactly: the moments of this linear model do not
-// depend on h, so the stresses go with 1/h^2 and the deflection with 1/h^3.
+// The design check of the general plate's summary, in its words. Its
+// figures follow the exact laws: the moments of this linear model do not
+// depend on h, so the stresses go with 1/h^2 and the deflection with 1/h^3,
+// and all of it with the load.
 void print_design_check(Stream out, const SolverState& s, const platebend_summary& m,
                         const Options& o) {
-    if (o.allowable > 0) {
-        put(out, "%s", stress_design_check(s.H, m.stress_eq.value, o.allowable).c_str());
-    }
-    if (o.max_deflection > 0) {
-        put(out, "%s", deflection_design_check(s.H, m.w.value, o.max_deflection).c_str());
-    }
+    if (!(o.allowable > 0) && !(o.max_deflection > 0)) return;
+    DesignLimits limits{};
+    limits.allowable_stress = o.allowable;
+    limits.max_deflection = o.max_deflection;
+    const DesignResult d = scaled_design(limits, s.H, m.stress_eq.value, m.w.value);
+    put(out, "%s", design_text(limits, d, m.stress_eq.value, m.w.value, UnitSystem{}).c_str());
 }
 
 void print_error_estimate(Stream out, const SolverState& s, const platebend_summary& m,
@@ -198,25 +198,20 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
         }
     }
 
-    const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
     if (o.converge && !start.converged) {
         char text[4400];
         std::snprintf(text, sizeof text,
-                      "%s: warning: --converge stopped after %d Newton iterations with the outer-edge "
+                      "%s: warning: --converge stopped after %d Newton update%s with the outer-edge "
                       "residual %.2g, above the tolerance %g%s; the tables hold that solution",
-                      shown(input).c_str(), start.iterations, summary.edge_residual, o.tolerance,
-                      start.stalled ? " (a further iteration no longer reduced it: the floor of "
+                      shown(input).c_str(), start.iterations, start.iterations == 1 ? "" : "s",
+                      summary.edge_residual, o.tolerance,
+                      start.stalled ? " (a further update no longer reduced it: the floor of "
                                       "double arithmetic)"
                                     : "");
         say(err, text);
     } else if (!o.converge && !(summary.edge_residual <= kResidualWarning)) {
-        char text[4400];
-        std::snprintf(text, sizeof text,
-                      "%s: warning: the outer-edge condition is not met: the end %s is %.2g of the "
-                      "largest %s in the table (the ten Newton iterations did not converge; "
-                      "--converge gives the converged solution)",
-                      shown(input).c_str(), quantity, summary.edge_residual, quantity);
-        say(err, text);
+        say(err, shown(input) + ": warning: " +
+                     edge_residual_warning(s.EDGE_KIND, summary.edge_residual));
     }
     // Where thin-plate, small-deflection theory stops holding.
     for (const TheoryWarning& w : theory_warnings(s.H, s.R2 - s.R1, summary.w.value))

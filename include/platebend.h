@@ -183,8 +183,11 @@ typedef struct platebend_summary {
      * |moment_r| (edge kind 2); 0 when the end value is exactly 0. */
     double edge_residual;
     int64_t row_count;           /* rows of the solution: max(ndiv, 0) + 1 */
-    int32_t iterations;          /* Newton iterations computed */
-    int32_t converged;           /* converge option: 1 if the tolerance was met */
+    /* Newton updates computed: with main1's method those of its ten that
+     * were needed (once an iterate repeats bit for bit, the rest repeat
+     * exactly and are not computed); with the converge option those made. */
+    int32_t iterations;
+    int32_t converged;           /* 1 if edge_residual met the tolerance (either method) */
 } platebend_summary;
 
 /* Reports `done` of `total` integrations across the plate. */
@@ -198,7 +201,7 @@ typedef struct platebend_options {
     size_t size;                    /* sizeof(platebend_options); set by init */
     platebend_progress_fn progress; /* NULL: no reports */
     void* progress_context;
-    /* 0 (default): main1's method, ten Newton iterations whose derivative
+    /* 0 (default): main1's method, ten Newton updates whose derivative
      * for edge kind 1 holds the curvature fixed; the rows are main1's.
      * 1: the converged solution: Newton with the exact derivative until the
      * outer-edge residual is at most `tolerance` or `max_iterations` updates
@@ -239,12 +242,32 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
                                                  platebend_row* rows, size_t row_count,
                                                  platebend_summary* summary);
 
+/* Since 1.2: a number as every summary shows it: six significant digits,
+ * plain from 1e-4 up to 1e7 ("200000", "1.1508", "0.00751907"), with an
+ * exponent beyond ("1e-09"); "0", "nan", "inf", "-inf". Writes it with its
+ * NUL into text (32 bytes always suffice). PLATEBEND_INVALID_ARGUMENT for a
+ * NULL text or a size it does not fit (text then holds "" if size > 0). */
+PLATEBEND_API int PLATEBEND_CALL platebend_number_text(double value, char* text, size_t size);
+
+/* Since 1.2: the method of a solve and its Newton updates as the summaries
+ * say it: "main1's shooting, Newton updates computed: 4 of 10 (the rest
+ * repeat exactly)", or with options.converge "converged solution, Newton
+ * updates computed: 1 (tolerance 1e-12 met)". options as given to
+ * platebend_solve (NULL: main1's method). Writes it with its NUL into text
+ * (128 bytes always suffice); PLATEBEND_INVALID_ARGUMENT for a NULL summary
+ * or text, options platebend_solve refuses, or a size it does not fit. */
+PLATEBEND_API int PLATEBEND_CALL platebend_method_text(const platebend_summary* summary,
+                                                       const platebend_options* options,
+                                                       char* text, size_t size);
+
 /* Since 1.2: where a solved plate leaves the theory's limits. Warnings
  * (is_error 0, field 4 for the thickness or -1, the text beginning
  * "warning: "): the thickness above a tenth of the radial span (thin-plate
  * theory misses the shear deflection), the largest |w| above a quarter of
  * the thickness (small-deflection theory misses the membrane action); each
- * names the model that fits better. Returns PLATEBEND_OK when checked. */
+ * names the model that fits better. And (field -1) an outer-edge residual
+ * above 1e-6 that did not meet the tolerance: main1's method leaves edge
+ * kind 1 there. Returns PLATEBEND_OK when checked. */
 PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate* plate,
                                                           const platebend_summary* summary,
                                                           platebend_diagnostic* diagnostics,

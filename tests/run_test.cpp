@@ -2,6 +2,7 @@
 // A whole calculation: the all-or-nothing table and the refusals.
 #include "run/run.h"
 #include "run/run_seam.h"
+#include "run/summary.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,49 @@ TEST(RunCalculation, AWriteFailingPartWayLeavesNoTable) {
             }
             EXPECT_EQ(entries, 1u) << "only the input remains, budget " << budget;
         }
+    }
+}
+
+}  // namespace
+}  // namespace platebend
+
+namespace platebend {
+namespace {
+
+// The Newton count and `converged` of the summary: main1's method counts the
+// updates it needed (the rest repeat bit for bit) and has converged when its
+// residual meets the tolerance; edge kind 1, whose derivative holds the
+// curvature fixed, needs all ten and does not.
+TEST(SeedSummary, CountsNewtonUpdatesAndConvergedFollowsTheResidual) {
+    const struct {
+        std::int32_t edge_kind;
+        bool converge;
+        std::int32_t iterations;
+        bool converged;
+    } cases[] = {
+        {0, false, 4, true},  // two doubles a last bit apart from the fourth on
+        {1, false, 10, false},
+        {2, false, 5, true},
+        {1, true, 1, true},
+    };
+    for (const auto& c : cases) {
+        SolverState s{};
+        s.LOAD_KIND = 1;
+        s.EDGE_KIND = c.edge_kind;
+        s.E = 206000;
+        s.NU = 0.3;
+        s.H = 10;
+        s.LOAD = 0.1;
+        s.R1 = 10;
+        s.R2 = 100;
+        s.NDIV = 50;
+        std::int32_t nstep = 0;
+        ASSERT_EQ(prepare_plate(s, nstep), PLATEBEND_OK);
+        const SolveMethod method{c.converge, kConvergeTolerance, kConvergeMaxIterations};
+        const platebend_summary m = solve_in_memory(s, nstep, nullptr, 0, nullptr, method);
+        EXPECT_EQ(m.iterations, c.iterations) << c.edge_kind;
+        EXPECT_EQ(m.converged != 0, c.converged) << c.edge_kind;
+        EXPECT_EQ(m.converged != 0, m.edge_residual <= kConvergeTolerance) << c.edge_kind;
     }
 }
 

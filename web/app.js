@@ -268,8 +268,20 @@
     }
   }
 
+  // A summary's number as the program prints it (sig6 in the library's
+  // words): six significant digits, plain from 1e-4 up to 1e7, an exponent
+  // ("1e-09") beyond; both zeros "0".
   function format(v) {
-    return Number.isFinite(v) ? v.toPrecision(6).replace(/\.?0+(e|$)/, "$1") : numberText(v);
+    if (!Number.isFinite(v)) return numberText(v);
+    if (v === 0) return "0";
+    const [mantissa, exponent] = v.toExponential(5).split("e");
+    const e = Number(exponent);
+    if (e < -4 || e >= 7) {
+      const digits = mantissa.replace(/\.?0+$/, "");
+      return `${digits}e${e < 0 ? "-" : "+"}${String(Math.abs(e)).padStart(2, "0")}`;
+    }
+    const plain = Number(`${mantissa}e${e}`).toFixed(Math.max(0, 5 - e));
+    return plain.includes(".") ? plain.replace(/\.?0+$/, "") : plain;
   }
 
   // Warnings on a result, in the library's words, beside the result; each
@@ -286,7 +298,7 @@
     }
   }
 
-  function showSummary(s) {
+  function showSummary(s, method) {
     const governing = s.stress_t_max > s.stress_r_max ? "tangential" : "radial";
     // [term, text, key, value]
     const items = [
@@ -298,8 +310,8 @@
       ["Largest σeq (von Mises)", `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}`,
        "stress_eq_max", s.stress_eq_max],
       ["Governing stress", `the ${governing} stress`, "governing", governing],
-      ["Outer-edge residual", `${s.edge_residual.toPrecision(2)} (${s.iterations} Newton iterations)`,
-       "edge_residual", s.edge_residual],
+      ["Outer-edge residual", s.edge_residual.toPrecision(2), "edge_residual", s.edge_residual],
+      ["Method", method, "iterations", s.iterations],
     ];
     const list = document.getElementById("summary");
     list.replaceChildren();
@@ -363,7 +375,7 @@
       body.dataset.state = "invalid";
       return;
     }
-    showSummary(reply.summary);
+    showSummary(reply.summary, reply.method);
     // The thickness is field 4 of an input file; -1 the plate as a whole.
     showWarnings(field("warnings"), reply.warnings.map((w) =>
       ({ key: w.field >= 0 && w.field < FIELDS.length ? FIELDS[w.field] : "", text: w.text })));

@@ -160,7 +160,8 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_model_files(const platebend_model* model,
 // w_max_r, stress_r_max, stress_t_max and stress_eq_max with their radii,
 // edge_residual, iterations, row_count), summary.bin their doubles in that
 // order; warnings.txt the warnings of platebend_check_solution, one per
-// line: "field<TAB>text" (field 4 the thickness, -1 the plate as a whole).
+// line: "field<TAB>text" (field 4 the thickness, -1 the plate as a whole);
+// method.txt the method and its Newton updates in the summaries' words.
 // Returns a platebend status.
 EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, const char* title) {
     try {
@@ -213,7 +214,10 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, c
                            save(d + "/plot.svg", svg) && save(d + "/rows.bin", rows) &&
                            save(d + "/summary.txt", summary.names) &&
                            save(d + "/summary.bin", summary.values) &&
-                           save(d + "/warnings.txt", warnings);
+                           save(d + "/warnings.txt", warnings) &&
+                           save(d + "/method.txt",
+                                seed_method_words(m.iterations, false, m.converged != 0,
+                                                  kMain1Method.tolerance));
         return saved ? PLATEBEND_OK : PLATEBEND_OUTPUT_FAILED;
     } catch (const std::bad_alloc&) {
         return PLATEBEND_OUT_OF_MEMORY;

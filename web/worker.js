@@ -73,6 +73,7 @@ function solve(module, dir, title) {
         const tab = line.indexOf("\t");
         return { field: Number(line.slice(0, tab)), text: line.slice(tab + 1) };
       });
+    reply.method = module.FS.readFile(dir + "/method.txt", { encoding: "utf8" });
     reply.table = module.FS.readFile(dir + "/OUT_M.xls");
     reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
     reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });

@@ -351,6 +351,23 @@ def _take_columns_and_extremes(result, rows: np.ndarray, fields, summary) -> Non
         setattr(result, f"{name}_max_r", extreme.r)
 
 
+def _number(v: float) -> str:
+    """A number as every summary shows it, in the library's words: six
+    significant digits ("200000", "1.1508", "1e-09")."""
+    text = ctypes.create_string_buffer(32)
+    _check(_lib.platebend_number_text(float(v), text, len(text)))
+    return text.value.decode()
+
+
+def _method_words(summary: "_native.CSummary", options: "_native.COptions") -> str:
+    """The method and its Newton updates in the library's words, as the
+    program's summary says them."""
+    text = ctypes.create_string_buffer(128)
+    _check(_lib.platebend_method_text(ctypes.byref(summary), ctypes.byref(options), text,
+                                      len(text)))
+    return text.value.decode()
+
+
 _TABLE_HEADER = bytes.fromhex(
     "94BC8C610995CF88CA098C588ECE098BC897A609D3B0D2DDC44D720989"
     "9E97CD83D072098373836283608CEB8DB750650D0A")
@@ -373,27 +390,37 @@ class Result:
         How far the outer-edge condition is from holding, relative to the
         largest slope (edge kinds 0, 1) or radial moment (2).
     iterations : int
-        Newton iterations computed.
+        Newton updates computed: with ``main1``'s method, those of its ten
+        that were needed (once an iterate repeats bit for bit the rest repeat
+        exactly); with ``converge=True``, those made.
     converged : bool
-        With ``converge=True``: the tolerance was met.
+        The residual met the tolerance (with either method).
+    method : str
+        The method and its Newton updates in words, as the program prints
+        them: "main1's shooting, Newton updates computed: 4 of 10 (the rest
+        repeat exactly)".
     plate : Plate
         The plate solved.
     """
 
-    def __init__(self, plate: Plate, rows: np.ndarray, summary: _native.CSummary):
+    def __init__(self, plate: Plate, rows: np.ndarray, summary: _native.CSummary,
+                 method: str):
         self.plate = plate
         self._rows = rows
         _take_columns_and_extremes(self, rows, _native.ROW_FIELDS, summary)
         self.edge_residual = summary.edge_residual
         self.iterations = summary.iterations
         self.converged = bool(summary.converged)
+        self.method = method
 
     def __repr__(self) -> str:
-        return (f"<platebend.Result: {len(self.r)} rows, max |w| {self.w_max:.6g} at r = "
-                f"{self.w_max_r:.6g}, max |sigma_r| {self.stress_r_max:.6g} at r = "
-                f"{self.stress_r_max_r:.6g}, max |sigma_t| {self.stress_t_max:.6g} at r = "
-                f"{self.stress_t_max_r:.6g}, max sigma_eq {self.stress_eq_max:.6g} at r = "
-                f"{self.stress_eq_max_r:.6g}, edge residual {self.edge_residual:.2g}>")
+        n = _number
+        return (f"<platebend.Result: {len(self.r)} rows, max |w| {n(self.w_max)} at r = "
+                f"{n(self.w_max_r)}, max |sigma_r| {n(self.stress_r_max)} at r = "
+                f"{n(self.stress_r_max_r)}, max |sigma_t| {n(self.stress_t_max)} at r = "
+                f"{n(self.stress_t_max_r)}, max sigma_eq {n(self.stress_eq_max)} at r = "
+                f"{n(self.stress_eq_max_r)}, edge residual {self.edge_residual:.2g}, "
+                f"{self.method}>")
 
     def table_bytes(self) -> bytes:
         """The exact bytes ``main1`` writes to ``OUT_M.xls`` for this plate
@@ -456,6 +483,9 @@ def _plate_refused(c: _native.CPlate, errors: List[Diagnostic]) -> PlateError:
     return error
 
 
+_RESIDUAL_WARNING = "the outer-edge condition is not met"
+
+
 def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
           max_iterations: int = 50, check: bool = True) -> Result:
     """Solves a plate.
@@ -464,7 +494,7 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
     ----------
     plate : Plate
     converge : bool
-        False: ``main1``'s method, ten fixed Newton iterations; the first seven
+        False: ``main1``'s method, ten Newton updates; the first seven
         arrays are then bit for bit ``main1``'s table. True: Newton with the
         exact derivative until the outer-edge residual is at most
         ``tolerance``, within ``max_iterations``.
@@ -495,6 +525,10 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
     TheoryWarning
         A thickness above a tenth of ``r2 - r1``, or a largest |w| above a
         quarter of the thickness (see :class:`TheoryWarning`).
+    PlatebendWarning
+        An outer-edge residual above 1e-6 that did not meet the tolerance
+        (``main1``'s method leaves edge kind 1 there; ``converge=True``
+        meets it).
     """
     c = plate._c()
     if check:
@@ -515,11 +549,13 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
                                       rows.ctypes.data_as(ctypes.c_void_p), count,
                                       ctypes.byref(summary))
     _check(status)
-    result = Result(plate, rows, summary)
+    result = Result(plate, rows, summary, _method_words(summary, options))
     for d in _diagnostics(lambda out, n, found: _lib.platebend_check_solution(
             ctypes.byref(c), ctypes.byref(summary), out, n, found)):
         text = d.text[len("warning: "):] if d.text.startswith("warning: ") else d.text
-        warnings.warn(text, TheoryWarning, stacklevel=2)
+        # The outer-edge residual is the method's, not the theory's.
+        category = PlatebendWarning if text.startswith(_RESIDUAL_WARNING) else TheoryWarning
+        warnings.warn(text, category, stacklevel=2)
     return result
 
 
@@ -667,9 +703,10 @@ class CaseResult:
         self.error_estimate = summary.error_estimate
 
     def __repr__(self) -> str:
-        return (f"<platebend.CaseResult: {len(self.r)} rows, max |w| {self.w_max:.6g} at r = "
-                f"{self.w_max_r:.6g}, max sigma_eq {self.stress_eq_max:.6g} at r = "
-                f"{self.stress_eq_max_r:.6g} ({self.governing})>")
+        n = _number
+        return (f"<platebend.CaseResult: {len(self.r)} rows, max |w| {n(self.w_max)} at r = "
+                f"{n(self.w_max_r)}, max sigma_eq {n(self.stress_eq_max)} at r = "
+                f"{n(self.stress_eq_max_r)} ({self.governing})>")
 
 
 def solve_case(case: Case) -> CaseResult:
@@ -1336,7 +1373,7 @@ class ModelResult:
         return sorted(set(super().__dir__()) | set(self.columns) | set(self.values))
 
     def __repr__(self) -> str:
-        w = f", max |w| {self.values['w_max']:.6g}" if "w_max" in self.values else ""
+        w = f", max |w| {_number(self.values['w_max'])}" if "w_max" in self.values else ""
         return (f"<platebend.ModelResult: {self.row_count} rows, {len(self.columns)} columns, "
                 f"{len(self.values)} values{w}, {len(self.messages)} messages>")
 

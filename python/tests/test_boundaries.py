@@ -11,7 +11,9 @@ import pytest
 
 import platebend
 
-SEED = dict(load_kind=1, edge_kind=1, e=206000, nu=0.3, h=2, load=0.01, r1=10, r2=100,
+# Edge kind 0, which main1's method converges on: these tests are about
+# files and arguments, not the residual warning.
+SEED = dict(load_kind=1, edge_kind=0, e=206000, nu=0.3, h=2, load=0.01, r1=10, r2=100,
             ndiv=50)
 OLD = b"an earlier table\r\n1\t2\t3\r\n"
 
@@ -162,8 +164,10 @@ def test_solve_refuses_what_the_checks_refuse(change, status, fields):
 
 
 def test_unchecked_solve_keeps_main1s_result():
-    # main1 solves an inner radius of 0 into rows of NaN with w_max 0.
-    result = platebend.solve(seed(r1=0), check=False)
+    # main1 solves an inner radius of 0 into rows of NaN with w_max 0; its
+    # NaN residual is warned about.
+    with pytest.warns(platebend.PlatebendWarning, match="the end slope is nan"):
+        result = platebend.solve(seed(r1=0), check=False)
     assert result.w_max == 0 and np.isnan(result.w[1:]).any()
 
 

@@ -39,6 +39,7 @@ def reference_inputs():
 
 # The bytes are the point here, whatever the plate; the warnings are tested below.
 @pytest.mark.filterwarnings("ignore::platebend.TheoryWarning")
+@pytest.mark.filterwarnings("ignore:the outer-edge condition is not met:platebend.PlatebendWarning")
 @pytest.mark.parametrize("name,data", sorted(reference_inputs().items()))
 def test_arrays_give_main1s_table(tmp_path, name, data):
     # The library's run_files is main1 with paths; the arrays, printed as the
@@ -177,8 +178,33 @@ def test_summary_and_arrays():
     assert r.stress_r_max == 7.425000016674453 and r.stress_r_max_r == 10
     assert r.stress_eq_max == np.max(r.stress_eq)
     assert np.array_equal(r.stress_t, 6 * r.moment_t / 100)
-    assert 1 <= r.iterations < 10 and not r.converged  # the rest known exactly
+    # main1's method: the updates stop changing the start after a few, and
+    # its residual meets the tolerance, so it has converged.
+    assert 1 <= r.iterations < 10 and r.converged and r.edge_residual <= 1e-12
+    assert r.method == (f"main1's shooting, Newton updates computed: {r.iterations} of 10 "
+                        "(the rest repeat exactly)")
+    assert r.method in repr(r)
     assert "max sigma_eq 6.59948 at r = 10" in repr(r)
+
+
+def test_residual_warning_and_convergence(warned):
+    # Edge kind 1: main1's derivative holds the curvature fixed, so its ten
+    # updates leave the outer edge off; the converge method meets it.
+    plate = platebend.Plate(load_kind=1, edge_kind=1, e=206000, nu=0.3, h=5, load=0.1, r1=10,
+                            r2=100, ndiv=50)
+    r, said = warned(platebend.solve, plate)
+    assert r.iterations == 10 and not r.converged and r.edge_residual > 1e-6
+    assert r.method == "main1's shooting, Newton updates computed: 10 of 10"
+    assert [(category, text.split(" is ")[0]) for category, text, _ in said] == \
+        [(platebend.PlatebendWarning, "the outer-edge condition")]
+    assert "the end slope is %.2g of the largest slope" % r.edge_residual in said[0][1]
+    r, said = warned(platebend.solve, plate, converge=True)
+    assert said == [] and r.converged and r.edge_residual <= 1e-12
+    assert r.method == (f"converged solution, Newton updates computed: {r.iterations} "
+                        "(tolerance 1e-12 met)")
+    r, said = warned(platebend.solve, plate, converge=True, max_iterations=0)
+    assert not r.converged and r.method.endswith(": 0 (tolerance 1e-12 not met)")
+    assert [category for category, _, _ in said] == [platebend.PlatebendWarning]
 
 
 def test_checks():
@@ -242,8 +268,10 @@ def test_library_of_another_version():
     assert platebend._native.library_path() in r.stderr
 
 
-# Many of these plates are past the theory's limits; the tables are the point.
+# Many of these plates are past the theory's limits, or (edge kind 1) leave
+# main1's residual; the tables are the point.
 @pytest.mark.filterwarnings("ignore::platebend.TheoryWarning")
+@pytest.mark.filterwarnings("ignore:the outer-edge condition is not met:platebend.PlatebendWarning")
 def test_thread_pool_matches_serial():
     plates = [platebend.Plate(load_kind=k % 2, edge_kind=k % 3, e=70000 + 1000 * k,
                               nu=0.2 + 0.004 * k, h=2 + k % 4, load=1 + k, r1=5 + k % 7,

@@ -23,6 +23,7 @@
 #include "run/summary.h"
 
 #include "model/version.h"
+#include "output/words.h"
 
 namespace platebend {
 namespace {
@@ -169,6 +170,41 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve(const platebend_plate* plate,
     });
 }
 
+namespace {
+
+// `words` with its NUL into the caller's buffer, or "" and
+// PLATEBEND_INVALID_ARGUMENT when it does not fit.
+int copy_text(const std::string& words, char* text, std::size_t size) {
+    if (text == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    if (words.size() >= size) {
+        if (size > 0) text[0] = '\0';
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    std::memcpy(text, words.c_str(), words.size() + 1);
+    return PLATEBEND_OK;
+}
+
+}  // namespace
+
+PLATEBEND_API int PLATEBEND_CALL platebend_number_text(double value, char* text, size_t size) {
+    return guarded([&] { return copy_text(sig6(value), text, size); });
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_method_text(const platebend_summary* summary,
+                                                       const platebend_options* options,
+                                                       char* text, size_t size) {
+    platebend_options settings;
+    if (summary == nullptr || !take_options(options, settings)) {
+        if (text != nullptr && size > 0) text[0] = '\0';
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        return copy_text(seed_method_words(summary->iterations, settings.converge != 0,
+                                           summary->converged != 0, settings.tolerance),
+                         text, size);
+    });
+}
+
 PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate* plate,
                                                           const platebend_summary* summary,
                                                           platebend_diagnostic* diagnostics,
@@ -185,6 +221,14 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate*
             const bool thickness = !w.key.empty();
             found.push_back(Diagnostic{thickness ? 6 : 0, thickness ? 4 : -1,
                                        "warning: " + w.text, false});
+        }
+        // A table whose outer edge does not hold its condition is no answer
+        // to the plate asked for, whichever door shows it.
+        if (!(summary->edge_residual <= kResidualWarning) && summary->converged == 0) {
+            found.push_back(Diagnostic{0, -1,
+                                       "warning: " + edge_residual_warning(plate->edge_kind,
+                                                                           summary->edge_residual),
+                                       false});
         }
         copy_diagnostics(found, diagnostics, capacity, count);
         return int{PLATEBEND_OK};

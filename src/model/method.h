@@ -21,6 +21,10 @@ constexpr int kTrialsPerIteration = 3;
 constexpr double kConvergeTolerance = 1e-12;
 constexpr int kConvergeMaxIterations = 50;
 
+// An outer-edge residual above this (main1's method not converging, as for
+// edge code 1, whose derivative holds the curvature fixed) is warned about.
+constexpr double kResidualWarning = 1e-6;
+
 // The table shows one row every kStepsPerRow integration steps, so a
 // division count NDIV means kStepsPerRow x NDIV steps.
 constexpr int kStepsPerRow = 10;

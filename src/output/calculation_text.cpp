@@ -11,8 +11,7 @@ namespace {
 // "205.3 N/mm^2", or "205.3" in consistent units: six significant digits,
 // as every summary rounds (the result keeps the full value).
 std::string amount(double v, Quantity q, const UnitSystem& units) {
-    std::string text;
-    appendf(text, "%g", v);
+    std::string text = sig6(v);
     const std::string label = unit_label(q, units);
     if (!label.empty()) text += " " + label;
     return text;
@@ -40,8 +39,8 @@ std::string design_text(const DesignLimits& limits, const DesignResult& d, doubl
     const bool stress = limits.allowable_stress > 0, deflection = limits.max_deflection > 0;
     const double stress_share = stress ? stress_eq_max / limits.allowable_stress : 0;
     const double deflection_share = deflection ? w_max / limits.max_deflection : 0;
-    appendf(text, "design:      utilisation %g (%s governs)\n", d.utilisation,
-            stress_share >= deflection_share ? "the stress" : "the deflection");
+    text += "design:      utilisation " + sig6(d.utilisation) + " (" +
+            (stress_share >= deflection_share ? "the stress" : "the deflection") + " governs)\n";
     if (stress) {
         text += "             largest sigma_eq " + amount(stress_eq_max, Quantity::stress, units) +
                 " against " + amount(limits.allowable_stress, Quantity::stress, units) +
@@ -49,7 +48,7 @@ std::string design_text(const DesignLimits& limits, const DesignResult& d, doubl
         if (limits.yield_strength > 0 &&
             limits.allowable_stress == limits.yield_strength / limits.safety_factor) {
             text += " (yield strength " + amount(limits.yield_strength, Quantity::stress, units);
-            if (limits.safety_factor != 1) appendf(text, " / safety factor %g", limits.safety_factor);
+            if (limits.safety_factor != 1) text += " / safety factor " + sig6(limits.safety_factor);
             text += ")";
         }
         text += "\n";
@@ -58,8 +57,8 @@ std::string design_text(const DesignLimits& limits, const DesignResult& d, doubl
         text += "             largest |w| " + amount(w_max, Quantity::length, units) + " against " +
                 amount(limits.max_deflection, Quantity::length, units) + " allowed\n";
     }
-    if (!std::isnan(d.safety_factor)) appendf(text, "             safety factor on yield %g\n",
-                                             d.safety_factor);
+    if (!std::isnan(d.safety_factor))
+        text += "             safety factor on yield " + sig6(d.safety_factor) + "\n";
     if (std::isnan(d.minimum_thickness)) {
         text += "             minimum thickness: none meets the limits\n";
     } else {
@@ -70,8 +69,8 @@ std::string design_text(const DesignLimits& limits, const DesignResult& d, doubl
     if (std::isnan(d.maximum_load_factor)) {
         text += "             largest load factor: none\n";
     } else {
-        appendf(text, "             largest load factor %g (%s)\n", d.maximum_load_factor,
-                method_words(d.load_method, false));
+        text += "             largest load factor " + sig6(d.maximum_load_factor) + " (" +
+                method_words(d.load_method, false) + ")\n";
     }
     return text;
 }

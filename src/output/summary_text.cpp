@@ -22,9 +22,12 @@ void reaction_line(std::string& text, const char* edge, const platebend_edge_rea
                              e.support == PLATEBEND_ELASTIC || e.moment != 0;
     if (!holds_w && !holds_slope) return;
     appendf(text, "             %s edge (%s):", edge, support_name(e.support));
-    if (holds_w) appendf(text, " force %g per unit length, %g in all", e.force_per_length, e.force);
+    if (holds_w)
+        appendf(text, " force %s per unit length, %s in all", sig6(e.force_per_length).c_str(),
+                sig6(e.force).c_str());
     if (holds_slope)
-        appendf(text, "%s edge moment %g per unit length", holds_w ? ";" : "", e.moment);
+        appendf(text, "%s edge moment %s per unit length", holds_w ? ";" : "",
+                sig6(e.moment).c_str());
     text += "\n";
 }
 
@@ -33,35 +36,31 @@ void reaction_line(std::string& text, const char* edge, const platebend_edge_rea
 std::string seed_summary_text(const SolverState& s, const platebend_summary& m, bool converge,
                               double tolerance, const std::string& description,
                               const std::string& table_where) {
+    // Six significant digits throughout; the table and the CSV keep them all.
+    auto n = [](double v) { return sig6(v); };
+    auto at = [&](const platebend_extreme& e) { return n(e.value) + " at r = " + n(e.r); };
     std::string text;
     if (!description.empty()) appendf(text, "plate:       %s\n", description.c_str());
-    appendf(text, "%s%s = %g, edge condition %s\n",
+    appendf(text, "%s%s = %s, edge condition %s\n",
             description.empty() ? "plate:       " : "             ", load_words(s.LOAD_KIND),
-            s.LOAD, edge_code_words(s.EDGE_KIND).c_str());
-    appendf(text, "             E = %g, nu = %g, h = %g, radius %g to %g, %d rows of %d steps\n",
-            s.E, s.NU, s.H, s.R1, s.R2, static_cast<int>(s.NDIV), kStepsPerRow);
-    appendf(text, "deflection:  largest |w| = %g at r = %g (measured from the inner edge)\n",
-            m.w.value, m.w.r);
-    appendf(text, "stress:      largest |sigma_r| = %g at r = %g (radial)\n", m.stress_r.value,
-            m.stress_r.r);
-    appendf(text, "             largest |sigma_t| = %g at r = %g (tangential)\n", m.stress_t.value,
-            m.stress_t.r);
-    appendf(text, "             largest sigma_eq = %g at r = %g (von Mises)\n", m.stress_eq.value,
-            m.stress_eq.r);
+            n(s.LOAD).c_str(), edge_code_words(s.EDGE_KIND).c_str());
+    appendf(text, "             E = %s, nu = %s, h = %s, radius %s to %s, %d rows of %d steps\n",
+            n(s.E).c_str(), n(s.NU).c_str(), n(s.H).c_str(), n(s.R1).c_str(), n(s.R2).c_str(),
+            static_cast<int>(s.NDIV), kStepsPerRow);
+    appendf(text, "deflection:  largest |w| = %s (measured from the inner edge)\n", at(m.w).c_str());
+    appendf(text, "stress:      largest |sigma_r| = %s (radial)\n", at(m.stress_r).c_str());
+    appendf(text, "             largest |sigma_t| = %s (tangential)\n", at(m.stress_t).c_str());
+    appendf(text, "             largest sigma_eq = %s (von Mises)\n", at(m.stress_eq).c_str());
     const bool tangential = m.stress_t.value > m.stress_r.value;
-    appendf(text, "             governing: the %s stress (|sigma_%s| = %g against |sigma_%s| = %g)\n",
+    appendf(text, "             governing: the %s stress (|sigma_%s| = %s against |sigma_%s| = %s)\n",
             tangential ? "tangential" : "radial", tangential ? "t" : "r",
-            tangential ? m.stress_t.value : m.stress_r.value, tangential ? "r" : "t",
-            tangential ? m.stress_r.value : m.stress_t.value);
+            n(tangential ? m.stress_t.value : m.stress_r.value).c_str(), tangential ? "r" : "t",
+            n(tangential ? m.stress_r.value : m.stress_t.value).c_str());
     const char* quantity = s.EDGE_KIND == 2 ? "moment" : "slope";
     appendf(text, "outer edge:  %s residual %.2g (relative to the largest %s in the table)\n",
             quantity, m.edge_residual, quantity);
-    if (converge) {
-        appendf(text, "method:      converged solution, %d Newton iteration%s (tolerance %g)\n",
-                static_cast<int>(m.iterations), m.iterations == 1 ? "" : "s", tolerance);
-    } else {
-        text += "method:      the ten fixed Newton iterations of main1\n";
-    }
+    appendf(text, "method:      %s\n",
+            seed_method_words(m.iterations, converge, m.converged != 0, tolerance).c_str());
     if (!table_where.empty()) {
         appendf(text, "table:       %s (%lld rows)\n", table_where.c_str(),
                 static_cast<long long>(m.row_count));
@@ -74,27 +73,27 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
     std::string text;
     if (!title.empty()) appendf(text, "case:        %s\n", title.c_str());
     appendf(text, "plate:       %s, radius %s to %s, h = %s, E = %s, nu = %s, %d divisions\n",
-            is_solid(c) ? "solid" : "annular", shortest(c.inner_radius).c_str(),
-            shortest(c.outer_radius).c_str(), shortest(c.thickness).c_str(),
-            shortest(c.youngs_modulus).c_str(), shortest(c.poisson_ratio).c_str(),
+            is_solid(c) ? "solid" : "annular", sig6(c.inner_radius).c_str(),
+            sig6(c.outer_radius).c_str(), sig6(c.thickness).c_str(),
+            sig6(c.youngs_modulus).c_str(), sig6(c.poisson_ratio).c_str(),
             static_cast<int>(c.divisions));
     text += units_text(units);
     appendf(text, "supports:    %s\n", case_supports_in_words(c).c_str());
     appendf(text, "loads:       %s\n", case_loads_in_words(c).c_str());
-    appendf(text, "deflection:  largest |w| = %g at r = %g\n", m.w.value, m.w.r);
-    appendf(text,
-            "stress:      largest sigma_eq = %g at r = %g, governed by the %s stress "
-            "(von Mises)\n",
-            m.stress_eq.value, m.stress_eq.r, m.governing ? "tangential" : "radial");
-    appendf(text, "             largest |sigma_r| = %g at r = %g; largest |sigma_t| = %g at r = %g\n",
-            m.stress_r.value, m.stress_r.r, m.stress_t.value, m.stress_t.r);
+    auto at = [](const platebend_extreme& e) { return sig6(e.value) + " at r = " + sig6(e.r); };
+    appendf(text, "deflection:  largest |w| = %s\n", at(m.w).c_str());
+    appendf(text, "stress:      largest sigma_eq = %s, governed by the %s stress (von Mises)\n",
+            at(m.stress_eq).c_str(), m.governing ? "tangential" : "radial");
+    appendf(text, "             largest |sigma_r| = %s; largest |sigma_t| = %s\n",
+            at(m.stress_r).c_str(), at(m.stress_t).c_str());
     text += "reactions:   forces against the load\n";
     reaction_line(text, "inner", m.inner);
     reaction_line(text, "outer", m.outer);
     appendf(text,
-            "balance:     support forces %g against the total load %g (relative residual "
+            "balance:     support forces %s against the total load %s (relative residual "
             "%.2g)\n",
-            m.inner.force + m.outer.force, m.total_load, m.balance_residual);
+            sig6(m.inner.force + m.outer.force).c_str(), sig6(m.total_load).c_str(),
+            m.balance_residual);
     if (std::isnan(m.error_estimate)) {
         text += "error:       closed form, no discretisation error; no rounding estimate on this "
                 "platform\n";

@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "model/method.h"
 #include "model/number_chars.h"
 #include "model/plate_case.h"
 
@@ -12,6 +14,63 @@ namespace platebend {
 std::string shortest(double v) {
     char text[32];
     return std::string(text, shortest_chars(text, text + sizeof text, v));
+}
+
+std::string sig6(double v) {
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    if (v == 0) return "0";
+    // The six digits and the exponent after rounding ("1.23457e+06"), so
+    // that 999999.5 moves to the next decade before the notation is chosen.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5e", v);
+    const std::string scientific(text);
+    const std::size_t e = scientific.find('e');
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    const bool negative = v < 0;
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i)
+        if (scientific[i] >= '0' && scientific[i] <= '9') digits += scientific[i];  // any locale's point
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    std::string plain;
+    if (exponent < -4 || exponent >= 7) {
+        plain = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") +
+                scientific.substr(e);
+    } else if (exponent < 0) {
+        plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            plain = digits + std::string(whole - digits.size(), '0');
+        } else {
+            plain = digits.substr(0, whole) + "." + digits.substr(whole);
+        }
+    }
+    return negative ? "-" + plain : plain;
+}
+
+std::string newton_updates_words(int computed, bool converge, bool converged, double tolerance) {
+    std::string text = "Newton updates computed: " + std::to_string(computed);
+    if (converge) {
+        return text + " (tolerance " + sig6(tolerance) + (converged ? " met)" : " not met)");
+    }
+    text += " of " + std::to_string(kNewtonIterations);
+    return computed < kNewtonIterations ? text + " (the rest repeat exactly)" : text;
+}
+
+std::string seed_method_words(int computed, bool converge, bool converged, double tolerance) {
+    return (converge ? "converged solution, " : "main1's shooting, ") +
+           newton_updates_words(computed, converge, converged, tolerance);
+}
+
+std::string edge_residual_warning(std::int32_t edge_kind, double edge_residual) {
+    const char* quantity = edge_kind == 2 ? "moment" : "slope";
+    std::string text = "the outer-edge condition is not met: the end ";
+    appendf(text,
+            "%s is %.2g of the largest %s in the table (the Newton updates did not converge; "
+            "the converge option gives the converged solution)",
+            quantity, edge_residual, quantity);
+    return text;
 }
 
 void vappendf(std::string& text, const char* format, std::va_list args) {
@@ -88,7 +147,7 @@ std::string edge_words(const EdgeSpec& edge) {
                  {"displacement", edge.displacement, edge.displacement != 0}};
     for (const auto& part : parts) {
         if (!part.shown) continue;
-        actions += (actions.empty() ? "" : ", ") + std::string(part.name) + " " + shortest(part.value);
+        actions += (actions.empty() ? "" : ", ") + std::string(part.name) + " " + sig6(part.value);
     }
     return std::string(support_words(edge.support)) + (actions.empty() ? "" : " (" + actions + ")");
 }
@@ -105,29 +164,16 @@ std::string case_loads_in_words(const PlateSpec& p) {
     auto add = [&](const std::string& part) { words += (words.empty() ? "" : "; ") + part; };
     for (const BandLoad& band : p.bands) {
         const std::string value = band.value_to == band.value
-                                      ? shortest(band.value)
-                                      : shortest(band.value) + " to " + shortest(band.value_to);
-        add("pressure " + value + " on r = " + shortest(band.from) + " to " + shortest(band.to));
+                                      ? sig6(band.value)
+                                      : sig6(band.value) + " to " + sig6(band.value_to);
+        add("pressure " + value + " on r = " + sig6(band.from) + " to " + sig6(band.to));
     }
     for (const RingLoad& ring : p.rings)
-        if (ring.load != 0) add("ring load " + shortest(ring.load) + " at r = " + shortest(ring.radius));
+        if (ring.load != 0) add("ring load " + sig6(ring.load) + " at r = " + sig6(ring.radius));
     if (p.temperature_difference != 0)
-        add("temperature difference " + shortest(p.temperature_difference) +
-            " (bottom face hotter), expansion " + shortest(p.thermal_expansion));
+        add("temperature difference " + sig6(p.temperature_difference) +
+            " (bottom face hotter), expansion " + sig6(p.thermal_expansion));
     return words.empty() ? std::string("none") : words;
-}
-
-std::string stress_design_check(double thickness, double stress_eq_max, double allowable) {
-    return "design:      safety factor " + shortest(allowable / stress_eq_max) + " (allowable " +
-           shortest(allowable) + " / largest sigma_eq " + shortest(stress_eq_max) + ")\n" +
-           "             minimum thickness (stress) " +
-           shortest(thickness * std::sqrt(stress_eq_max / allowable)) + "\n";
-}
-
-std::string deflection_design_check(double thickness, double w_max, double max_deflection) {
-    return "             minimum thickness (deflection) " +
-           shortest(thickness * std::cbrt(w_max / max_deflection)) + " (largest |w| " +
-           shortest(w_max) + ", allowed " + shortest(max_deflection) + ")\n";
 }
 
 }  // namespace platebend

@@ -15,6 +15,32 @@ namespace platebend {
 // The shortest text that reads back as the same double.
 std::string shortest(double v);
 
+// A number as a summary shows it: rounded to 6 significant digits, without
+// trailing zeros, in plain notation from 1e-4 up to 1e7 ("200000", "1.1508",
+// "100", "-0.5", "0") and with an exponent beyond ("1e-09", "2.5e+07"); both
+// zeros read "0", and "nan", "inf", "-inf" as printf writes them. The tables
+// and CSVs keep full precision; this is for people reading a result.
+std::string sig6(double v);
+
+// The seed method's Newton count in words, the one wording every door
+// shows. main1's method: "Newton updates computed: 4 of 10 (the rest
+// repeat exactly)" (its ten updates stop being computed once an iterate
+// repeats bit for bit: the remaining ones would repeat the same value, or
+// the same cycle, often two doubles a last bit apart). The
+// converged solution: "Newton updates computed: 2 (tolerance 1e-12 met)" or
+// "... (tolerance 1e-12 not met)".
+std::string newton_updates_words(int computed, bool converge, bool converged, double tolerance);
+
+// The method and its count, as the summaries show it: "main1's shooting,
+// Newton updates computed: 4 of 10 (the rest repeat exactly)" or
+// "converged solution, Newton updates computed: ...".
+std::string seed_method_words(int computed, bool converge, bool converged, double tolerance);
+
+// The warning where a solution leaves the outer-edge condition unmet (its
+// residual above kResidualWarning, as main1's method leaves edge code 1),
+// without "warning: ".
+std::string edge_residual_warning(std::int32_t edge_kind, double edge_residual);
+
 // printf-formatted text appended to `text`.
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 0)))
@@ -45,14 +71,5 @@ std::string plate_words(std::int32_t load_kind, double load, std::int32_t edge_k
 // difference).
 std::string case_supports_in_words(const PlateSpec& p);
 std::string case_loads_in_words(const PlateSpec& p);
-
-// The design check against an allowable stress: the safety factor and the
-// thickness at which the largest von Mises stress equals it (stresses scale
-// with 1 / h^2 for the same loads). Two lines, each ended.
-std::string stress_design_check(double thickness, double stress_eq_max, double allowable);
-
-// The thickness at which the largest deflection equals the allowed one
-// (deflections scale with 1 / h^3). One line, ended.
-std::string deflection_design_check(double thickness, double w_max, double max_deflection);
 
 }  // namespace platebend

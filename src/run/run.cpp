@@ -34,7 +34,7 @@ SolveOutcome find_start(SolverState& s, std::int32_t nstep, const ProgressHook* 
     const double w0 = 0.0;
     double s0 = 0.0;
     double c0 = 0.0;
-    SolveOutcome outcome{false, 0, false, false};
+    SolveOutcome outcome{false, 0, false, false, method.tolerance};
     if (method.converge) {
         const ConvergeOutcome c = converge_edges(s, s.EDGE_KIND, nstep, method.tolerance,
                                                  method.max_iterations, w0, s0, c0);

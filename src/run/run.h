@@ -21,7 +21,7 @@ void derive_constants(SolverState& s, std::int32_t nstep);
 // derives the constants. PLATEBEND_OK or the refusal.
 platebend_status prepare_plate(SolverState& s, std::int32_t& nstep);
 
-// How the start is found: main1's ten fixed iterations, or the converged
+// How the start is found: main1's ten Newton updates, or the converged
 // solution.
 struct SolveMethod {
     bool converge;
@@ -37,6 +37,7 @@ struct SolveOutcome {
     int iterations;  // Newton updates computed
     bool converged;  // converge method: the tolerance was met
     bool stalled;    // converge method: stopped where an update no longer reduced the residual
+    double tolerance;  // the method's tolerance, which the summary's residual is held to
 };
 
 // The shooting alone: leaves X = R1 and Y at the start found by the method.

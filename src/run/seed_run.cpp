@@ -51,7 +51,7 @@ SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sink
     outcome.table_ok = write_results(s, nstep, sinks.table, rows_wanted ? &observer : nullptr,
                                      progress);
     if (rows_wanted) {
-        finish_summary(work.collector, start.iterations, start.converged);
+        finish_summary(work.collector, start.iterations, start.converged, start.tolerance);
         outcome.summary = work.collector.summary;
     }
     if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);

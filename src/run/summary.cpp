@@ -66,7 +66,7 @@ platebend_row collect_row(RowCollector& c, const SolverState& s, bool closing_ro
 
 RowObserver collect_into(RowCollector& c) { return RowObserver{observe, &c}; }
 
-void finish_summary(RowCollector& c, int iterations, bool converged) {
+void finish_summary(RowCollector& c, int iterations, bool converged, double tolerance) {
     platebend_summary& m = c.summary;
     // Edge kind 2 asks for a zero radial moment at the outer edge, the others
     // for a zero slope; either is measured against the largest in the rows.
@@ -75,7 +75,9 @@ void finish_summary(RowCollector& c, int iterations, bool converged) {
     const double scale = moment_edge ? m.max_abs_moment_r : m.max_abs_slope;
     m.edge_residual = end == 0 ? 0.0 : std::fabs(end) / scale;
     m.iterations = iterations;
-    m.converged = converged ? 1 : 0;
+    // Converged means the residual meets the tolerance, whichever method got
+    // there: main1's ten updates usually do, and then say so too.
+    m.converged = converged || m.edge_residual <= tolerance ? 1 : 0;
     m.row_count = c.seen;
 }
 

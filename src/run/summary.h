@@ -35,8 +35,9 @@ platebend_row collect_row(RowCollector& c, const SolverState& s, bool closing_ro
 RowObserver collect_into(RowCollector& c);
 
 // Completes the summary: the residual of the outer-edge condition, the
-// iteration count and whether the converge method met its tolerance.
-void finish_summary(RowCollector& c, int iterations, bool converged);
+// Newton updates computed, and whether the residual met the tolerance
+// (`converged` says the converge method found it did).
+void finish_summary(RowCollector& c, int iterations, bool converged, double tolerance);
 
 // Solves a prepared record in memory: the rows into `rows` (if given, at
 // least the row count of them) and the summary, with no table written.

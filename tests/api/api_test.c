@@ -125,6 +125,45 @@ static void test_summary(void) {
     /* Ten updates, fewer computed once an iterate repeats (the rest are then
      * known exactly). */
     CHECK(alone.iterations >= 1 && alone.iterations < 10 && alone.row_count == 51);
+    CHECK(alone.converged == 1); /* its residual meets the tolerance */
+}
+
+/* The summaries' words for a caller's own summary: six-digit numbers and
+ * the method with its Newton updates, and the buffers they need. */
+static void test_summary_words(void) {
+    static const struct {
+        double value;
+        const char* text;
+    } numbers[] = {{200000, "200000"}, {1.1507959480893974, "1.1508"},
+                   {100.00000000000739, "100"}, {1e-9, "1e-09"}, {-0.5, "-0.5"},
+                   {-4.9406564584124654e-324, "-4.94066e-324"}};
+    char text[128];
+    size_t i;
+    platebend_summary m;
+    platebend_options converge;
+    for (i = 0; i < sizeof numbers / sizeof numbers[0]; ++i) {
+        CHECK(platebend_number_text(numbers[i].value, text, 32) == PLATEBEND_OK &&
+              strcmp(text, numbers[i].text) == 0);
+    }
+    CHECK(platebend_number_text(200000, text, 6) == PLATEBEND_INVALID_ARGUMENT && text[0] == 0);
+    CHECK(platebend_number_text(200000, text, 7) == PLATEBEND_OK);
+    CHECK(platebend_number_text(1, NULL, 32) == PLATEBEND_INVALID_ARGUMENT);
+
+    CHECK(platebend_solve(&typical, NULL, NULL, 0, &m) == PLATEBEND_OK);
+    CHECK(platebend_method_text(&m, NULL, text, sizeof text) == PLATEBEND_OK);
+    CHECK(strcmp(text, "main1's shooting, Newton updates computed: 4 of 10 (the rest repeat "
+                       "exactly)") == 0);
+    platebend_options_init(&converge);
+    converge.converge = 1;
+    CHECK(platebend_solve(&typical, &converge, NULL, 0, &m) == PLATEBEND_OK);
+    CHECK(platebend_method_text(&m, &converge, text, sizeof text) == PLATEBEND_OK);
+    CHECK(strcmp(text, "converged solution, Newton updates computed: 1 (tolerance 1e-12 met)") ==
+          0);
+    CHECK(platebend_method_text(&m, &converge, text, 10) == PLATEBEND_INVALID_ARGUMENT &&
+          text[0] == 0);
+    CHECK(platebend_method_text(NULL, NULL, text, sizeof text) == PLATEBEND_INVALID_ARGUMENT);
+    converge.tolerance = -1;
+    CHECK(platebend_method_text(&m, &converge, text, sizeof text) == PLATEBEND_INVALID_ARGUMENT);
 }
 
 static int reports = 0, last_done = 0, last_total = 0;
@@ -450,6 +489,7 @@ int main(int argc, char** argv) {
     test_read_file();
     test_solve_matches_the_table();
     test_summary();
+    test_summary_words();
     test_options_and_row_counts();
     test_bad_arguments();
     test_strict_checks();

@@ -8,6 +8,7 @@ import argparse
 import csv
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -97,6 +98,24 @@ class Solving(Scratch):
             self.assertIn(expected, out)
         self.assertNotIn("inner edge (free)", out)  # a free edge gives nothing
         self.assertEqual(run(ARGS.example, "-q").stdout, "")
+
+    def test_summary_numbers_have_six_significant_digits(self):
+        # A modulus of 200000 reads as such (not 2e+05), a radius that is
+        # 100 to 13 digits as 100, and a ring at 1/3 to six digits.
+        text = (DISC.replace("youngs_modulus = 206000.0", "youngs_modulus = 200000")
+                .replace("outer_radius = 100.0", "outer_radius = 100.00000000000739")
+                + "[[ring]]\nradius = 33.333333333333336\nload = 2.5e-9\n")
+        done = run(self.write("disc.toml", text))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("plate:       solid, radius 0 to 100, h = 10, E = 200000, nu = 0.3, 40 "
+                      "divisions\n", done.stdout)
+        self.assertIn("ring load 2.5e-09 at r = 33.3333", done.stdout)
+        for line in done.stdout.splitlines():
+            if line.startswith(("error:", "balance:")):
+                continue  # error estimates and residuals have two digits
+            for number in re.findall(r"-?\d[\d.]*(?:e[+-]\d+)?", line):
+                self.assertLessEqual(len(number.split("e")[0].strip("-").replace(".", "")
+                                         .lstrip("0")), 6, line)
 
     def test_design_check(self):
         done = run(self.write("disc.toml", DISC), "--allowable", "100", "-q")
@@ -212,7 +231,7 @@ class Units(Scratch):
         # 254 mm is 10 in; S355's 210 GPa is 30,457,924.9 psi (1 psi =
         # 6894.757293168361 Pa).
         self.assertIn("radius 0 to 10, h = 0.5", out)
-        self.assertIn("E = 30457924.92334", out)
+        self.assertIn("E = 3.04579e+07,", out)
         # A clamped disc: sigma_eq at the rim = 6 q a^2 / (8 h^2) (sigma_r =
         # 0.75 q a^2 / h^2, sigma_t = nu sigma_r).
         sigma_r = 0.75 * 30 * 10 ** 2 / 0.5 ** 2

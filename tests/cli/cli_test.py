@@ -210,14 +210,15 @@ class Warnings(unittest.TestCase):
 
     def test_residual_warning_when_newton_does_not_converge(self):
         # Edge code 1 with a total load on a wide plate and a large nu: the
-        # ten fixed iterations leave an end slope far from zero.
+        # ten Newton updates leave an end slope far from zero.
         s = Scratch()
         inp = s.write("IN_FM.txt", plate_text(load_kind="0", edge="1", e="2.1e5", nu="0.49",
                                               h="2", load="100", r1="1", r2="301", ndiv="50"))
         r = run(s.dir)
         self.assertEqual(r.returncode, 0)
         self.assertIn("warning: the outer-edge condition is not met: the end slope", r.stderr)
-        self.assertIn("--converge gives the converged solution", r.stderr)
+        self.assertIn("the converge option gives the converged solution", r.stderr)
+        self.assertIn("method:      main1's shooting, Newton updates computed: 10 of 10\n", r.stdout)
         residual = float(re.search(r"slope residual (\S+)", r.stdout).group(1))
         self.assertGreater(residual, 1e-6)
 
@@ -230,18 +231,19 @@ class Warnings(unittest.TestCase):
         self.assertEqual(r.stderr.count("warning"), 1, r.stderr)
         self.assertIn("is more than a quarter of the thickness 2", r.stderr)
         self.assertLessEqual(float(re.search(r"slope residual (\S+)", r.stdout).group(1)), 1e-12)
-        self.assertRegex(r.stdout, r"method:      converged solution, [12] Newton iterations?")
+        self.assertRegex(r.stdout, r"method:      converged solution, Newton updates computed: [12] "
+                                   r"\(tolerance 1e-12 met\)\n")
         # A cap it cannot meet gives its own warning, and still the tables.
         r = run("-q", "-o", s.path("capped.xls"), "--converge", "--max-iterations", "0", "-i", inp)
         self.assertEqual(r.returncode, 0)
-        self.assertIn("warning: --converge stopped after 0 Newton iterations", r.stderr)
+        self.assertIn("warning: --converge stopped after 0 Newton updates", r.stderr)
         self.assertTrue(os.path.exists(s.path("capped.xls")))
         # A tolerance below the arithmetic's floor stops where an iteration no
         # longer helps, not after the million asked for, and says why.
         r = run("-q", "-o", s.path("floor.xls"), "--converge", "--tolerance", "0",
                 "--max-iterations", "1000000", "-i", inp, timeout=60)
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertRegex(r.stderr, r"--converge stopped after [1-4] Newton iterations? .*"
+        self.assertRegex(r.stderr, r"--converge stopped after [1-4] Newton updates? .*"
                                    r"no longer reduced it")
         self.assertTrue(os.path.exists(s.path("floor.xls")))
 
@@ -405,20 +407,16 @@ class Engineering(unittest.TestCase):
         inp = s.write("IN_FM.txt", plate_text(**self.RING))
         r = run("-q", "-i", inp, "--converge", "--allowable", "150", "--max-deflection", "0.5")
         self.assertEqual(r.returncode, 0, r.stderr)
-        factor = float(re.search(r"safety factor (\S+)", r.stdout).group(1))
-        h_stress = re.search(r"minimum thickness \(stress\) (\S+)", r.stdout).group(1)
-        h_deflection = re.search(r"minimum thickness \(deflection\) (\S+)", r.stdout).group(1)
-        self.assertLess(factor, 1)
-        for h, check, wanted in ((h_stress, "--allowable", "150"),
-                                 (h_deflection, "--max-deflection", "0.5")):
-            again = s.write("again.txt", plate_text(**dict(self.RING, h=h)))
-            r = run("-q", "-i", again, "-o", s.path("again.xls"), "--converge",
-                    "--allowable", "150", "--max-deflection", "0.5")
-            if check == "--allowable":
-                got = float(re.search(r"safety factor (\S+)", r.stdout).group(1))
-            else:
-                got = float(re.search(r"largest \|w\| (\S+), allowed", r.stdout).group(1)) / 0.5
-            self.assertAlmostEqual(got, 1.0, delta=1e-9)
+        utilisation = float(re.search(r"utilisation (\S+)", r.stdout).group(1))
+        thickness = re.search(r"minimum thickness (\S+)", r.stdout).group(1)
+        self.assertGreater(utilisation, 1)
+        # At the thickness printed (six digits) the plate uses its limits up,
+        # within what six digits of h leave (w ~ 1/h^3).
+        again = s.write("again.txt", plate_text(**dict(self.RING, h=thickness)))
+        r = run("-q", "-i", again, "-o", s.path("again.xls"), "--converge",
+                "--allowable", "150", "--max-deflection", "0.5")
+        got = float(re.search(r"utilisation (\S+)", r.stdout).group(1))
+        self.assertAlmostEqual(got, 1.0, delta=2e-5)
 
     def test_error_estimate(self):
         s = Scratch()
@@ -655,6 +653,37 @@ class Batch(unittest.TestCase):
         self.assertEqual(rows[0]["ndiv"], "50")
         self.assertTrue(rows[2]["status"].startswith("failed: "))
         self.assertEqual(rows[4]["status"], "table written")
+
+    def test_design_lines_follow_their_directory(self):
+        # Each plate's design lines come after its own line, as one block,
+        # the same lines a run of that plate alone prints; a failed plate
+        # has none. Six significant digits throughout.
+        s = Scratch()
+        texts = [plate_text(), None, plate_text(h="8", edge="2")]
+        dirs = []
+        for i, text in enumerate(texts):
+            os.mkdir(s.path(f"p{i}"))
+            if text is not None:
+                s.write(f"p{i}/IN_FM.txt", text)
+            dirs.append(s.path(f"p{i}"))
+        design = ["--allowable", "7", "--max-deflection", "0.005"]
+        r = run("-j", "3", *design, *dirs)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        want = []
+        for d, text in zip(dirs, texts):
+            if text is None:
+                want.append(f"{d}: failed (see the messages above)\n")
+                continue
+            alone = run("-q", "-i", os.path.join(d, "IN_FM.txt"), "-o", s.path("alone.xls"),
+                        *design)
+            self.assertEqual(alone.stdout.count("\n"), 5, alone.stdout)
+            want.append(f"{d}: table written; " + r.stdout.split(f"{d}: table written; ")[1]
+                        .split("\n")[0] + "\n" + alone.stdout)
+        self.assertEqual(r.stdout, "".join(want))
+        self.assertIn(f"{dirs[0]}: table written; largest |w| 0.00751907 at r = 100, largest "
+                      "sigma_eq 6.59948 at r = 10, residual 4.9e-16\n"
+                      "design:      utilisation 1.50381 (the deflection governs)\n"
+                      "             largest sigma_eq 6.59948 against 7 allowed\n", r.stdout)
 
     def test_all_written_exits_0(self):
         s = Scratch()

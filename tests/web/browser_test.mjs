@@ -140,6 +140,14 @@ try {
         "the summary's largest von Mises stress is the program's", `${pageEq} against ${nativeEq}`);
   const governing = /governing: the (\w+) stress/.exec(filled.summary)[1];
   check(await value("governing") === governing, "the summary names the program's governing stress");
+  // The same words and six-digit numbers as the program's summary.
+  const summaryText = (key) => page.textContent(`#summary [data-key=${key}]`);
+  const method = /method:      (.*)/.exec(filled.summary)[1];
+  check(await summaryText("iterations") === method,
+        "the method and its Newton updates in the program's words",
+        await summaryText("iterations"));
+  check(filled.summary.includes(`largest |w| = ${await summaryText("w_max")} (`),
+        "the largest |w| shown as the program prints it", await summaryText("w_max"));
   check(await page.locator("#plot svg").count() === 1, "the plot is drawn");
   // h = 12.5 over a span of 90: more than a tenth, as the program warns.
   const seedWarnings = (await page.locator("#warnings li").allTextContents())
