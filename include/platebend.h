@@ -94,7 +94,7 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status);
 /* The library's version, "MAJOR.MINOR.PATCH" (the project's version). */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void);
 
-/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10200). */
+/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10300). */
 PLATEBEND_API int PLATEBEND_CALL platebend_version_number(void);
 
 /* ---- The plate ----------------------------------------------------------- */
