@@ -128,6 +128,9 @@ std::string find_chromium() {
 #if defined(_WIN32)
     return "";
 #else
+    // A browser of the user's choice, or none (the tests' way to have none).
+    if (const char* chosen = std::getenv("PLATEBEND_CHROMIUM"))
+        return executable(chosen) ? chosen : "";
     if (const char* path = std::getenv("PATH")) {
         std::stringstream dirs(path);
         std::string dir;
@@ -142,8 +145,8 @@ std::string find_chromium() {
 }
 
 std::string chromium_missing_text() {
-    return "a PDF report is printed by a headless Chromium, and none was found (chromium on "
-           "PATH or /usr/bin/chromium); install the Debian package chromium, or write the "
+    return "a PDF report is printed by a headless Chromium, and none was found "
+           "($PLATEBEND_CHROMIUM, chromium on PATH or /usr/bin/chromium); install the Debian package chromium, or write the "
            "report as .html";
 }
 

@@ -10,8 +10,9 @@ namespace platebend::cli {
 // Whether a path names a PDF: it ends in ".pdf", in any case.
 bool names_pdf(const std::string& path);
 
-// The Chromium to print with: `chromium` on PATH, else /usr/bin/chromium;
-// "" when there is none.
+// The Chromium to print with: $PLATEBEND_CHROMIUM when set (executable or
+// nothing), else `chromium` on PATH, else /usr/bin/chromium; "" when there
+// is none.
 std::string find_chromium();
 
 // The sentence for a missing Chromium, naming the Debian package.
