@@ -83,6 +83,13 @@ bool run_browser(const std::vector<std::string>& args, std::string& why) {
     }
     if (child == 0) {
         setpgid(0, 0);
+        // The program waits for its signals in a thread of its own with them
+        // blocked; the browser must not inherit that and become unstoppable.
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        sigprocmask(SIG_UNBLOCK, &signals, nullptr);
         const int quiet = open("/dev/null", O_RDWR);
         if (quiet >= 0) {
             dup2(quiet, STDIN_FILENO);
