@@ -21,8 +21,10 @@
 #include "paths.h"
 #include "output/calculation_text.h"
 #include "output/summary_text.h"
+#include "pdf_print.h"
 #include "output/words.h"
 #include "run/model_run.h"
+#include "run/report_run.h"
 #include "run/float_environment.h"
 #include "targets.h"
 
@@ -31,7 +33,7 @@ namespace {
 
 
 struct CaseOptions {
-    std::string input, csv, plot, materials;
+    std::string input, csv, plot, report, materials;
     double allowable = 0;
     double max_deflection = 0;
     bool quiet = false;
@@ -57,6 +59,24 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m,
                stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
+    if (!o.report.empty() && o.report != "-")
+        std::printf("report:      %s\n", shown(o.report).c_str());
+}
+
+// The report's bytes: the page, or the page printed to PDF for a .pdf path.
+bool report_bytes(const CaseOptions& o, const std::string& chromium, const CaseFile& file,
+                  const Result& result, const PlotCurves& curves, const std::string& text,
+                  std::string& bytes) {
+    bytes = model_report(file.model, result, &curves, text);
+    if (chromium.empty()) return true;
+    std::string pdf, why;
+    if (!print_to_pdf(chromium, bytes, pdf, why)) {
+        std::fprintf(stderr, "platebend: %s: cannot print: %s\n", shown(o.report).c_str(),
+                     why.c_str());
+        return false;
+    }
+    bytes.swap(pdf);
+    return true;
 }
 
 // The design check's lines; asked for on the command line, they are shown
@@ -72,6 +92,16 @@ void print_design(const CaseFile& file, const platebend_case_summary& m, const R
 
 int solve(const CaseOptions& o, StagedFiles& staged) {
     const FloatEnvironmentGuard defined_arithmetic;
+    // Nothing is written when the PDF cannot be printed: that is known now.
+    std::string chromium;
+    if (names_pdf(o.report)) {
+        chromium = find_chromium();
+        if (chromium.empty()) {
+            std::fprintf(stderr, "platebend: %s: %s\n", shown(o.report).c_str(),
+                         chromium_missing_text().c_str());
+            return kExitFailed;
+        }
+    }
     std::string text, why;
     if (!read_case_text(o.input, text, why)) {
         std::fprintf(stderr, "platebend: %s: cannot read: %s\n", shown(o.input).c_str(),
@@ -103,12 +133,12 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     if (o.allowable > 0) set_number(file.model, kAllowableStress, o.allowable);
     if (o.max_deflection > 0) set_number(file.model, kMaxDeflection, o.max_deflection);
 
-    OutputTarget csv, plot;
-    csv.watched = plot.watched = &staged;
+    OutputTarget csv, plot, report;
+    csv.watched = plot.watched = report.watched = &staged;
     const struct {
         OutputTarget* target;
         const std::string* path;
-    } outputs[] = {{&csv, &o.csv}, {&plot, &o.plot}};
+    } outputs[] = {{&csv, &o.csv}, {&plot, &o.plot}, {&report, &o.report}};
     for (const auto& out : outputs) {
         if (out.path->empty()) continue;
         if (!open_target(*out.target, *out.path)) {
@@ -122,6 +152,9 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     ModelSinks sinks;
     sinks.csv = o.csv.empty() ? nullptr : &csv_sink;
     sinks.plot = o.plot.empty() ? nullptr : &plot_sink;
+    // The report's plot from the same rows (no second solve).
+    const auto curves = o.report.empty() ? nullptr : std::make_unique<PlotCurves>();
+    sinks.curves = curves.get();
     Result result;
     const ModelOutcome outcome = run_model(file.model, sinks, result);
     if (result.status != PLATEBEND_OK) {
@@ -130,10 +163,16 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         return kExitFailed;
     }
     const platebend_case_summary& summary = outcome.summary;
-    const bool csv_ok = outcome.csv_ok, plot_ok = outcome.plot_ok;
-    // Both files or neither: each is put in place only when both were written.
-    const bool written[] = {csv_ok, plot_ok};
-    for (int i = 0; i < 2; ++i) {
+    bool report_ok = true;
+    if (!o.report.empty()) {
+        std::string bytes;
+        if (!report_bytes(o, chromium, file, result, *curves, text, bytes)) return kExitFailed;
+        const TableSink sink = sink_for(report);
+        report_ok = sink.write(sink.context, bytes.data(), bytes.size());
+    }
+    // Every file or none: each is put in place only when all were written.
+    const bool written[] = {outcome.csv_ok, outcome.plot_ok, report_ok};
+    for (int i = 0; i < 3; ++i) {
         const auto& out = outputs[i];
         if (out.path->empty()) continue;
         if (!finish_target(*out.target, written[i])) {
@@ -153,7 +192,7 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         std::fprintf(stderr, "platebend: %s: %s%s\n", shown(o.input).c_str(),
                      m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
-    const bool stdout_taken = o.csv == "-" || o.plot == "-";
+    const bool stdout_taken = o.csv == "-" || o.plot == "-" || o.report == "-";
     if (!o.quiet && !stdout_taken) print_summary(file, summary, o);
     if (!stdout_taken && (!o.quiet || o.allowable > 0 || o.max_deflection > 0))
         print_design(file, summary, result);
@@ -202,6 +241,11 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
                    "write every row, comma-separated at full precision (- : standard output)");
     app.add_option("--plot", o.plot,
                    "draw deflection and radial and tangential stress over the radius (SVG)");
+    app.add_option("--report", o.report,
+                   "write the calculation's report, one self-contained HTML page (inputs, "
+                   "assumptions, warnings, results, plots, reactions, version and the case "
+                   "file's SHA-256); a name ending in .pdf prints the page to PDF through a "
+                   "headless Chromium");
     app.add_option("--allowable", o.allowable,
                    "check the design against this allowable stress (the case's "
                    "design.allowable_stress)")
@@ -221,10 +265,10 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
         const int code = app.exit(e);
         return code == 0 ? 0 : kExitUsage;
     }
-    const std::string* named[] = {&o.input, &o.materials, &o.csv, &o.plot};
-    const char* roles[] = {"case file", "materials file", "CSV", "plot"};
-    for (int a = 0; a < 4; ++a) {
-        for (int b = a + 1; b < 4; ++b) {
+    const std::string* named[] = {&o.input, &o.materials, &o.csv, &o.plot, &o.report};
+    const char* roles[] = {"case file", "materials file", "CSV", "plot", "report"};
+    for (int a = 0; a < 5; ++a) {
+        for (int b = a + 1; b < 5; ++b) {
             if (!named[a]->empty() && !named[b]->empty() && same_file(*named[a], *named[b])) {
                 std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
                              shown(*named[b]).c_str(), roles[a], roles[b]);

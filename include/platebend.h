@@ -32,9 +32,9 @@
 /* The version of this header. platebend_version_number() gives the
  * library's, which may be newer: everything of an older header stays. */
 #define PLATEBEND_VERSION_MAJOR 1
-#define PLATEBEND_VERSION_MINOR 2
+#define PLATEBEND_VERSION_MINOR 3
 #define PLATEBEND_VERSION_PATCH 0
-/* MAJOR * 10000 + MINOR * 100 + PATCH: 10200 for 1.2.0. */
+/* MAJOR * 10000 + MINOR * 100 + PATCH: 10300 for 1.3.0. */
 #define PLATEBEND_VERSION_NUMBER \
     (PLATEBEND_VERSION_MAJOR * 10000 + PLATEBEND_VERSION_MINOR * 100 + PLATEBEND_VERSION_PATCH)
 
@@ -94,7 +94,7 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status);
 /* The library's version, "MAJOR.MINOR.PATCH" (the project's version). */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void);
 
-/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10200). */
+/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10300). */
 PLATEBEND_API int PLATEBEND_CALL platebend_version_number(void);
 
 /* ---- The plate ----------------------------------------------------------- */
@@ -538,6 +538,24 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
  * last. Later versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);
+
+/* Since 1.3: the report of a solved model, for filing with a design review:
+ * one self-contained HTML page (no network, no scripts; its style and plots
+ * inline) with the inputs, the model and its assumptions, the warnings, the
+ * result's values to 6 significant digits, the plots, the reactions and
+ * balance, the design check where the result holds one, the library's
+ * version and the SHA-256 of the case file (of the inputs as listed, for a
+ * model built by setters). `result` must be the solution of `model` as it
+ * is now (a result of an earlier state of the model gives a page that mixes
+ * the two). Written to `path` all or nothing, as platebend_run_files writes
+ * its table: the file holds the complete page or is left as it was.
+ * PLATEBEND_OK; PLATEBEND_INVALID_ARGUMENT for a NULL argument or a result
+ * that holds no solution (a refused model); PLATEBEND_OUTPUT_LINK_REFUSED,
+ * PLATEBEND_OUTPUT_NOT_REGULAR, PLATEBEND_OUTPUT_FAILED as for a table;
+ * PLATEBEND_OUT_OF_MEMORY. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* model,
+                                                        const platebend_result* result,
+                                                        const char* path);
 
 /* ---- Files --------------------------------------------------------------- */
 

@@ -628,7 +628,7 @@
     field("case-table").textContent = "";
     for (const url of caseDownloads) URL.revokeObjectURL(url);
     caseDownloads = [];
-    for (const id of ["download-case-csv", "download-case-svg"]) {
+    for (const id of ["download-case-csv", "download-case-svg", "download-case-report"]) {
       field(id).removeAttribute("href");
       field(id).setAttribute("aria-disabled", "true");
     }
@@ -687,6 +687,7 @@
     field("case-table").textContent = rows.join("\n") + "\n";
     offerCase("download-case-csv", reply.csv, "text/csv");
     offerCase("download-case-svg", reply.svg, "image/svg+xml");
+    offerCase("download-case-report", reply.report, "text/html");
     field("case-progress").textContent = `Done: ${reply.rows} rows.`;
     body.dataset.caseState = "done";
   }

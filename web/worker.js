@@ -11,7 +11,7 @@
 //        lists' entries as "pressure[N].value", in the order of N)
 //     -> { id, kind: "case", errors: [{ key, text }] } for a refused model,
 //        or { id, kind: "case", status, statusText, model, summary,
-//        columns, rows, messages: [{ severity, key, text }], csv, svg }
+//        columns, rows, messages: [{ severity, key, text }], csv, svg, report }
 //   any request -> { id, kind, failure } when the engine fails
 // The page gives each form its own worker, one request at a time, and
 // terminates a worker whose run is superseded or stopped.
@@ -264,6 +264,12 @@ function solveCase(module, dir, fields) {
         if (files !== 0) return { status: files, statusText: statusText(module, files) };
         reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
         reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
+        // The library's report of this model and result, as the program writes it.
+        const report = module.ccall("platebend_model_report", "number",
+                                    ["number", "number", "string"],
+                                    [model, result, dir + "/report.html"]);
+        if (report !== 0) return { status: report, statusText: statusText(module, report) };
+        reply.report = module.FS.readFile(dir + "/report.html", { encoding: "utf8" });
         return reply;
       } finally {
         module._platebend_result_destroy(result);

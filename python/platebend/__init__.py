@@ -967,6 +967,7 @@ class Model:
                  design: Optional[Mapping[str, Any]] = None):
         self._destroy = _lib.platebend_model_destroy  # still there at interpreter exit
         self._handle = None
+        self._revision = 0  # counts the changes: a result's report needs the model it solved
         handle = _lib.platebend_model_create()
         if not handle:
             raise MemoryError("platebend: no memory for a model")
@@ -1063,6 +1064,7 @@ class Model:
         """Sets one key; ``None`` unsets it. A key of entry
         :meth:`count` of a list adds the entry."""
         handle, name = self._live(), self._known(key)
+        self._revision += 1
         if value is None:
             self.unset(key)
             return
@@ -1082,6 +1084,7 @@ class Model:
     def unset(self, key: str) -> None:
         """Forgets a key, as if it had never been set (an entry stays in its
         list: :meth:`remove` takes it out)."""
+        self._revision += 1
         status = _lib.platebend_model_unset(self._live(), self._known(key))
         if status != 0:
             self._past_the_end(key, adding=False)
@@ -1160,6 +1163,7 @@ class Model:
         at = int(index) + count if index < 0 else int(index)
         if not 0 <= at < count:
             raise IndexError(f"platebend: {name} has no entry {index}: it has {count}")
+        self._revision += 1
         _check(_lib.platebend_model_remove(self._live(), list_name, at), f"{name}[{at}]")
 
     def _replace_list(self, name: str, entries: Any) -> None:
@@ -1168,6 +1172,7 @@ class Model:
             raise TypeError(f"platebend: {name} takes a list of entries, each a mapping of "
                             f"{', '.join(MODEL_LISTS[name])}, not {type(entries).__name__}")
         checked = [self._entry_values(name, entry) for entry in entries]
+        self._revision += 1
         for index in reversed(range(self.count(name))):
             _check(_lib.platebend_model_remove(self._live(), name.encode(), index), name)
         for values in checked:
@@ -1349,7 +1354,7 @@ class ModelResult:
         ``divisions + 1``, whether or not the rows were kept.
 
     Every column and value is also an attribute: ``result.w``,
-    ``result.w_max``.
+    ``result.w_max``. :meth:`report` writes the calculation's report.
     """
 
     def __init__(self, columns: Mapping[str, np.ndarray], values: Mapping[str, float],
@@ -1371,6 +1376,47 @@ class ModelResult:
 
     def __dir__(self):
         return sorted(set(super().__dir__()) | set(self.columns) | set(self.values))
+
+    def report(self, path: PathLike) -> None:
+        """Writes the calculation's report to ``path``: one self-contained
+        HTML page (no network, no scripts) with the inputs, the model and its
+        assumptions, the warnings, the values to 6 significant digits, the
+        plots, the reactions and balance, the design check where the result
+        holds one, the library's version and the SHA-256 of the case file (of
+        the inputs as listed, for a model not read from a file). Written all
+        or nothing by the library (``platebend_model_report``), the same page
+        as ``platebend solve --report``.
+
+        The page is of the model this result was solved from, so that model
+        must be open and unchanged since; the library solves it once more for
+        the page (the same numbers: a closed form, in a fixed order).
+
+        Raises
+        ------
+        ValueError
+            The result was not solved from a model, or the model has changed
+            or been closed since.
+        PlateError
+            The file cannot be written (status 5 to 7 or 12).
+        """
+        model = self.__dict__.get("_model")
+        if model is None:
+            raise ValueError("platebend: this result was not solved from a Model")
+        if model._handle is None or model._revision != self.__dict__.get("_revision"):
+            raise ValueError("platebend: the model has changed (or was closed) since this result "
+                             "was solved; solve it again for its report")
+        name = _c_path(path)
+        options = _native.COptions()
+        _lib.platebend_options_init(ctypes.byref(options))
+        options.keep_rows = 0
+        handle = ctypes.c_void_p()
+        status = _lib.platebend_model_solve(model._live(), ctypes.byref(options),
+                                            ctypes.byref(handle))
+        try:
+            _check(status, "platebend_model_solve")
+            _check(_lib.platebend_model_report(model._live(), handle, name), os.fsdecode(name))
+        finally:
+            _lib.platebend_result_destroy(handle)
 
     def __repr__(self) -> str:
         w = f", max |w| {_number(self.values['w_max'])}" if "w_max" in self.values else ""
@@ -1468,6 +1514,7 @@ def _solve_model(model: Model, keep_rows: bool, stacklevel: int) -> ModelResult:
         rows = _lib.platebend_result_row_count(handle)
         result = ModelResult(_result_columns(handle, rows), _result_values(handle), messages,
                              rows)
+        result._model, result._revision = model, model._revision
     finally:
         _lib.platebend_result_destroy(handle)
     for message in messages:

@@ -188,6 +188,8 @@ def _declare(lib):
                                                     P(ctypes.c_int), P(ctypes.c_int),
                                                     P(ctypes.c_char_p), P(ctypes.c_char_p)]),
         "platebend_result_message_code": (ctypes.c_char_p, [ctypes.c_void_p, ctypes.c_size_t]),
+        "platebend_model_report": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p,
+                                                  ctypes.c_char_p]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(lib, name)

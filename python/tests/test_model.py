@@ -3,6 +3,7 @@
 read by name: the example file, the CSV's column names, the closed form of a
 simply supported disc, the refusals and findings, results without rows, and
 the warnings that come with a result."""
+import hashlib
 import math
 import os
 import re
@@ -332,3 +333,43 @@ def test_a_value_the_units_refuse(key, value):
 def test_a_unit_needs_units():
     with pytest.raises(ValueError, match="plate.thickness"):
         platebend.Model(thickness="3 mm")
+
+
+def _shown(page, name):
+    """The value cell of a value's row in a report."""
+    found = re.search(rf'<tr id="value-{name}">.*?<td class="num">([^<]*)</td>', page)
+    return found.group(1) if found else None
+
+
+@pytest.mark.parametrize("keep_rows", [True, False])
+def test_the_report_shows_every_value_to_six_digits(tmp_path, keep_rows):
+    model = platebend.Model.read(FLANGE_FILE)
+    result = solve_flange(model, keep_rows=keep_rows)
+    result.report(tmp_path / "calc.html")
+    page = (tmp_path / "calc.html").read_text(encoding="utf-8")
+    assert page.startswith("<!DOCTYPE html>") and "<script" not in page
+    for name, value in result.values.items():
+        if not math.isnan(value):
+            assert _shown(page, name) == f"{value:.6g}", name
+    assert "the thickness 12 is more than a tenth of the radial span 93" in page
+    # Read from a file: its digest is the file's.
+    assert hashlib.sha256(FLANGE_TEXT.encode()).hexdigest() in page
+
+
+def test_a_report_needs_the_model_as_it_was_solved(tmp_path):
+    model = platebend.Model(FLANGE)
+    result = solve_flange(model)
+    model["plate.thickness"] = 12.5
+    with pytest.raises(ValueError, match="changed"):
+        result.report(tmp_path / "calc.html")
+    model["plate.thickness"] = 12.0
+    with pytest.raises(ValueError, match="not solved from a Model"):
+        platebend.ModelResult({}, result.values, [], 101).report(tmp_path / "calc.html")
+    fresh = solve_flange(model)
+    with pytest.raises(platebend.PlateError) as refused:
+        fresh.report(tmp_path)  # a directory
+    assert refused.value.status == 6
+    model.close()
+    with pytest.raises(ValueError, match="closed"):
+        fresh.report(tmp_path / "calc.html")
+    assert not (tmp_path / "calc.html").exists()

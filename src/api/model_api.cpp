@@ -16,6 +16,7 @@
 #include "model/result.h"
 #include "platebend.h"
 #include "run/model_run.h"
+#include "run/report_run.h"
 
 namespace platebend {
 namespace {
@@ -36,6 +37,7 @@ int read_into(platebend_model* model, const std::string& text, const std::string
         return PLATEBEND_INVALID_CASE;
     }
     model->model = file.model;
+    model->case_text = text;
     *count = 0;
     return PLATEBEND_OK;
 }
@@ -105,6 +107,7 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_number(platebend_model* mod
         const bool set = parse_list_key(key, list, index, field)
                              ? set_list_number(model->model, list, index, field, value)
                              : set_number(model->model, find_key(key), value);
+        if (set) model->case_text.clear();
         return set ? int{PLATEBEND_OK} : int{PLATEBEND_INVALID_ARGUMENT};
     });
 }
@@ -116,9 +119,10 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model
         // Numbers with units ("12 mm") and a material go through the
         // case file's own conversions.
         std::string why;
-        return key != nullptr && set_model_text(model->model, key, value, why)
-                   ? int{PLATEBEND_OK}
-                   : int{PLATEBEND_INVALID_ARGUMENT};
+        if (key == nullptr || !set_model_text(model->model, key, value, why))
+            return int{PLATEBEND_INVALID_ARGUMENT};
+        model->case_text.clear();
+        return int{PLATEBEND_OK};
     });
 }
 
@@ -127,10 +131,13 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, c
     int list = 0, field = 0;
     std::size_t index = 0;
     if (parse_list_key(key, list, index, field)) {
-        return unset_list_field(model->model, list, index, field) ? PLATEBEND_OK
-                                                                  : PLATEBEND_INVALID_ARGUMENT;
+        if (!unset_list_field(model->model, list, index, field)) return PLATEBEND_INVALID_ARGUMENT;
+        model->case_text.clear();
+        return PLATEBEND_OK;
     }
-    return unset_key(model->model, find_key(key)) ? PLATEBEND_OK : PLATEBEND_INVALID_ARGUMENT;
+    if (!unset_key(model->model, find_key(key))) return PLATEBEND_INVALID_ARGUMENT;
+    model->case_text.clear();
+    return PLATEBEND_OK;
 }
 
 PLATEBEND_API size_t PLATEBEND_CALL platebend_model_count(const platebend_model* model,
@@ -145,8 +152,11 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_remove(platebend_model* model, 
                                                         size_t index) {
     if (model == nullptr || list == nullptr) return PLATEBEND_INVALID_ARGUMENT;
     for (int l = 0; l < kModelListCount; ++l)
-        if (std::strcmp(list, list_name(l)) == 0)
-            return remove_entry(model->model, l, index) ? PLATEBEND_OK : PLATEBEND_INVALID_ARGUMENT;
+        if (std::strcmp(list, list_name(l)) == 0) {
+            if (!remove_entry(model->model, l, index)) return PLATEBEND_INVALID_ARGUMENT;
+            model->case_text.clear();
+            return PLATEBEND_OK;
+        }
     return PLATEBEND_INVALID_ARGUMENT;
 }
 
@@ -298,6 +308,15 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i) {
     if (result == nullptr || i >= result->result.messages.size()) return nullptr;
     return result->result.messages[i].code;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* model,
+                                                        const platebend_result* result,
+                                                        const char* path) {
+    if (model == nullptr || result == nullptr || path == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    return guarded([&] {
+        return write_model_report(model->model, result->result, model->case_text, path);
+    });
 }
 
 }  // extern "C"

@@ -139,9 +139,8 @@ std::size_t utf8_sequence(const unsigned char* p, std::size_t n) {
     return length;
 }
 
-// Text for an SVG document: XML's special characters escaped, control
-// characters dropped and bytes that are not UTF-8 (a CP932 or Latin-1 title)
-// shown as U+FFFD, so that the document stays well-formed.
+}  // namespace
+
 std::string escape_xml(const std::string& s) {
     std::string out;
     const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
@@ -170,6 +169,8 @@ std::string escape_xml(const std::string& s) {
     }
     return out;
 }
+
+namespace {
 
 struct Panel {
     double left, top, width, height;
@@ -296,8 +297,19 @@ void plot_point(PlotCurves& plot, std::int64_t row, double r, double w, double s
     add_point(plot.tangential, row, r, stress_t);
 }
 
+namespace {
+
+// An axis's quantity and its unit: "deflection w (mm)", or "(input units)"
+// where the caller named none.
+std::string axis_label(const char* quantity, const std::string& unit) {
+    return std::string(quantity) + " (" + (unit.empty() ? "input units" : escape_xml(unit)) + ")";
+}
+
+}  // namespace
+
 std::string plot_svg(const PlotCurves& report, const std::string& title,
-                     const std::string& subtitle) {
+                     const std::string& subtitle, const std::string& length_unit,
+                     const std::string& stress_unit) {
     const double width = 860, height = 660;
     const Range x = radius_range(report);
     const Panel top{90, 60, 740, 240, x, value_range({&report.deflection})};
@@ -317,14 +329,15 @@ std::string plot_svg(const PlotCurves& report, const std::string& title,
            "\" y=\"44\" text-anchor=\"middle\" class=\"subtitle\">" + escape_xml(subtitle) +
            "</text>\n";
     draw_panel(svg, top, {{&report.deflection, "w", "#1f5fbf"}},
-               "deflection w (input units)", false);
+               axis_label("deflection w", length_unit).c_str(), false);
     draw_panel(svg, bottom,
                {{&report.stress, "radial \xCF\x83r", "#c0392b"},
                 {&report.tangential, "tangential \xCF\x83t", "#7d3c98"}},
-               "stress (input units)", true);
+               axis_label("stress", stress_unit).c_str(), true);
     svg += "<text x=\"" + coord(bottom.left + bottom.width / 2) + "\" y=\"" +
            coord(bottom.top + bottom.height + 40) +
-           "\" text-anchor=\"middle\" class=\"label\">radius r (input units)</text>\n";
+           "\" text-anchor=\"middle\" class=\"label\">" + axis_label("radius r", length_unit) +
+           "</text>\n";
     svg += "</svg>\n";
     return svg;
 }

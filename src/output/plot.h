@@ -45,8 +45,14 @@ void plot_point(PlotCurves& plot, std::int64_t row, double r, double w, double s
 // with a legend; sharing the radius axis. Each curve's extremes are marked
 // with their values, and a zero line is drawn where zero is in range.
 // The title and subtitle may hold any bytes: invalid UTF-8 is replaced, XML
-// escaped.
+// escaped. The axes name the units given (a report's), or "input units".
 std::string plot_svg(const PlotCurves& plot, const std::string& title,
-                     const std::string& subtitle);
+                     const std::string& subtitle, const std::string& length_unit = "",
+                     const std::string& stress_unit = "");
+
+// Text for an XML or HTML document: its special characters escaped, control
+// characters dropped and bytes that are not UTF-8 (a CP932 or Latin-1 title)
+// shown as U+FFFD, so that the document stays well-formed.
+std::string escape_xml(const std::string& s);
 
 }  // namespace platebend

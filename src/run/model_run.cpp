@@ -21,7 +21,8 @@ constexpr double kErrorWarning = 1e-9;
 
 struct ModelWork {
     std::unique_ptr<CsvWriter> csv;
-    std::unique_ptr<PlotCurves> plot;
+    std::unique_ptr<PlotCurves> own_plot;
+    PlotCurves* plot;
     const ModelSinks* sinks;
     Result* result;
 };
@@ -98,7 +99,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     const PlateSpec c = spec_of(m);
     result.row_count = static_cast<std::int64_t>(c.divisions) + 1;
-    ModelWork work{nullptr, nullptr, &sinks, &result};
+    ModelWork work{nullptr, nullptr, nullptr, &sinks, &result};
     if (sinks.keep_rows) {
         result.column_names.assign(kCaseColumns, kCaseColumns + kCaseColumnCount);
         result.columns.assign(kCaseColumnCount,
@@ -108,10 +109,13 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         work.csv = std::make_unique<CsvWriter>();
         outcome.csv_ok = csv_begin_case(*work.csv, *sinks.csv);
     }
-    if (sinks.plot != nullptr) {
-        work.plot = std::make_unique<PlotCurves>();
-        start_plot(*work.plot, result.row_count);
+    if (sinks.curves != nullptr) {
+        work.plot = sinks.curves;
+    } else if (sinks.plot != nullptr) {
+        work.own_plot = std::make_unique<PlotCurves>();
+        work.plot = work.own_plot.get();
     }
+    if (work.plot != nullptr) start_plot(*work.plot, result.row_count);
     const CaseRowObserver observer{take_row, &work};
     result.status = run_plate(c, &observer, outcome.summary, sinks.cancel);
     if (result.status != PLATEBEND_OK) {
@@ -161,7 +165,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         }
     }
     if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);
-    if (work.plot) {
+    if (sinks.plot != nullptr) {
         const std::string svg = plot_svg(
             *work.plot, m.title.empty() ? std::string("platebend") : m.title,
             case_supports_in_words(c) + "; " + case_loads_in_words(c));

@@ -10,6 +10,7 @@
 #include "model/model.h"
 #include "model/progress.h"
 #include "model/result.h"
+#include "output/plot.h"
 #include "output/table_writer.h"
 #include "platebend.h"
 
@@ -22,6 +23,8 @@ struct ModelSinks {
     platebend_case_row* rows = nullptr;  // the first `capacity` rows
     std::size_t capacity = 0;
     const CancelCheck* cancel = nullptr;  // asked every few thousand rows
+    PlotCurves* curves = nullptr;     // the plot's curves, gathered for a report (and the
+                                      // plot's, when both are asked for)
 };
 
 struct ModelOutcome {

@@ -3,7 +3,8 @@
  * The model and result functions as a C program uses them, linked against
  * the shared library: a model built by the setters is the case file's,
  * the result's columns and values by name, rows not kept, refused models
- * and unreadable or bad files, the options of a 1.1 caller, the version.
+ * and unreadable or bad files, the options of a 1.1 caller, the report,
+ * the version.
  *
  *   platebend_model_test EXAMPLE.toml SCRATCH_DIR
  *   platebend_model_test --columns CASE.toml
@@ -376,6 +377,58 @@ static void test_options_sizes(void) {
     platebend_model_destroy(m);
 }
 
+/* The whole file's text; "" when it cannot be read. */
+static char* file_text(const char* path) {
+    static char text[1 << 20];
+    FILE* f = fopen(path, "rb");
+    size_t n = 0;
+    if (f != NULL) {
+        n = fread(text, 1, sizeof text - 1, f);
+        fclose(f);
+    }
+    text[n] = '\0';
+    return text;
+}
+
+/* The report from C: the page holds the result's values as %.6g prints
+ * them, and names what its digest is of (the case file, or for a model
+ * built or changed by the setters the inputs it lists); a result that holds
+ * no solution, a NULL and a directory write nothing. */
+static void test_report(const char* example) {
+    platebend_model* by_file = read_model(example);
+    platebend_model* by_setters = flange_by_setters();
+    platebend_result* solution = solved(by_file, NULL);
+    char wanted[128];
+    double w_max = 0;
+    CHECK(platebend_result_value(solution, "w_max", &w_max) == PLATEBEND_OK);
+    snprintf(wanted, sizeof wanted, "<tr id=\"value-w_max\"><td>largest deflection |w|</td>"
+             "<td><code>w_max</code></td><td class=\"num\">%.6g</td>", w_max);
+    CHECK(platebend_model_report(by_file, solution, "report.html") == PLATEBEND_OK);
+    CHECK(strstr(file_text("report.html"), wanted) != NULL);
+    CHECK(strstr(file_text("report.html"), "SHA-256 of the case file:") != NULL);
+    CHECK(platebend_model_report(by_setters, solution, "report.html") == PLATEBEND_OK);
+    CHECK(strstr(file_text("report.html"), "not read from a case file") != NULL);
+    CHECK(platebend_model_set_number(by_file, "plate.thickness", 12.0) == PLATEBEND_OK);
+    CHECK(platebend_model_report(by_file, solution, "report.html") == PLATEBEND_OK);
+    CHECK(strstr(file_text("report.html"), "not read from a case file") != NULL);
+
+    platebend_model* refused = platebend_model_create();
+    platebend_result* none = NULL;
+    CHECK(platebend_model_solve(refused, NULL, &none) == PLATEBEND_INVALID_CASE && none != NULL);
+    CHECK(platebend_model_report(refused, none, "refused.html") == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(access("refused.html", F_OK) != 0);
+    CHECK(platebend_model_report(NULL, solution, "refused.html") == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_model_report(by_file, NULL, "refused.html") == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_model_report(by_file, solution, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(access("refused.html", F_OK) != 0);
+    CHECK(platebend_model_report(by_file, solution, ".") == PLATEBEND_OUTPUT_NOT_REGULAR);
+    platebend_result_destroy(none);
+    platebend_model_destroy(refused);
+    platebend_result_destroy(solution);
+    platebend_model_destroy(by_setters);
+    platebend_model_destroy(by_file);
+}
+
 static void test_version(void) {
     int major = -1, minor = -1, patch = -1, used = 0;
     const char* text = platebend_version();
@@ -422,6 +475,7 @@ int main(int argc, char** argv) {
     test_overflow();
     test_unreadable_and_bad_files();
     test_options_sizes();
+    test_report(example);
     test_version();
     printf("model API test: %s (%d failed checks)\n", failures == 0 ? "passed" : "FAILED", failures);
     return failures == 0 ? 0 : 1;

@@ -10,10 +10,13 @@
 // result, and a link that reproduces the whole case. A link's values are
 // checked as the form's own (no lines injected into the input file); a huge
 // run is superseded by a newer request or stopped, and each form's
-// failures show on its own panel. Nothing may be loaded from the network.
-// A screenshot is kept.
+// failures show on its own panel. The case's Report is the library's page,
+// and the program's report, opened in the browser, shows the CSV's numbers to
+// 6 significant digits. Nothing may be loaded from the network.
+// Screenshots of the page and of the report are kept.
 //
 //   node browser_test.mjs --web BUILD_WEB --program PLATEBEND [--screenshot FILE]
+//                         [--report-screenshot FILE]
 import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -74,6 +77,38 @@ function solveCase(name, toml) {
   if (csv.status !== 0) return { status: csv.status, findings };
   return { status: 0, csv: csv.stdout, svg: run("--plot").stdout, warnings: warningsOf(csv.stderr) };
 }
+
+// The native program's report of a case file, with its CSV beside it.
+function reportCase(name, toml) {
+  const file = join(scratch, `${name}.toml`);
+  const [csv, html] = [join(scratch, `${name}.csv`), join(scratch, `${name}.html`)];
+  writeFileSync(file, toml);
+  const run = spawnSync(args.program, ["solve", file, "--csv", csv, "--report", html, "-q"],
+                        { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`the program refused ${name}: ${run.stderr}`);
+  return { csv: readFileSync(csv, "utf8"), url: pathToFileURL(html).href };
+}
+
+// What a report summarises, from a CSV's full-precision rows: each
+// quantity's largest size and the radius of its first row.
+function extremesOf(csv) {
+  const [header, ...rows] = rowsOf(csv);
+  const column = (name) => rows.map((row) => Number(row[header.indexOf(name)]));
+  const r = column("r");
+  const found = {};
+  for (const [name, key] of [["w", "w_max"], ["stress_eq", "stress_eq_max"],
+                             ["stress_r", "stress_r_max"], ["stress_t", "stress_t_max"]]) {
+    const sizes = column(name).map(Math.abs);
+    const at = sizes.indexOf(Math.max(...sizes));
+    found[key] = sizes[at];
+    found[`${key}_r`] = r[at];
+  }
+  return found;
+}
+
+// A report's value cell, as text.
+const reportCell = (html, name) =>
+  (new RegExp(`<tr id="value-${name}">.*?<td class="num">([^<]*)</td>`).exec(html) || [])[1];
 
 // The rows of a CSV (or the page's tab-separated table).
 const rowsOf = (text) => text.trim().split("\n").map((line) => line.split(/[,\t]/));
@@ -340,6 +375,42 @@ try {
     .allTextContents()).map((text) => text.replace(/^Warning: /, ""));
   check(JSON.stringify(await caseWarnings()) === JSON.stringify(full.warnings),
         "the result's warnings are the program's", JSON.stringify(await caseWarnings()));
+
+  // The case's Report: the library's page of the form's model, its numbers
+  // the page's result to 6 significant digits.
+  const pageReport = await downloaded("#download-case-report");
+  check(pageReport.startsWith("<!DOCTYPE html>") && pageReport.includes("<title>bands &amp; rings") &&
+        !pageReport.includes("<script") && pageReport.includes("<code>ring[1].load</code>"),
+        "the case's Report is the library's page of the form's model");
+  const reportW = reportCell(pageReport, "w_max");
+  check(Number(reportW) === Number((await caseValue("w_max")).toPrecision(6)),
+        "the Report's largest |w| is the page's to 6 significant digits", reportW);
+
+  // The program's report of the same case, read in the browser as a
+  // reviewer would: every extreme it shows is the CSV's, rounded to 6
+  // significant digits; both plots are drawn; nothing is fetched.
+  const filed = reportCase("full-report", plateToml(4) + firstBand + rest);
+  const reader = await context.newPage();
+  reader.on("request", (request) => requests.push(request.url()));
+  reader.on("pageerror", (error) => errors.push(String(error)));
+  await reader.goto(filed.url);
+  for (const [name, value] of Object.entries(extremesOf(filed.csv))) {
+    const shown = (await reader.textContent(`#value-${name} td.num`)).trim();
+    const digits = shown.split(/e/i)[0].replace(/[-+.]/g, "").replace(/^0+/, "").length;
+    check(Number(shown) === Number(value.toPrecision(6)) && digits <= 6,
+          `the report shows the CSV's ${name} to 6 significant digits`, `${shown} for ${value}`);
+  }
+  const checks = await reader.textContent("#checks");
+  check(await reader.locator("#plots svg").count() === 1 &&
+        await reader.locator("#plots svg polyline").count() === 3 &&
+        (full.warnings.length > 0 ? full.warnings.every((w) => checks.includes(w))
+                                  : checks.includes("No warnings")),
+        "the report draws the plot and lists the program's warnings");
+  if (args["report-screenshot"]) {
+    await reader.screenshot({ path: args["report-screenshot"], fullPage: true });
+    console.log(`report screenshot: ${args["report-screenshot"]}`);
+  }
+  await reader.close();
 
   // The link holds the whole case: a fresh page opened with it computes the
   // same rows, its form filled.

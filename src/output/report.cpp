@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: MIT
+#include "output/report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "input/case_checks.h"
+#include "model/plate_case.h"
+#include "model/plate_spec.h"
+#include "output/sha256.h"
+#include "output/words.h"
+
+namespace platebend {
+namespace {
+
+// What a number measures, for the unit it is shown in.
+enum class Dimension {
+    none, angle, length, force, stress, moment, force_per_length, stiffness, per_kelvin, kelvin
+};
+
+// Where a value of the result is shown.
+enum class Section { results, reactions, design };
+
+struct ValueInfo {
+    const char* name;
+    const char* words;
+    Dimension dimension;
+    Section section;
+};
+
+// The result's values in words. A value not listed here (a later version's)
+// is shown under its own name among the results.
+constexpr ValueInfo kValues[] = {
+    {"w_max", "largest deflection |w|", Dimension::length, Section::results},
+    {"w_max_r", "&#8230; at radius r", Dimension::length, Section::results},
+    {"stress_eq_max", "largest von Mises stress &#963;eq", Dimension::stress, Section::results},
+    {"stress_eq_max_r", "&#8230; at radius r", Dimension::length, Section::results},
+    {"stress_r_max", "largest radial stress |&#963;r|", Dimension::stress, Section::results},
+    {"stress_r_max_r", "&#8230; at radius r", Dimension::length, Section::results},
+    {"stress_t_max", "largest tangential stress |&#963;t|", Dimension::stress, Section::results},
+    {"stress_t_max_r", "&#8230; at radius r", Dimension::length, Section::results},
+    {"error_estimate", "estimated rounding error, relative to the largest values",
+     Dimension::none, Section::results},
+    {"inner_force", "inner edge: support force in all", Dimension::force, Section::reactions},
+    {"inner_force_per_length", "inner edge: support force per unit length",
+     Dimension::force_per_length, Section::reactions},
+    {"inner_moment", "inner edge: radial moment per unit length", Dimension::moment,
+     Section::reactions},
+    {"outer_force", "outer edge: support force in all", Dimension::force, Section::reactions},
+    {"outer_force_per_length", "outer edge: support force per unit length",
+     Dimension::force_per_length, Section::reactions},
+    {"outer_moment", "outer edge: radial moment per unit length", Dimension::moment,
+     Section::reactions},
+    {"total_load", "total load", Dimension::force, Section::reactions},
+    {"balance_residual", "balance: relative residual of support forces against the load",
+     Dimension::none, Section::reactions},
+    {"utilisation", "utilisation (at most 1 passes)", Dimension::none, Section::design},
+    {"safety_factor", "safety factor on yield", Dimension::none, Section::design},
+    {"minimum_thickness", "minimum thickness meeting every limit", Dimension::length,
+     Section::design},
+    {"maximum_load_factor", "largest load factor meeting every limit", Dimension::none,
+     Section::design},
+};
+
+const ValueInfo* value_info(const char* name) {
+    for (const ValueInfo& v : kValues)
+        if (std::strcmp(v.name, name) == 0) return &v;
+    return nullptr;
+}
+
+// The dimension of a model key's number.
+Dimension key_dimension(int key) {
+    switch (key) {
+        case kInnerRadius: case kOuterRadius: case kThickness: case kPressureFrom:
+        case kRingRadius: case kInnerDisplacement: case kOuterDisplacement:
+            return Dimension::length;
+        case kYoungsModulus: case kPressure: return Dimension::stress;
+        case kRingLoad: return Dimension::force;
+        case kInnerMoment: case kOuterMoment: return Dimension::moment;
+        case kInnerStiffness: case kOuterStiffness: return Dimension::stiffness;
+        case kInnerRotation: case kOuterRotation: return Dimension::angle;
+        case kThermalExpansion: return Dimension::per_kelvin;
+        case kTemperatureDifference: return Dimension::kelvin;
+        default: return Dimension::none;
+    }
+}
+
+Dimension field_dimension(int list, int field) {
+    if (list == kPressureList) return field == kBandValue || field == kBandValueTo
+                                          ? Dimension::stress : Dimension::length;
+    return field == kRingEntryLoad ? Dimension::force : Dimension::length;
+}
+
+bool consistent(const ReportUnits& u) {
+    return u.length.empty() && u.force.empty() && u.stress.empty() && u.moment.empty();
+}
+
+// The unit of a dimension, escaped for the page; "" in a consistent system.
+std::string unit_of(Dimension d, const ReportUnits& u) {
+    if (d == Dimension::angle) return "rad";
+    if (consistent(u)) return "";
+    switch (d) {
+        case Dimension::length: return escape_xml(u.length);
+        case Dimension::force: return escape_xml(u.force);
+        case Dimension::stress: return escape_xml(u.stress);
+        case Dimension::moment: return escape_xml(u.moment);
+        case Dimension::force_per_length: return escape_xml(u.force + "/" + u.length);
+        case Dimension::stiffness: return escape_xml(u.moment) + "/rad";
+        case Dimension::per_kelvin: return "1/K";
+        case Dimension::kelvin: return "K";
+        default: return "";
+    }
+}
+
+// A value the way the page shows it; the rounding estimate is NaN where the
+// platform has no wider arithmetic to estimate it with.
+std::string shown_value(const char* name, double v) {
+    if (std::isnan(v) && std::strcmp(name, "error_estimate") == 0)
+        return "not estimated on this platform";
+    return six_digits(v);
+}
+
+void value_row(std::string& html, const char* name, const char* words, double v,
+               const std::string& unit) {
+    html += "<tr id=\"value-" + std::string(name) + "\"><td>" + words + "</td><td><code>" +
+            name + "</code></td><td class=\"num\">" + shown_value(name, v) + "</td><td>" + unit +
+            "</td></tr>\n";
+}
+
+// The result's values of one section, as a table; false if it has none.
+bool values_table(std::string& html, const Result& r, Section section, const ReportUnits& u) {
+    std::string rows;
+    for (std::size_t i = 0; i < r.value_names.size(); ++i) {
+        const ValueInfo* info = value_info(r.value_names[i]);
+        if ((info != nullptr ? info->section : Section::results) != section) continue;
+        value_row(rows, r.value_names[i], info != nullptr ? info->words : r.value_names[i],
+                  r.values[i], info != nullptr ? unit_of(info->dimension, u) : "");
+    }
+    if (rows.empty()) return false;
+    html += "<table><thead><tr><th>quantity</th><th>name</th><th>value</th><th>unit</th></tr>"
+            "</thead><tbody>\n" + rows + "</tbody></table>\n";
+    return true;
+}
+
+// The text of a key the model holds, as the inputs list it.
+std::string key_value_text(const Model& m, int key) {
+    switch (key_info(key).type) {
+        case KeyType::text: return key == kTitle ? m.title : "";
+        case KeyType::support:
+            return support_name(key == kInnerSupport ? m.values.inner_support
+                                                     : m.values.outer_support);
+        default: return shortest(number_value(m, key));
+    }
+}
+
+struct InputLine {
+    std::string key, value;
+    Dimension dimension;
+};
+
+std::vector<InputLine> input_lines(const Model& m) {
+    std::vector<InputLine> lines;
+    for (int k = 0; k < kModelKeyCount; ++k)
+        if (m.given[k]) lines.push_back({key_info(k).name, key_value_text(m, k), key_dimension(k)});
+    for (int l = 0; l < kModelListCount; ++l) {
+        for (std::size_t i = 0; i < m.lists[l].size(); ++i) {
+            const ListEntry& e = m.lists[l][i];
+            for (int f = 0; f < list_field_count(l); ++f)
+                if (e.given[f])
+                    lines.push_back({list_key(l, i, f), shortest(e.value[f]), field_dimension(l, f)});
+        }
+    }
+    return lines;
+}
+
+void inputs_section(std::string& html, const Model& m, const ReportUnits& u) {
+    html += "<section id=\"inputs\"><h2>1 Inputs</h2>\n";
+    if (consistent(u)) {
+        html += "<p id=\"units\">Units: consistent units. Every number is in the one coherent "
+                "system the inputs were given in (for example mm, N and N/mm&#178;; or m, N and "
+                "Pa), and so is every result.</p>\n";
+    } else {
+        html += "<p id=\"units\">Units: length " + escape_xml(u.length) + ", force " +
+                escape_xml(u.force) + ", stress and pressure " + escape_xml(u.stress) +
+                ", moment per unit length " + escape_xml(u.moment) + ".</p>\n";
+    }
+    html += "<table><thead><tr><th>key</th><th>value</th><th>unit</th></tr></thead><tbody>\n";
+    for (const InputLine& line : input_lines(m)) {
+        html += "<tr><td><code>" + escape_xml(line.key) + "</code></td><td>" +
+                escape_xml(line.value) + "</td><td>" + unit_of(line.dimension, u) + "</td></tr>\n";
+    }
+    html += "</tbody></table>\n<p>Keys not listed take their defaults (no load, 100 divisions, "
+            "a pressure band from the inner radius).</p></section>\n";
+}
+
+void model_section(std::string& html, const PlateSpec& c) {
+    html += "<section id=\"model\"><h2>2 Model and assumptions</h2>\n<ul>\n"
+            "<li>Thin-plate (Kirchhoff) theory: straight normals stay straight and normal, "
+            "transverse shear deformation and the stress through the thickness are neglected; "
+            "D = E h&#179; / (12 (1 &#8722; &#957;&#178;)).</li>\n"
+            "<li>Small deflection: the plate's equilibrium is taken in its undeformed shape, "
+            "no membrane action; every result is linear in the loads.</li>\n"
+            "<li>Linear elastic, isotropic and homogeneous material; axisymmetric geometry, "
+            "supports and loads.</li>\n"
+            "<li>Solved in closed form: no discretisation error; the rows are the solution "
+            "evaluated at " + std::to_string(c.divisions) + " equal divisions of the radius.</li>\n";
+    html += "<li>Supports: " + escape_xml(case_supports_in_words(c)) + ".</li>\n";
+    html += "<li>Loads: " + escape_xml(case_loads_in_words(c)) + ".</li>\n";
+    html += "<li>Signs: w is positive along the load. The top face is the one a positive load "
+            "presses on; a positive moment stretches the bottom face; the stresses given are "
+            "the bottom face's (the top face's are their negatives in bending); &#963; = 6 M / "
+            "h&#178;, &#963;eq the von Mises stress of &#963;r and &#963;t. A positive "
+            "temperature difference is the bottom face hotter than the top. Support forces "
+            "are positive against the load.</li>\n</ul></section>\n";
+}
+
+void checks_section(std::string& html, const Result& r) {
+    html += "<section id=\"checks\"><h2>3 Validity checks</h2>\n";
+    if (r.messages.empty()) {
+        html += "<p>No warnings: the plate is thin enough for thin-plate theory, bends little "
+                "enough for small-deflection theory, and its rounding error is small.</p>\n";
+    } else {
+        html += "<ul class=\"messages\">\n";
+        for (const Message& m : r.messages) {
+            html += "<li><strong>";
+            html += m.severity == Severity::warning ? "warning" : "error";
+            html += "</strong>";
+            if (!m.key.empty()) html += " (<code>" + escape_xml(m.key) + "</code>)";
+            html += ": " + escape_xml(m.text) + "</li>\n";
+        }
+        html += "</ul>\n";
+    }
+    html += "</section>\n";
+}
+
+void reactions_section(std::string& html, const Result& r, const ReportUnits& u) {
+    html += "<section id=\"reactions\"><h2>6 Reactions and balance</h2>\n";
+    double inner = 0, outer = 0, total = 0;
+    if (find_value(r, "inner_force", inner) && find_value(r, "outer_force", outer) &&
+        find_value(r, "total_load", total)) {
+        html += "<p>The support forces, " + six_digits(inner + outer) +
+                " in all, against the total load " + six_digits(total) + ".</p>\n";
+    }
+    values_table(html, r, Section::reactions, u);
+    html += "</section>\n";
+}
+
+void design_section(std::string& html, const Result& r, const ReportUnits& u) {
+    std::string table;
+    if (!values_table(table, r, Section::design, u)) return;
+    html += "<section id=\"design\"><h2>7 Design check</h2>\n";
+    double utilisation = 0;
+    if (find_value(r, "utilisation", utilisation)) {
+        html += std::string("<p id=\"verdict\">") +
+                (utilisation <= 1 ? "Passes" : "Fails") + ": utilisation " +
+                six_digits(utilisation) + (utilisation <= 1 ? " &#8804; 1" : " &gt; 1") +
+                ".</p>\n";
+    }
+    html += table + "</section>\n";
+}
+
+// The plot as an element of the page: the SVG document without its XML
+// declaration.
+std::string inline_svg(const std::string& svg) {
+    const std::size_t start = svg.find("<svg");
+    return start == std::string::npos ? svg : svg.substr(start);
+}
+
+constexpr const char* kStyle =
+    "body{font-family:sans-serif;font-size:14px;color:#222;max-width:60em;margin:1.5em auto;"
+    "padding:0 1em;line-height:1.4}"
+    "h1{font-size:22px;margin-bottom:0.2em}h2{font-size:17px;border-bottom:1px solid #999;"
+    "margin-top:1.6em}"
+    "table{border-collapse:collapse;margin:0.5em 0}th,td{border:1px solid #bbb;padding:2px 8px;"
+    "text-align:left;vertical-align:top}th{background:#eee}td.num{text-align:right;"
+    "font-variant-numeric:tabular-nums;white-space:nowrap}"
+    "svg{max-width:100%;height:auto}section{break-inside:auto}tr{break-inside:avoid}"
+    "#plots{break-before:page}footer{margin-top:2em;font-size:12px;color:#555;"
+    "border-top:1px solid #999}code{font-size:13px}.lede{color:#555;margin-top:0}"
+    "@media print{body{margin:0;max-width:none}}";
+
+}  // namespace
+
+std::string six_digits(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+std::string inputs_text(const Model& m) {
+    std::string text;
+    for (const InputLine& line : input_lines(m)) text += line.key + " = " + line.value + "\n";
+    return text;
+}
+
+std::string report_html(const Model& m, const Result& r, const ReportInputs& in) {
+    const PlateSpec c = spec_of(m);
+    const std::string title = m.title.empty() ? "platebend calculation" : m.title;
+    std::string html;
+    html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    html += "<title>" + escape_xml(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n";
+    html += "<body>\n<header>\n<h1>" + escape_xml(title) + "</h1>\n";
+    html += std::string("<p class=\"lede\">Calculation report: bending of ") +
+            (is_solid(c) ? "a solid" : "an annular") + " circular plate, radius " +
+            shortest(c.inner_radius) + " to " + shortest(c.outer_radius) + ", thickness " +
+            shortest(c.thickness) + "; " + escape_xml(case_supports_in_words(c)) + "; " +
+            escape_xml(case_loads_in_words(c)) + ".</p>\n</header>\n";
+    inputs_section(html, m, in.units);
+    model_section(html, c);
+    checks_section(html, r);
+    html += "<section id=\"results\"><h2>4 Results</h2>\n";
+    values_table(html, r, Section::results, in.units);
+    html += "</section>\n<section id=\"plots\"><h2>5 Plots</h2>\n";
+    if (in.curves != nullptr) {
+        html += "<figure>" +
+                inline_svg(plot_svg(*in.curves, title,
+                                    case_supports_in_words(c) + "; " + case_loads_in_words(c),
+                                    in.units.length, in.units.stress)) +
+                "<figcaption>Deflection above; radial and tangential stress (bottom face) "
+                "below, over the radius; each curve's extremes marked.</figcaption></figure>\n";
+    }
+    html += "</section>\n";
+    reactions_section(html, r, in.units);
+    design_section(html, r, in.units);
+    const bool from_file = !in.case_text.empty();
+    html += "<footer id=\"provenance\">\n<p>platebend " + escape_xml(in.version) +
+            ". SHA-256 of the " +
+            (from_file ? std::string("case file")
+                       : std::string("inputs as listed above, one <code>key = value</code> "
+                                     "line each (the model was not read from a case file)")) +
+            ": <code id=\"digest\">" +
+            sha256_hex(from_file ? in.case_text : inputs_text(m)) + "</code></p>\n";
+    html += "</footer>\n</body>\n</html>\n";
+    return html;
+}
+
+}  // namespace platebend
