@@ -34,12 +34,17 @@ struct BatchItem {
     bool reported = false;  // committed (or failed), so its line may be printed
 };
 
-// A group is committed when it holds this many plates, or when its first
-// plate has waited this long: one sync for hundreds of tables, and no
-// plate's line held back by much more than a second. Two groups at most
-// are open (one filling, one being committed), so the open files stay
-// far below the usual limit of 1024.
-constexpr std::size_t kGroupPlates = 256;
+// A group is committed when it holds kGroupPlates plates, or when its
+// first plate has waited kGroupWait, or when the last plate is done; it
+// takes every plate finished by then. One sync serves many tables, and
+// while a group is committed the workers fill the next one, so that only
+// the last group's commit is left when the last plate is done: groups of
+// 64 leave a quarter of what one group of 256 would. No plate's line is
+// held back by much more than a second. The workers wait while
+// kGroupLimit plates wait, so that the open files stay far below the
+// usual limit of 1024.
+constexpr std::size_t kGroupPlates = 64;
+constexpr std::size_t kGroupLimit = 256;
 constexpr std::chrono::milliseconds kGroupWait{1000};
 
 std::string csv_text(const std::string& text) {
@@ -186,7 +191,7 @@ void work(const Options& o, std::vector<BatchItem>& items, std::atomic<std::size
         {
             // No more than a group waits: each holds its open files.
             std::unique_lock<std::mutex> guard(queue.lock);
-            queue.changed.wait(guard, [&] { return queue.ready.size() < kGroupPlates; });
+            queue.changed.wait(guard, [&] { return queue.ready.size() < kGroupLimit; });
         }
         BatchItem& item = items[i];
         Options one = o;
