@@ -5,9 +5,14 @@
 a directory of a disk and on tmpfs, -j 1 on the same disk, and -j 8 with
 MALLOC_TRIM_THRESHOLD_=65536 (as Dask sets it in its workers). Each
 configuration runs --runs times, interleaved with the others; the median
-is reported.
+and the best are reported, the ratios of both (on a machine others use,
+the best shows the program's own cost).
 
   bench/batch_speed.py --program build/cli/platebend [--disk DIR] [--tmpfs DIR] [--runs 9]
+                       [--compare OTHER/platebend]
+
+--compare also runs another build (an earlier version) with -j 8 on the
+same disk and tmpfs directories.
 
 --disk defaults to a scratch directory under the build directory's parent
 (the worktree's disk), --tmpfs to /dev/shm.
@@ -37,11 +42,12 @@ def make_plates(root, count, ndiv):
 
 
 def file_system(path):
-    return subprocess.run(["stat", "-f", "-c", "%T", path], capture_output=True,
-                          text=True).stdout.strip()
+    out = subprocess.run(["df", "--output=fstype", path], capture_output=True, text=True).stdout
+    return out.split()[-1] if out.split() else "?"
 
 
 def timed(program, dirs, jobs, env):
+    """Wall-clock seconds of one batch."""
     start = time.perf_counter()
     subprocess.run([program, "-q", "-j", str(jobs), *dirs], check=True, env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -56,6 +62,7 @@ def main():
     ap.add_argument("--plates", type=int, default=256)
     ap.add_argument("--ndiv", type=int, default=200)
     ap.add_argument("--runs", type=int, default=9)
+    ap.add_argument("--compare")
     a = ap.parse_args()
     program = os.path.abspath(a.program)
     disk_parent = a.disk or os.path.dirname(os.path.dirname(program))
@@ -67,28 +74,35 @@ def main():
         plain = {k: v for k, v in os.environ.items() if k != "MALLOC_TRIM_THRESHOLD_"}
         trimmed = dict(plain, MALLOC_TRIM_THRESHOLD_="65536")
         configs = {
-            "disk -j 8": (on_disk, 8, plain),
-            "tmpfs -j 8": (on_tmpfs, 8, plain),
-            "disk -j 1": (on_disk, 1, plain),
-            "disk -j 8, MALLOC_TRIM_THRESHOLD_=65536": (on_disk, 8, trimmed),
+            "disk -j 8": (program, on_disk, 8, plain),
+            "tmpfs -j 8": (program, on_tmpfs, 8, plain),
+            "disk -j 1": (program, on_disk, 1, plain),
+            "disk -j 8, MALLOC_TRIM_THRESHOLD_=65536": (program, on_disk, 8, trimmed),
         }
-        for dirs, jobs, env in configs.values():  # the tables exist: every run replaces them
-            timed(program, dirs, jobs, env)
+        if a.compare:
+            other = os.path.abspath(a.compare)
+            configs["compared build: disk -j 8"] = (other, on_disk, 8, plain)
+            configs["compared build: tmpfs -j 8"] = (other, on_tmpfs, 8, plain)
+        for run in configs.values():  # the tables exist: every run replaces them
+            timed(*run)
         times = {name: [] for name in configs}
         for _ in range(a.runs):
-            for name, (dirs, jobs, env) in configs.items():
-                times[name].append(timed(program, dirs, jobs, env))
-        median = {name: statistics.median(t) for name, t in times.items()}
-        print(f"{a.plates} plates at NDIV {a.ndiv}, median of {a.runs} runs; disk {disk_parent} "
-              f"({file_system(disk)}), tmpfs {a.tmpfs} ({file_system(tmpfs)})")
-        for name, t in median.items():
-            print(f"  {name:42s} {t * 1000:8.1f} ms  {a.plates / t:8.0f} plates/s")
-        disk_vs_tmpfs = median["tmpfs -j 8"] / median["disk -j 8"]
-        disk_vs_one = median["disk -j 1"] / median["disk -j 8"]
-        trim = median["disk -j 8, MALLOC_TRIM_THRESHOLD_=65536"] / median["disk -j 8"]
-        print(f"  disk -j 8 throughput / tmpfs -j 8: {disk_vs_tmpfs:.2f} (target >= 0.8)")
-        print(f"  disk -j 8 throughput / disk -j 1:  {disk_vs_one:.2f} (target >= 5)")
-        print(f"  time with MALLOC_TRIM_THRESHOLD_ / without: {trim:.2f} (target <= 1.2)")
+            for name, run in configs.items():
+                times[name].append(timed(*run))
+        print(f"{a.plates} plates at NDIV {a.ndiv}, {a.runs} runs each; disk {disk_parent} "
+              f"({file_system(disk)}), tmpfs {a.tmpfs} ({file_system(tmpfs)}); "
+              f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
+        for name, t in times.items():
+            print(f"  {name:42s} median {statistics.median(t) * 1000:7.1f} ms, best "
+                  f"{min(t) * 1000:7.1f} ms ({a.plates / min(t):5.0f} plates/s)")
+        for label, pick in (("median", statistics.median), ("best", min)):
+            t = {name: pick(v) for name, v in times.items()}
+            print(f"  {label}: disk -j 8 throughput / tmpfs -j 8 "
+                  f"{t['tmpfs -j 8'] / t['disk -j 8']:.2f} (target >= 0.8); / disk -j 1 "
+                  f"{t['disk -j 1'] / t['disk -j 8']:.2f} (target >= 5); time with "
+                  f"MALLOC_TRIM_THRESHOLD_ / without "
+                  f"{t['disk -j 8, MALLOC_TRIM_THRESHOLD_=65536'] / t['disk -j 8']:.2f} "
+                  f"(target <= 1.2)")
     finally:
         shutil.rmtree(disk, True)
         shutil.rmtree(tmpfs, True)
