@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -119,7 +120,14 @@ void in_parallel(std::size_t count, F f) {
         for (std::size_t i = next++; i < count; i = next++) f(i);
     };
     std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < std::min<std::size_t>(8, count); ++t) threads.emplace_back(some);
+    threads.reserve(8);
+    for (std::size_t t = 1; t < std::min<std::size_t>(8, count); ++t) {
+        try {
+            threads.emplace_back(some);
+        } catch (const std::system_error&) {
+            break;  // fewer threads do the same work
+        }
+    }
     some();
     for (std::thread& t : threads) t.join();
 }
@@ -134,7 +142,8 @@ std::vector<OutputTarget*> staged_targets(PlateOutputs& outputs) {
 }
 
 // Commits a group of plates: every staged file made durable with one sync,
-// then each renamed over its destination, then each directory synced once.
+// then each renamed over its destination, then the renames recorded on the
+// disk (sync_directories).
 // A crash before the renames leaves every old table; after them, each new
 // table is complete. A plate whose sync or rename fails has no new table.
 void commit_group(const std::vector<BatchItem*>& group, StagedFiles* staged) {
@@ -259,7 +268,14 @@ int run_batch(const Options& o, const std::vector<std::string>& directories, uns
     std::size_t printed = 0;
     for (std::size_t committed = 0; committed < items.size();) {
         const std::vector<BatchItem*> group = next_group(queue, items.size());
-        commit_group(group, o.staged);
+        try {
+            commit_group(group, o.staged);
+        } catch (const std::exception& e) {
+            // Memory ran out: what is still staged goes, and the plates say so.
+            for (BatchItem* item : group) {
+                if (item->outputs) fail_item(*item, item->outputs->table.path, e.what());
+            }
+        }
         for (BatchItem* item : group) item->reported = true;
         committed += group.size();
         for (; printed < items.size() && items[printed].reported; ++printed)

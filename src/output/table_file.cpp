@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #if defined(_WIN32)
@@ -302,7 +303,14 @@ std::string temporary_name(const std::string& dir, std::uintptr_t token, int att
     };
     std::vector<std::thread> threads;
     const std::size_t count = std::min<std::size_t>(8, tables.size());
-    for (std::size_t t = 1; t < count; ++t) threads.emplace_back(sync_some);
+    threads.reserve(count);
+    for (std::size_t t = 1; t < count; ++t) {
+        try {
+            threads.emplace_back(sync_some);
+        } catch (const std::system_error&) {
+            break;  // fewer threads do the same work
+        }
+    }
     sync_some();
     for (std::thread& t : threads) t.join();
     error = first_error;
