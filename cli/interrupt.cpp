@@ -26,6 +26,8 @@ StagedFiles* g_watched = nullptr;
 BOOL WINAPI on_console_event(DWORD event) {
     const int code = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : 143;
     if (g_watched != nullptr) {
+        // Held until the process ends: no rename after the cleanup.
+        g_watched->renames.lock();
         const std::lock_guard<std::mutex> guard(g_watched->lock);
         for (const std::string& path : g_watched->paths) DeleteFileA(path.c_str());
     }
@@ -48,6 +50,11 @@ void remove_staged(StagedFiles* files, const std::string& path) {
     files->paths.erase(path);
 }
 
+std::shared_lock<std::shared_mutex> hold_cleanup(StagedFiles* files) {
+    if (files == nullptr) return {};
+    return std::shared_lock<std::shared_mutex>(files->renames);
+}
+
 void watch_interrupts(StagedFiles& files) {
 #if !defined(_WIN32)
     sigset_t signals;
@@ -60,10 +67,10 @@ void watch_interrupts(StagedFiles& files) {
     std::thread([signals, &files] {
         int received = 0;
         if (sigwait(&signals, &received) != 0) return;
-        {
-            const std::lock_guard<std::mutex> guard(files.lock);
-            for (const std::string& path : files.paths) unlink(path.c_str());
-        }
+        // Held until the process ends: no rename after the cleanup.
+        files.renames.lock();
+        const std::lock_guard<std::mutex> guard(files.lock);
+        for (const std::string& path : files.paths) unlink(path.c_str());
         std::fflush(stdout);
         _exit(128 + received);
     }).detach();

@@ -90,7 +90,7 @@ std::string table_path(const Options& o) {
     return o.input.empty() ? joined(o.dir, "OUT_M.xls") : parent_of(o.input) + "OUT_M.xls";
 }
 
-int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record) {
+int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch) {
     const FloatEnvironmentGuard defined_arithmetic;
     const std::string input = input_path(o);
     const std::string output = table_path(o);
@@ -124,8 +124,9 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
     }
     if (refused) return kExitFailed;
 
-    auto state = std::make_unique<SolverState>();
-    SolverState& s = *state;
+    const auto own_state = batch == nullptr ? std::make_unique<SolverState>() : nullptr;
+    SolverState& s = batch != nullptr ? *batch->state : *own_state;
+    s = SolverState{};
     convert_parameters(cells, s);
     std::int32_t nstep = 0;
     const platebend_status refusal = prepare_plate(s, nstep);
@@ -138,7 +139,11 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
 
     // Every output is opened before the calculation, and a staged one is put
     // in place only when all were written, the table last.
-    OutputTarget plot, csv, table;
+    PlateOutputs own_outputs;
+    PlateOutputs& outputs_of_plate = batch != nullptr ? *batch->outputs : own_outputs;
+    OutputTarget& plot = outputs_of_plate.plot;
+    OutputTarget& csv = outputs_of_plate.csv;
+    OutputTarget& table = outputs_of_plate.table;
     plot.watched = csv.watched = table.watched = o.staged;
     const struct {
         OutputTarget* target;
@@ -164,14 +169,15 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
     sinks.csv = wanted(csv) ? &csv_sink : nullptr;
     sinks.plot = wanted(plot) ? &plot_sink : nullptr;
     sinks.plot_title = description(facts);
+    if (batch != nullptr) sinks.row_block = batch->rows;
     const SolveOutcome start = find_start(s, nstep, &hook, method);
     const SeedOutcome outcome = write_seed(s, nstep, sinks, &hook, start);
     clear_progress(progress);
     const platebend_summary& summary = outcome.summary;
-    if (record != nullptr) {
-        record->solved = true;
-        record->plate = s;
-        record->summary = summary;
+    if (batch != nullptr) {
+        batch->record.solved = true;
+        batch->record.plate = s;
+        batch->record.summary = summary;
     }
 
     // A plate the checks passed whose numbers still overflow (a modulus of
@@ -186,15 +192,19 @@ int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record
     for (const auto& out : outputs) {
         const bool ok = written[index++];
         if (!wanted(*out.target)) continue;
-        if (!finish_target(*out.target, ok)) {
+        // In a batch the group's commit syncs them all at once.
+        if (!finish_target(*out.target, ok, batch == nullptr)) {
             say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
             return kExitFailed;  // the others are discarded with their targets
         }
     }
-    for (const auto& out : outputs) {
-        if (wanted(*out.target) && !put_in_place(*out.target)) {
-            say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
-            return kExitFailed;
+    if (batch == nullptr) {
+        const auto held = hold_cleanup(o.staged);
+        for (const auto& out : outputs) {
+            if (wanted(*out.target) && !put_in_place(*out.target)) {
+                say(err, shown(*out.path) + ": cannot write: " + failure_text(*out.target));
+                return kExitFailed;
+            }
         }
     }
 

@@ -9,7 +9,9 @@
 #include "interrupt.h"
 #include "model/method.h"
 #include "model/solver_state.h"
+#include "output/table_writer.h"
 #include "platebend.h"
+#include "targets.h"
 
 namespace platebend::cli {
 
@@ -39,6 +41,22 @@ struct RunRecord {
     platebend_summary summary{};
 };
 
+// A plate's outputs, in the order they are put in place (the table last).
+struct PlateOutputs {
+    OutputTarget plot, csv, table;
+};
+
+// What a batch's worker gives each plate: the record for the summary, the
+// worker's buffers (reused plate after plate, so that a batch does not
+// allocate them per plate), and where the outputs wait, written and
+// closed but neither synced nor in place, for their group's commit.
+struct BatchPlate {
+    RunRecord record;
+    SolverState* state = nullptr;
+    RowBuffer* rows = nullptr;
+    PlateOutputs* outputs = nullptr;
+};
+
 // DIR/IN_FM.txt, or the input given.
 std::string input_path(const Options& o);
 
@@ -46,7 +64,9 @@ std::string input_path(const Options& o);
 // OUT_M.xls beside the input.
 std::string table_path(const Options& o);
 
-// One plate; an exit status.
-int run_seed(const Options& o, Stream console_out, Stream err, RunRecord* record = nullptr);
+// One plate; an exit status. In a batch (`batch` given) its outputs are
+// left in batch->outputs for the caller to commit; otherwise each is synced
+// and put in place before the call returns.
+int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch = nullptr);
 
 }  // namespace platebend::cli

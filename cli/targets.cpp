@@ -46,6 +46,8 @@ bool open_target(OutputTarget& t, const std::string& path) {
         (kind == PathKind::absent || kind == PathKind::regular)) {
         t.kind = OutputTarget::staged;
         t.final_path = destination.path;
+        // What a killed run of this host left beside it goes first.
+        remove_stale_staged(directory_of(t.final_path));
         if (stage_open(t.staged_file, t.final_path.c_str())) {
             add_staged(t.watched, t.staged_file.temp_path);
             return true;
@@ -68,14 +70,15 @@ std::string failure_text(const OutputTarget& t) {
     return t.refusal != nullptr ? t.refusal : std::strerror(t.error);
 }
 
-bool finish_target(OutputTarget& t, bool written) {
+bool finish_target(OutputTarget& t, bool written, bool sync_now) {
     if (t.kind == OutputTarget::staged) {
         if (!written) {
             stage_discard(t.staged_file);
             t.error = t.staged_file.error != 0 ? t.staged_file.error : EIO;
             return false;
         }
-        if (stage_close(t.staged_file)) return true;
+        if (sync_now ? stage_close(t.staged_file) : stage_close_unsynced(t.staged_file))
+            return true;
         t.error = t.staged_file.error != 0 ? t.staged_file.error : EIO;
         return false;
     }
@@ -91,9 +94,9 @@ bool finish_target(OutputTarget& t, bool written) {
     return ok;
 }
 
-bool put_in_place(OutputTarget& t) {
+bool put_in_place(OutputTarget& t, bool sync_directory) {
     if (t.kind != OutputTarget::staged) return true;
-    if (stage_rename(t.staged_file, t.final_path.c_str())) {
+    if (stage_rename(t.staged_file, t.final_path.c_str(), false, sync_directory)) {
         remove_staged(t.watched, t.staged_file.temp_path);
         return true;
     }

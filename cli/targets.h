@@ -42,11 +42,14 @@ TableSink sink_for(OutputTarget& t);
 std::string failure_text(const OutputTarget& t);
 
 // Finishes writing: checks every write, flushes and closes. A staged file
-// stays beside its destination until put_in_place. False with t.error.
-bool finish_target(OutputTarget& t, bool written);
+// stays beside its destination until put_in_place; it is synced now, or,
+// without `sync_now`, left for its group's sync (commit_group). False with
+// t.error.
+bool finish_target(OutputTarget& t, bool written, bool sync_now = true);
 
 // Renames a finished staged file over its destination (nothing to do for
-// the others). False with t.error.
-bool put_in_place(OutputTarget& t);
+// the others), and syncs its directory unless the caller syncs a group's
+// directories at once. False with t.error.
+bool put_in_place(OutputTarget& t, bool sync_directory = true);
 
 }  // namespace platebend::cli

@@ -206,5 +206,43 @@ TEST(StagedTable, AFailingWriteIsAFailure) {
               0);
 }
 
+// A group: every table written and closed without a sync, nothing in place
+// until the group is synced and renamed; then each table complete, the old
+// one replaced, and nothing else left in either directory.
+TEST(StagedTable, AGroupIsPutInPlaceOnlyByItsRenames) {
+    testing::ScratchDir dir;
+    std::filesystem::create_directory(dir.path / "a");
+    std::filesystem::create_directory(dir.path / "b");
+    const std::vector<std::string> paths = {dir.file("a/OUT_M.xls"), dir.file("a/other.xls"),
+                                            dir.file("b/OUT_M.xls")};
+    testing::write_file(paths[0], "old table");
+    std::vector<StagedTable> tables(paths.size());
+    std::vector<StagedTable*> group;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_TRUE(stage_open(tables[i], paths[i].c_str()));
+        const TableSink sink = stage_sink(tables[i]);
+        const std::string bytes = "table " + std::to_string(i);
+        ASSERT_TRUE(sink.write(sink.context, bytes.data(), bytes.size()));
+        ASSERT_TRUE(stage_close_unsynced(tables[i]));
+        group.push_back(&tables[i]);
+    }
+    EXPECT_EQ(testing::read_file(paths[0]), "old table");
+    EXPECT_FALSE(testing::exists(paths[1]));
+    int error = -1;
+    ASSERT_TRUE(sync_staged_group(group, error));
+    EXPECT_EQ(error, 0);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        ASSERT_TRUE(stage_rename(tables[i], paths[i].c_str(), false, false));
+    sync_directories(paths);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(testing::read_file(paths[i]), "table " + std::to_string(i));
+    auto entries = [&](const char* sub) {
+        return std::distance(std::filesystem::directory_iterator(dir.path / sub),
+                             std::filesystem::directory_iterator());
+    };
+    EXPECT_EQ(entries("a"), 2);
+    EXPECT_EQ(entries("b"), 1);
+}
+
 }  // namespace
 }  // namespace platebend

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #if defined(_WIN32)
 #  include <io.h>
@@ -16,6 +20,8 @@
 #  include <windows.h>
 #else
 #  include <climits>
+#  include <dirent.h>
+#  include <signal.h>
 #  include <unistd.h>
 #endif
 
@@ -62,7 +68,7 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 // The data on the disk before the move: MOVEFILE_WRITE_THROUGH alone does not
 // flush what was written earlier.
 bool sync_to_disk(int fd) { return FlushFileBuffers(handle_of(fd)) != 0; }
-void sync_directory_of(const char*) {}
+void sync_directory_of(const std::string&) {}
 void keep_metadata_of(int, const std::string&) {}
 int open_existing_for_writing(const char* path) { return _open(path, _O_WRONLY | _O_BINARY); }
 bool lock_for_writing(int fd) {
@@ -70,6 +76,34 @@ bool lock_for_writing(int fd) {
     return LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
 }
 bool truncate_to_empty(int fd) { return _chsize_s(fd, 0) == 0 && _lseeki64(fd, 0, SEEK_SET) == 0; }
+std::string raw_host_name() {
+    char name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = sizeof name;
+    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+}
+bool process_alive(long pid) {
+    const HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // denied: alive
+    DWORD code = 0;
+    const bool alive = !GetExitCodeProcess(h, &code) || code == STILL_ACTIVE;
+    CloseHandle(h);
+    return alive;
+}
+void start_write_back(int) {}
+// Each name in the directory that starts with `prefix`, with whether it is
+// a plain file (not a link, not a directory).
+template <class Visit>
+void for_each_name(const std::string& dir, const std::string& prefix, Visit visit) {
+    WIN32_FIND_DATAA found;
+    const HANDLE h = FindFirstFileA((dir + prefix + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                FILE_ATTRIBUTE_DEVICE;
+        visit(std::string(found.cFileName), (found.dwFileAttributes & not_plain) == 0);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+}
 #else
 const char* kSeparators = "/";
 int current_process_id() { return static_cast<int>(getpid()); }
@@ -141,17 +175,66 @@ bool truncate_to_empty(int fd) {
     if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return true;  // a pipe or terminal
     return ftruncate(fd, 0) == 0 && lseek(fd, 0, SEEK_SET) == 0;
 }
+std::string raw_host_name() {
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
+}
+// EPERM: alive, another user's.
+bool process_alive(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+// The write-back begins while the program goes on, so that the group's one
+// sync waits for little. Only a hint: nothing is lost where it is missing.
+void start_write_back(int fd) {
+#  if defined(__linux__)
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#  else
+    (void)fd;
+#  endif
+}
+template <class Visit>
+void for_each_name(const std::string& dir, const std::string& prefix, Visit visit) {
+    DIR* const listing = opendir(dir.empty() ? "." : dir.c_str());
+    if (listing == nullptr) return;
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        struct stat info;
+        const bool plain = fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           S_ISREG(info.st_mode);
+        visit(std::string(entry->d_name), plain);
+    }
+    closedir(listing);
+}
 #endif
 
-// The directory part of a path, with its final separator ("" for none).
-std::string directory_of(const std::string& p) {
-    const auto slash = p.find_last_of(kSeparators);
-    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+// The host's name as a staged name carries it: no character that could
+// pass for the separator after it, nor any a file name may not hold.
+std::string host_tag() {
+    std::string tag = raw_host_name().substr(0, 64);
+    for (char& c : tag) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '.';
+        if (!plain) c = '_';
+    }
+    return tag.empty() ? std::string("host") : tag;
+}
+
+// The process id in a staged name after `prefix` (".platebend-HOST-"),
+// or -1 when the name is not one of ours.
+long staged_process_id(const std::string& name, const std::string& prefix) {
+    const std::string suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return -1;
+    }
+    long pid = 0;
+    std::size_t at = prefix.size();
+    for (; at < name.size() && name[at] >= '0' && name[at] <= '9' && at < prefix.size() + 10; ++at)
+        pid = pid * 10 + (name[at] - '0');
+    return at > prefix.size() && name[at] == '-' && pid > 0 ? pid : -1;
 }
 
 #if !defined(_WIN32)
 // And the rename itself, recorded in the directory.
-void sync_directory_of(const char* path) {
+void sync_directory_of(const std::string& path) {
     const std::string dir = directory_of(path);
     const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -201,11 +284,45 @@ bool write_table(void* context, const char* bytes, std::size_t count) {
 // The temporary name of a table: beside it, and short whatever the table's
 // name, so that a name near the length limit cannot make it too long.
 std::string temporary_name(const std::string& dir, std::uintptr_t token, int attempt) {
-    return dir + ".platebend-" + std::to_string(current_process_id()) + "-" +
+    return dir + ".platebend-" + host_tag() + "-" + std::to_string(current_process_id()) + "-" +
            std::to_string(token) + "-" + std::to_string(attempt) + ".tmp";
 }
 
+// A sync of each file, from several threads, so that the file system can
+// put them into one commit of its journal.
+[[maybe_unused]] bool sync_each(const std::vector<StagedTable*>& tables, int& error) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> first_error{0};
+    auto sync_some = [&] {
+        for (std::size_t i = next++; i < tables.size(); i = next++) {
+            if (tables[i]->fd >= 0 && !sync_to_disk(tables[i]->fd)) {
+                int expected = 0;
+                first_error.compare_exchange_strong(expected, errno != 0 ? errno : EIO);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    const std::size_t count = std::min<std::size_t>(8, tables.size());
+    threads.reserve(count);
+    for (std::size_t t = 1; t < count; ++t) {
+        try {
+            threads.emplace_back(sync_some);
+        } catch (const std::system_error&) {
+            break;  // fewer threads do the same work
+        }
+    }
+    sync_some();
+    for (std::thread& t : threads) t.join();
+    error = first_error;
+    return error == 0;
+}
+
 }  // namespace
+
+std::string directory_of(const std::string& p) {
+    const auto slash = p.find_last_of(kSeparators);
+    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}
 
 PathKind probe_path(const char* path) {
     struct stat info;
@@ -305,6 +422,18 @@ bool stage_open(StagedTable& table, const char* final_path) {
 
 TableSink stage_sink(StagedTable& table) { return TableSink{write_table<StagedTable>, &table}; }
 
+bool stage_close_unsynced(StagedTable& table) {
+    if (table.fd < 0 || table.closed) return false;
+    if (table.failed) {
+        stage_discard(table);
+        return false;
+    }
+    keep_metadata_of(table.fd, table.destination);
+    start_write_back(table.fd);
+    table.closed = true;
+    return true;
+}
+
 bool stage_close(StagedTable& table) {
     if (table.fd < 0 || table.closed) return false;
     bool ok = !table.failed;
@@ -321,7 +450,80 @@ bool stage_close(StagedTable& table) {
     return true;
 }
 
-bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure) {
+bool sync_staged_group(const std::vector<StagedTable*>& tables, int& error) {
+    error = 0;
+#if defined(__linux__)
+    // One syncfs writes back a whole file system and commits its journal
+    // once; on ext4 that is several times faster than an fsync per file,
+    // even from many threads. It reports a write-back error of the file
+    // system since Linux 5.8.
+    std::vector<dev_t> synced;
+    for (const StagedTable* table : tables) {
+        struct stat info;
+        if (table->fd < 0) continue;
+        if (fstat(table->fd, &info) != 0) {
+            error = errno;
+            return false;
+        }
+        if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) continue;
+        if (syncfs(table->fd) != 0) {
+            error = errno != 0 ? errno : EIO;
+            return false;
+        }
+        synced.push_back(info.st_dev);
+    }
+    return true;
+#else
+    return sync_each(tables, error);
+#endif
+}
+
+void sync_directories(const std::vector<std::string>& paths) {
+#if defined(_WIN32)
+    (void)paths;  // MOVEFILE_WRITE_THROUGH recorded each move
+#else
+    std::vector<std::string> dirs;
+    for (const std::string& path : paths) {
+        std::string dir = directory_of(path);
+        if (dir.empty()) dir = ".";
+        if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+    }
+#  if defined(__linux__)
+    // One syncfs per file system commits the journal, and with it every
+    // rename, once: an fsync of each directory would commit it once per
+    // directory (on ext4 about a millisecond each).
+    std::vector<dev_t> synced;
+    for (const std::string& dir : dirs) {
+        struct stat info;
+        if (stat(dir.c_str(), &info) != 0 ||
+            std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) {
+            continue;
+        }
+        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (syncfs(fd) == 0) synced.push_back(info.st_dev);
+        close(fd);
+    }
+#  else
+    for (const std::string& dir : dirs) sync_directory_of(dir + "/");
+#  endif
+#endif
+}
+
+void remove_stale_staged(const std::string& directory) {
+    std::string dir = directory;
+    if (!dir.empty() && std::string(kSeparators).find(dir.back()) == std::string::npos) dir += '/';
+    const std::string prefix = ".platebend-" + host_tag() + "-";
+    const long self = current_process_id();
+    for_each_name(dir, prefix, [&](const std::string& name, bool plain) {
+        const long pid = staged_process_id(name, prefix);
+        if (plain && pid > 0 && pid != self && !process_alive(pid))
+            remove_file((dir + name).c_str());
+    });
+}
+
+bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure,
+                  bool sync_directory) {
     if (!table.closed || !(table.fd >= 0 || table.temp_exists)) return false;
     if (table.unnamed) {
         // A link cannot replace an existing name: the file gets its own
@@ -356,7 +558,7 @@ bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failu
         return false;
     }
     table.temp_exists = false;
-    sync_directory_of(final_path);
+    if (sync_directory) sync_directory_of(final_path);
     return true;
 }
 

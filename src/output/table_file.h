@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "output/table_writer.h"
 
@@ -70,8 +71,9 @@ struct StagedTable {
 };
 
 // Creates the temporary file beside final_path. False if it cannot. The name
-// is unique to this process and this object, so concurrent calls (threads or
-// processes) never share a temporary file.
+// is unique to this host, this process and this object, so concurrent calls
+// (threads or processes) never share a temporary file, and a leftover says
+// which process made it: ".platebend-HOST-PID-TOKEN-ATTEMPT.tmp".
 bool stage_open(StagedTable& table, const char* final_path);
 
 // A TableSink that writes into the staged file (retrying interrupted and
@@ -85,12 +87,39 @@ TableSink stage_sink(StagedTable& table);
 // written.
 bool stage_close(StagedTable& table);
 
+// stage_close without the sync, for tables made durable together by
+// sync_staged_group: one sync for a group of tables costs about what one
+// sync per table costs for each of them. Where the system can, the file's
+// write-back starts now, so that the group's sync finds most of it done.
+bool stage_close_unsynced(StagedTable& table);
+
+// Makes every table of a group (closed by stage_close_unsynced, not yet
+// renamed) durable at once: on Linux one syncfs per file system the group
+// is on, elsewhere a sync of each file from several threads. False with
+// `error` when any sync failed: then no table of the group may be renamed.
+bool sync_staged_group(const std::vector<StagedTable*>& tables, int& error);
+
 // Closes the temporary file (checking the close), names it if it is
 // unnamed, and renames it over final_path. On failure the staged file is
 // removed, unless the rename itself failed and `keep_on_failure`: then it
 // stays for copy_staged_in_place (and is removed by stage_discard or the
-// destructor).
-bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure = false);
+// destructor). Without `sync_directory` the rename is recorded on the disk
+// only by a later sync_directories.
+bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure = false,
+                  bool sync_directory = true);
+
+// Syncs the directory of each path, each directory once: the renames of a
+// group recorded together.
+void sync_directories(const std::vector<std::string>& paths);
+
+// Removes what a killed process of this host left in a directory: named
+// temporary files (their names carry the host and the process id) of
+// processes no longer alive. Another live run's files, another host's, and
+// anything that is not a regular file are left alone.
+void remove_stale_staged(const std::string& directory);
+
+// The directory part of a path, with its final separator ("" for none).
+std::string directory_of(const std::string& path);
 
 // stage_close, then stage_rename.
 bool stage_commit(StagedTable& table, const char* final_path);

@@ -80,10 +80,10 @@ bool append_row(RowBuffer& buffer, const TableSink& sink, const double* fields, 
 }
 
 bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
-                   const ProgressHook* progress) {
+                   const ProgressHook* progress, RowBuffer* block) {
     // The block is on the heap: a host thread may have a small stack.
-    const auto block = std::make_unique<RowBuffer>();
-    RowBuffer& buffer = *block;
+    const auto own = block == nullptr ? std::make_unique<RowBuffer>() : nullptr;
+    RowBuffer& buffer = block != nullptr ? *block : *own;
     buffer.used = 0;
     PendingRow pending{};
     if (sink != nullptr && !sink->write(sink->context, kTableHeader, sizeof kTableHeader)) {

@@ -63,7 +63,9 @@ extern const char kTableHeader[50];
 // slope, curvature, MR, SR, PE) and a six-field closing row after the last
 // step (no PE). Every line ends CR LF whatever the platform. Returns false as
 // soon as the sink fails. Without a sink only the observer sees the rows.
+// `block`, when given, gathers the rows instead of a block of the call's
+// own: a caller writing table after table reuses one.
 bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
-                   const ProgressHook* progress);
+                   const ProgressHook* progress, RowBuffer* block = nullptr);
 
 }  // namespace platebend

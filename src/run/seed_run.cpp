@@ -49,7 +49,7 @@ SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sink
                              sinks.row != nullptr;
     const RowObserver observer{take_row, &work};
     outcome.table_ok = write_results(s, nstep, sinks.table, rows_wanted ? &observer : nullptr,
-                                     progress);
+                                     progress, sinks.row_block);
     if (rows_wanted) {
         finish_summary(work.collector, start.iterations, start.converged, start.tolerance);
         outcome.summary = work.collector.summary;

@@ -30,6 +30,9 @@ struct SeedSinks {
     // The summary of the rows; off (with no other sink of rows) the rows
     // are only written, as main1 writes them, with no work per row besides.
     bool summary = true;
+    // The table's block of rows; the call allocates its own when none is
+    // given (a batch's worker lends one, plate after plate).
+    RowBuffer* row_block = nullptr;
 };
 
 struct SeedOutcome {
