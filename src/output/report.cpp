@@ -282,11 +282,7 @@ constexpr const char* kStyle =
 
 }  // namespace
 
-std::string six_digits(double v) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
+std::string six_digits(double v) { return sig6(v); }
 
 std::string inputs_text(const Model& m) {
     std::string text;

@@ -30,7 +30,8 @@ struct ReportInputs {
     std::string version;  // the library's, "1.3.0"
 };
 
-// A number as the report shows it: 6 significant digits ("%.6g").
+// A number as the report shows it: 6 significant digits, as every summary
+// (sig6).
 std::string six_digits(double v);
 
 // The model's given keys with their values, one "key = value" line each, in
