@@ -111,28 +111,18 @@ def _refusal(c: _native.CPlate, status: int, strict: bool) -> PlateError:
     return PlateError(status)
 
 
-def _theory_warnings(plate: np.ndarray, summary: np.ndarray,
+def _theory_warnings(plate: _native.CPlate, summary: _native.CSummary,
                      found: ctypes.Array) -> List[str]:
     """The warnings of the theory's limits for a solved plate, as solve()
     issues them."""
     count = ctypes.c_size_t(0)
-    _check(_lib.platebend_check_solution(plate.ctypes.data_as(ctypes.POINTER(_native.CPlate)),
-                                         summary.ctypes.data_as(
-                                             ctypes.POINTER(_native.CSummary)),
-                                         found, len(found), ctypes.byref(count)))
+    _check(_lib.platebend_check_solution(ctypes.byref(plate), ctypes.byref(summary), found,
+                                         len(found), ctypes.byref(count)))
     texts = []
     for d in found[:min(count.value, len(found))]:
         text = d.text.decode("utf-8", "replace")
         texts.append(text[len("warning: "):] if text.startswith("warning: ") else text)
     return texts
-
-
-def _plate_of(record: np.void) -> Plate:
-    return Plate(**{name: record[name].item() for name in _PLATE_FIELDS})
-
-
-def _c_plate(record: np.ndarray) -> _native.CPlate:
-    return _native.CPlate.from_buffer_copy(record.tobytes())
 
 
 def _plate_records(plates: Sequence[Plate]) -> np.ndarray:
@@ -202,21 +192,23 @@ def solve_many(plates: Iterable[Plate], threads: Optional[int] = None, *,
               ((s, min(s + limit, len(listed)), 0) for s in range(0, len(listed), limit)))
     found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
     results: List[Union[Result, PlateError]] = []
+    c_plates = (_native.CPlate * len(records)).from_buffer(records)
     for start, stop, width in chunks:
         statuses, summaries, kept = _solve_plate_array(records[start:stop], requested, options,
                                                        check, width)
+        c_summaries = (_native.CSummary * len(summaries)).from_buffer(summaries)
         for k, status in enumerate(statuses.tolist()):
             i = start + k
             if status != 0:
-                results.append(_refusal(_c_plate(records[i:i + 1]), status, check))
+                results.append(_refusal(c_plates[i], status, check))
                 continue
-            summary = _native.CSummary.from_buffer_copy(summaries[k:k + 1].tobytes())
+            summary = c_summaries[k]
             mine = None
             if kept is not None:
                 mine = kept[k, :row_counts[i]].view(np.float64).reshape(
                     int(row_counts[i]), len(_native.ROW_FIELDS)).copy()
             results.append(Result(listed[i], mine, summary))
-            for text in _theory_warnings(records[i:i + 1], summaries[k:k + 1], found):
+            for text in _theory_warnings(c_plates[i], summary, found):
                 warnings.warn(text, TheoryWarning, stacklevel=2)
     return results
 
@@ -359,16 +351,18 @@ def _plate_chunk(plates: np.ndarray, threads: int, converge: bool, tolerance: fl
                  max_iterations: int, check: bool) -> dict:
     """A chunk of a sweep over plates: the status, message and summary
     values of each, as columns. Plain data in and out, for any process."""
+    plates = np.ascontiguousarray(plates, dtype=_PLATE_DTYPE)
     statuses, summaries, _ = _solve_plate_array(
         plates, threads, _seed_options(converge, tolerance, max_iterations), check, 0)
     found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
+    c_plates = (_native.CPlate * len(plates)).from_buffer_copy(plates)
+    c_summaries = (_native.CSummary * len(summaries)).from_buffer(summaries)
     messages = []
     for i, status in enumerate(statuses.tolist()):
         if status != 0:
-            messages.append(str(_refusal(_c_plate(plates[i:i + 1]), status, check)))
+            messages.append(str(_refusal(c_plates[i], status, check)))
         else:
-            messages.append("; ".join(_theory_warnings(plates[i:i + 1], summaries[i:i + 1],
-                                                       found)))
+            messages.append("; ".join(_theory_warnings(c_plates[i], c_summaries[i], found)))
     refused = statuses != 0
     columns: Dict[str, Any] = {"status": statuses, "message": messages}
     for name in ("w", "stress_r", "stress_t", "stress_eq"):
