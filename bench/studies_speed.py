@@ -18,6 +18,7 @@ Prints the best of --repeat runs of each, and the ratios.
 import argparse
 import concurrent.futures
 import math
+import resource
 import time
 import warnings
 
@@ -34,16 +35,28 @@ def best_of(repeat, function):
     return best, value
 
 
+def cores_busy(function):
+    """The processor time of this process over the wall-clock time of a call:
+    how many cores it had. Below the threads asked for, the machine was busy
+    with other work."""
+    before, t0 = resource.getrusage(resource.RUSAGE_SELF), time.perf_counter()
+    function()
+    after, wall = resource.getrusage(resource.RUSAGE_SELF), time.perf_counter() - t0
+    return (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime) / wall
+
+
 def many_plates(workers, repeat):
     plates = [platebend.Plate(i % 2, i % 3, 206000, 0.3, 4 + i % 13, 0.1 if i % 2 else 5000,
                               5 + i % 11, 100, 50) for i in range(1024)]
     one, _ = best_of(repeat, lambda: platebend.solve_many(plates, threads=1))
     many, _ = best_of(repeat, lambda: platebend.solve_many(plates, threads=workers))
+    busy = cores_busy(lambda: [platebend.solve_many(plates, threads=workers) for _ in range(5)])
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         pooled, _ = best_of(repeat, lambda: list(pool.map(platebend.solve, plates)))
     print(f"solve_many, 1,024 plates at NDIV 50: 1 thread {one * 1e3:.1f} ms, {workers} threads "
           f"{many * 1e3:.1f} ms ({one / many:.2f} x); a pool of {workers} threads over solve() "
-          f"{pooled * 1e3:.1f} ms ({one / pooled:.2f} x)")
+          f"{pooled * 1e3:.1f} ms ({one / pooled:.2f} x); {busy:.1f} cores busy on "
+          f"{workers} threads")
 
 
 def cluster_against_pool(workers, repeat):
