@@ -32,7 +32,10 @@
 #include <stdint.h>
 
 /* The version of this header. platebend_version_number() gives the
- * library's, which may be newer: everything of an older header stays. */
+ * library's, which may be newer: everything of an older header stays. The
+ * header grows by addition only: a minor version adds functions, statuses,
+ * support codes and fields at the end of a struct that carries its size;
+ * no name, number, layout or meaning of an earlier version changes. */
 #define PLATEBEND_VERSION_MAJOR 1
 #define PLATEBEND_VERSION_MINOR 3
 #define PLATEBEND_VERSION_PATCH 0
