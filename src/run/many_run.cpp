@@ -9,7 +9,6 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -122,7 +121,7 @@ std::vector<std::thread> start_workers(ManyWork& work, int wanted) {
         }
         try {
             pool.emplace_back(worker, &work);
-        } catch (const std::system_error&) {
+        } catch (...) {  // the system refuses a thread (or its memory)
             const std::lock_guard<std::mutex> hold(work.lock);
             --work.workers_left;
             break;
@@ -149,6 +148,29 @@ bool supervise(ManyWork& work, const ManyControl& control) {
     return stopped;
 }
 
+// Every worker joined before the call's state goes, however the call ends:
+// should the calling thread fail while they run, they are told to stop.
+class JoinedWorkers {
+public:
+    JoinedWorkers(ManyWork& work, std::vector<std::thread>& pool) : work_(work), pool_(pool) {}
+    ~JoinedWorkers() {
+        if (!done_) work_.stop.store(true, std::memory_order_relaxed);
+        join();
+    }
+    void join() {
+        for (std::thread& t : pool_)
+            if (t.joinable()) t.join();
+        done_ = true;
+    }
+    JoinedWorkers(const JoinedWorkers&) = delete;
+    JoinedWorkers& operator=(const JoinedWorkers&) = delete;
+
+private:
+    ManyWork& work_;
+    std::vector<std::thread>& pool_;
+    bool done_ = false;
+};
+
 }  // namespace
 
 int worker_count(int requested, std::size_t plates) {
@@ -168,8 +190,9 @@ bool run_many(std::size_t count, const ManyControl& control, const ManyTask& tas
     work.statuses = statuses;
     std::vector<std::thread> pool = start_workers(work, workers);
     if (pool.empty()) return run_here(count, control, task, statuses);
+    JoinedWorkers joined(work, pool);
     const bool asked_to_stop = supervise(work, control);
-    for (std::thread& t : pool) t.join();
+    joined.join();
     report(control.progress, count, count);
     bool stopped = asked_to_stop;
     for (std::size_t i = 0; i < count && !stopped; ++i)
