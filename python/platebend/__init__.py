@@ -35,8 +35,15 @@ Units: none are fixed. Give every input in one consistent system (for
 example N and mm, so E and q in N/mm²); every result comes out in the same
 system.
 
-Calls release the GIL while the library computes, so a thread pool over many
-plates uses every core.
+Many plates in one call of the library, on its own threads, and studies
+over ranges of inputs into a ``pandas.DataFrame`` (here, or mapped over a
+``dask.distributed`` cluster with ``client=``)::
+
+    results = platebend.solve_many(plates)              # one Result per plate
+    frame = platebend.sweep(plate, h=[4, 6, 8], load=[0.05, 0.1])
+    frame = platebend.sweep(model, {"plate.thickness": [8, 12]}, client=client)
+
+Calls release the GIL while the library computes.
 """
 from __future__ import annotations
 
