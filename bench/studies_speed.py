@@ -4,7 +4,8 @@
 
 1. solve_many of 1,024 plates at NDIV 50: one thread against N (one call of
    the library per chunk), and against a thread pool over solve() (a call
-   per plate, as before solve_many).
+   per plate, as before solve_many); and the library's call alone, 1 and N
+   threads in turn, best of many.
 2. A sweep of 10,000 plates at NDIV 200: through a dask.distributed
    LocalCluster of N process workers against a plain ProcessPoolExecutor of N
    processes mapping the same chunk function over the same chunks (each
@@ -17,6 +18,7 @@ Prints the best of --repeat runs of each, and the ratios.
 """
 import argparse
 import concurrent.futures
+import logging
 import math
 import resource
 import time
@@ -51,6 +53,20 @@ def many_plates(workers, repeat):
     one, _ = best_of(repeat, lambda: platebend.solve_many(plates, threads=1))
     many, _ = best_of(repeat, lambda: platebend.solve_many(plates, threads=workers))
     busy = cores_busy(lambda: [platebend.solve_many(plates, threads=workers) for _ in range(5)])
+    # The library's call alone, 1 and N threads in turn, best of many: on a
+    # machine shared with other work the best comes nearest its own speed.
+    records = _studies._plate_records(plates)
+    options = _studies._seed_options(False, 1e-12, 50)
+    call_one = call_many = math.inf
+    for _ in range(10 * repeat):
+        took, _ = best_of(1, lambda: _studies._solve_plate_array(records, 1, options, False, 0))
+        call_one = min(call_one, took)
+        took, _ = best_of(1, lambda: _studies._solve_plate_array(records, workers, options,
+                                                                  False, 0))
+        call_many = min(call_many, took)
+    print(f"platebend_solve_many, 1,024 plates at NDIV 50, best of {10 * repeat} in turn: "
+          f"1 thread {call_one * 1e3:.1f} ms, {workers} threads {call_many * 1e3:.1f} ms "
+          f"({call_one / call_many:.2f} x)")
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         pooled, _ = best_of(repeat, lambda: list(pool.map(platebend.solve, plates)))
     print(f"solve_many, 1,024 plates at NDIV 50: 1 thread {one * 1e3:.1f} ms, {workers} threads "
@@ -78,7 +94,8 @@ def cluster_against_pool(workers, repeat):
     # machine's load falls on both alike.
     with concurrent.futures.ProcessPoolExecutor(workers) as pool, \
             LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                         dashboard_address=None) as cluster, Client(cluster) as client:
+                         dashboard_address=None, silence_logs=logging.CRITICAL) as cluster, \
+            Client(cluster) as client:
         def through_cluster():
             return platebend.sweep(base, client=client, chunk_size=chunk, **ranges)
 

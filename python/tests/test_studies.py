@@ -4,6 +4,7 @@ bit for bit a single solve's, in the order given, a refused plate in its
 place while the others go on; the same frame from a dask.distributed
 cluster of process workers."""
 import itertools
+import logging
 import math
 import os
 import struct
@@ -257,7 +258,8 @@ def cluster_client():
     distributed = pytest.importorskip(
         "distributed", reason="dask.distributed is not installed (Debian: python3-distributed)")
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                  dashboard_address=None) as cluster:
+                                  dashboard_address=None,
+                                  silence_logs=logging.CRITICAL) as cluster:
         with distributed.Client(cluster) as client:
             yield client
 
