@@ -230,6 +230,30 @@ void BM_Batch(benchmark::State& state) {
 }
 BENCHMARK(BM_Batch)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Many plates per call: 1,024 plates of NDIV 50 (every edge code, load
+// kind and a spread of thicknesses) in one platebend_solve_many on N of its
+// threads, as Python's solve_many makes the call. Wall-clock time.
+void BM_SolveMany(benchmark::State& state) {
+    constexpr int kPlates = 1024;
+    std::vector<platebend_plate> plates;
+    for (int i = 0; i < kPlates; ++i) {
+        plates.push_back(platebend_plate{i % 2, i % 3, 206000.0, 0.3, 4.0 + i % 13,
+                                         i % 2 ? 0.1 : 5000.0, 5.0 + i % 11, 100.0, 50});
+    }
+    std::vector<platebend_summary> summaries(kPlates);
+    std::vector<std::int32_t> statuses(kPlates);
+    const auto threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (platebend_solve_many(plates.data(), plates.size(), nullptr, threads, 0, nullptr, 0,
+                                 summaries.data(), statuses.data()) != PLATEBEND_OK) {
+            state.SkipWithError("refused");
+        }
+    }
+    state.counters["plates_per_s"] =
+        benchmark::Counter(kPlates, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SolveMany)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -14,7 +14,9 @@
  *    plate in memory, and return a status (0 on success).
  *
  * Every function is reentrant: calls on different data may run on any number
- * of threads at once. Each call runs in IEEE default arithmetic (round to
+ * of threads at once. Since 1.3 the calls of many plates (platebend_solve_many,
+ * platebend_model_solve_many) start threads of their own, and end them
+ * before they return. Each call runs in IEEE default arithmetic (round to
  * nearest, no traps, no flush-to-zero) and gives the caller its own
  * floating-point settings back. No function throws or aborts.
  *
@@ -30,7 +32,10 @@
 #include <stdint.h>
 
 /* The version of this header. platebend_version_number() gives the
- * library's, which may be newer: everything of an older header stays. */
+ * library's, which may be newer: everything of an older header stays. The
+ * header grows by addition only: a minor version adds functions, statuses,
+ * support codes and fields at the end of a struct that carries its size;
+ * no name, number, layout or meaning of an earlier version changes. */
 #define PLATEBEND_VERSION_MAJOR 1
 #define PLATEBEND_VERSION_MINOR 3
 #define PLATEBEND_VERSION_PATCH 0
@@ -556,6 +561,66 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
 PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* model,
                                                         const platebend_result* result,
                                                         const char* path);
+
+/* ---- Many plates per call (since 1.3) ----------------------------------------
+ *
+ * One call solves an array of plates on threads of its own, each plate
+ * exactly as a call of its own would (the same numbers, bit for bit; only
+ * the order in which they finish differs), and writes each plate's outcome
+ * at its index in the caller's arrays. A plate that is refused gets its own
+ * status there; the others go on. Where the platform has no threads (the
+ * page's WebAssembly) every plate runs on the calling thread.
+ *
+ * threads: 0 for one per processor, 1 for the calling thread alone, or a
+ * number; never more than there are plates. The options' cancel function
+ * and progress report (plates done of `count`, while count fits an int) are
+ * called on the calling thread only, a few milliseconds apart; once the
+ * cancel function says stop, the plates not yet done get PLATEBEND_CANCELLED
+ * and the call returns PLATEBEND_CANCELLED. Otherwise the call returns
+ * PLATEBEND_OK, whatever the plates' statuses, or PLATEBEND_INVALID_ARGUMENT
+ * (a NULL array where one is needed, a negative thread count, options of a
+ * size the library does not know, buffers whose size overflows); then
+ * nothing is written. */
+
+/* The threads a call of `count` plates uses for `requested` (0: one per
+ * processor); 1 where the platform has none. 0 for a negative request. */
+PLATEBEND_API int PLATEBEND_CALL platebend_thread_count(int requested, size_t count);
+
+/* Solves plates[0 .. count - 1] as platebend_solve does (options as there,
+ * may be NULL). statuses[i] is plate i's status. With `strict` nonzero a
+ * plate with an error of platebend_check_plate is refused too: with
+ * PLATEBEND_UNKNOWN_EDGE_KIND or PLATEBEND_STEP_COUNT_OVERFLOW where
+ * platebend_solve refuses it, PLATEBEND_INVALID_CASE otherwise.
+ * summaries (may be NULL): plate i's at summaries[i], all zero for a plate
+ * not solved. rows (may be NULL): plate i's rows at rows[i * rows_per_plate];
+ * a plate with more rows than that gets PLATEBEND_ROW_COUNT_TOO_SMALL. */
+PLATEBEND_API int PLATEBEND_CALL platebend_solve_many(const platebend_plate* plates, size_t count,
+                                                      const platebend_options* options,
+                                                      int threads, int strict,
+                                                      platebend_row* rows, size_t rows_per_plate,
+                                                      platebend_summary* summaries,
+                                                      int32_t* statuses);
+
+/* The summary values a call of many models writes, in its order: name i
+ * for i = 0, 1, ... (as platebend_result_value names them); NULL past the
+ * last. Later versions add names at the end. */
+PLATEBEND_API const char* PLATEBEND_CALL platebend_model_value_name(size_t i);
+
+/* Solves models[0 .. count - 1] as platebend_model_solve does (options as
+ * there, may be NULL). statuses[i] is model i's status
+ * (PLATEBEND_INVALID_ARGUMENT for a NULL model). values (may be NULL):
+ * model i's value k, named platebend_model_value_name(k), at
+ * values[i * values_per_model + k] for k < values_per_model; NaN where its
+ * result holds no such value (a refused model holds none). results (may be
+ * NULL): results[i] gets model i's result, to be freed with
+ * platebend_result_destroy (NULL where the status is
+ * PLATEBEND_INVALID_ARGUMENT, PLATEBEND_OUT_OF_MEMORY or
+ * PLATEBEND_CANCELLED); its columns are kept as options.keep_rows says.
+ * Without results no rows are kept. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_solve_many(
+    const platebend_model* const* models, size_t count, const platebend_options* options,
+    int threads, double* values, size_t values_per_model, platebend_result** results,
+    int32_t* statuses);
 
 /* ---- Files --------------------------------------------------------------- */
 

@@ -35,8 +35,15 @@ Units: none are fixed. Give every input in one consistent system (for
 example N and mm, so E and q in N/mm²); every result comes out in the same
 system.
 
-Calls release the GIL while the library computes, so a thread pool over many
-plates uses every core.
+Many plates in one call of the library, on its own threads, and studies
+over ranges of inputs into a ``pandas.DataFrame`` (here, or mapped over a
+``dask.distributed`` cluster with ``client=``)::
+
+    results = platebend.solve_many(plates)              # one Result per plate
+    frame = platebend.sweep(plate, h=[4, 6, 8], load=[0.05, 0.1])
+    frame = platebend.sweep(model, {"plate.thickness": [8, 12]}, client=client)
+
+Calls release the GIL while the library computes.
 """
 from __future__ import annotations
 
@@ -338,10 +345,10 @@ def _table_number(v: float) -> str:
     return "%f" % v
 
 
-def _take_columns_and_extremes(result, rows: np.ndarray, fields, summary) -> None:
-    """One read-only array per column, and each extreme with its radius
-    (``w_max``, ``w_max_r``, ...)."""
-    for index, name in enumerate(fields):
+def _take_columns_and_extremes(result, rows: Optional[np.ndarray], fields, summary) -> None:
+    """One read-only array per column (none when ``rows`` is None), and each
+    extreme with its radius (``w_max``, ``w_max_r``, ...)."""
+    for index, name in enumerate(fields if rows is not None else ()):
         column = np.ascontiguousarray(rows[:, index])
         column.flags.writeable = False
         setattr(result, name, column)
@@ -366,6 +373,16 @@ def _method_words(summary: "_native.CSummary", options: "_native.COptions") -> s
     _check(_lib.platebend_method_text(ctypes.byref(summary), ctypes.byref(options), text,
                                       len(text)))
     return text.value.decode()
+
+
+def _pandas():
+    """pandas, imported when first needed: the package works without it."""
+    try:
+        import pandas
+    except ImportError as e:
+        raise ImportError("platebend: tables of results need pandas (on Debian: apt install "
+                          "python3-pandas)") from e
+    return pandas
 
 
 _TABLE_HEADER = bytes.fromhex(
@@ -401,9 +418,12 @@ class Result:
         repeat exactly)".
     plate : Plate
         The plate solved.
+    row_count : int
+        ``ndiv + 1``, whether or not the rows were kept (:func:`solve_many`
+        keeps them only when asked: then the arrays are not there).
     """
 
-    def __init__(self, plate: Plate, rows: np.ndarray, summary: _native.CSummary,
+    def __init__(self, plate: Plate, rows: Optional[np.ndarray], summary: _native.CSummary,
                  method: str):
         self.plate = plate
         self._rows = rows
@@ -412,10 +432,32 @@ class Result:
         self.iterations = summary.iterations
         self.converged = bool(summary.converged)
         self.method = method
+        self.row_count = int(summary.row_count)
+
+    def __getattr__(self, name: str) -> Any:
+        # Only for names that are not attributes of their own: a column of a
+        # result whose rows were not kept.
+        if name in _native.ROW_FIELDS:
+            raise AttributeError(f"platebend.Result has no column {name!r}: the rows were not "
+                                 f"kept (solve_many(..., rows=True) keeps them)")
+        raise AttributeError(f"platebend.Result has no attribute {name!r}")
+
+    def _kept_rows(self) -> np.ndarray:
+        if self._rows is None:
+            raise ValueError("platebend: the rows of this result were not kept (solve_many(..., "
+                             "rows=True) keeps them)")
+        return self._rows
+
+    def to_frame(self):
+        """The rows as a ``pandas.DataFrame``, one column per array (``r``,
+        ``w``, ..., ``stress_eq``), the same numbers."""
+        rows = self._kept_rows()
+        return _pandas().DataFrame({name: rows[:, i] for i, name in
+                                    enumerate(_native.ROW_FIELDS)})
 
     def __repr__(self) -> str:
         n = _number
-        return (f"<platebend.Result: {len(self.r)} rows, max |w| {n(self.w_max)} at r = "
+        return (f"<platebend.Result: {self.row_count} rows, max |w| {n(self.w_max)} at r = "
                 f"{n(self.w_max_r)}, max |sigma_r| {n(self.stress_r_max)} at r = "
                 f"{n(self.stress_r_max_r)}, max |sigma_t| {n(self.stress_t_max)} at r = "
                 f"{n(self.stress_t_max_r)}, max sigma_eq {n(self.stress_eq_max)} at r = "
@@ -425,9 +467,10 @@ class Result:
     def table_bytes(self) -> bytes:
         """The exact bytes ``main1`` writes to ``OUT_M.xls`` for this plate
         (for a solve without ``converge``)."""
+        rows = self._kept_rows()
         lines = [_TABLE_HEADER]
-        last = len(self._rows) - 1
-        for i, row in enumerate(self._rows.tolist()):
+        last = len(rows) - 1
+        for i, row in enumerate(rows.tolist()):
             fields = row[:7] if i < last else row[:6]
             lines.append(("\t".join(_table_number(v) for v in fields) + "\r\n").encode())
         return b"".join(lines)
@@ -701,6 +744,11 @@ class CaseResult:
         self.total_load = summary.total_load
         self.balance_residual = summary.balance_residual
         self.error_estimate = summary.error_estimate
+
+    def to_frame(self):
+        """The rows as a ``pandas.DataFrame``, one column per array."""
+        return _pandas().DataFrame({name: getattr(self, name)
+                                    for name in _native.CASE_ROW_FIELDS})
 
     def __repr__(self) -> str:
         n = _number
@@ -1418,6 +1466,11 @@ class ModelResult:
         finally:
             _lib.platebend_result_destroy(handle)
 
+    def to_frame(self):
+        """The columns as a ``pandas.DataFrame`` (none when solved with
+        ``keep_rows=False``)."""
+        return _pandas().DataFrame(dict(self.columns))
+
     def __repr__(self) -> str:
         w = f", max |w| {_number(self.values['w_max'])}" if "w_max" in self.values else ""
         return (f"<platebend.ModelResult: {self.row_count} rows, {len(self.columns)} columns, "
@@ -1507,19 +1560,37 @@ def _solve_model(model: Model, keep_rows: bool, stacklevel: int) -> ModelResult:
     if not handle.value:
         _check(status, "platebend_model_solve")
         raise PlateError(9, "platebend_model_solve gave no result")
+    outcome = _take_result(handle, status)
+    if isinstance(outcome, ModelError):
+        raise outcome
+    # The report is of this model as it is now.
+    outcome._model, outcome._revision = model, model._revision
+    _warn_messages(outcome.messages, stacklevel + 1)
+    return outcome
+
+
+def _take_result(handle: ctypes.c_void_p, status: int) -> Union[ModelResult, ModelError]:
+    """The result behind ``handle`` copied out, or the refusal it holds; the
+    handle is freed."""
     try:
         messages = _result_messages(handle)
         if status != 0:
-            raise ModelError(status, "the model is refused", messages)
+            return ModelError(status, "the model is refused", messages)
         rows = _lib.platebend_result_row_count(handle)
-        result = ModelResult(_result_columns(handle, rows), _result_values(handle), messages,
-                             rows)
-        result._model, result._revision = model, model._revision
+        return ModelResult(_result_columns(handle, rows), _result_values(handle), messages, rows)
     finally:
         _lib.platebend_result_destroy(handle)
+
+
+def _warn_messages(messages: List[Message], stacklevel: int) -> None:
     for message in messages:
         if message.severity == "warning":
             theory = message.code in _THEORY_CODES
             warnings.warn(message.text, TheoryWarning if theory else PlatebendWarning,
                           stacklevel=stacklevel)
-    return result
+
+
+# Many plates per call, and studies over ranges of inputs (into pandas).
+from ._studies import solve_many, solve_cases, sweep  # noqa: E402
+
+__all__ += ["solve_many", "solve_cases", "sweep"]

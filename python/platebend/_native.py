@@ -190,6 +190,17 @@ def _declare(lib):
         "platebend_result_message_code": (ctypes.c_char_p, [ctypes.c_void_p, ctypes.c_size_t]),
         "platebend_model_report": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p,
                                                   ctypes.c_char_p]),
+        # Many plates per call (since 1.3).
+        "platebend_thread_count": (ctypes.c_int, [ctypes.c_int, ctypes.c_size_t]),
+        "platebend_solve_many": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_size_t, P(COptions),
+                                                ctypes.c_int, ctypes.c_int, ctypes.c_void_p,
+                                                ctypes.c_size_t, ctypes.c_void_p,
+                                                ctypes.c_void_p]),
+        "platebend_model_value_name": (ctypes.c_char_p, [ctypes.c_size_t]),
+        "platebend_model_solve_many": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_size_t,
+                                                      P(COptions), ctypes.c_int, ctypes.c_void_p,
+                                                      ctypes.c_size_t, ctypes.c_void_p,
+                                                      ctypes.c_void_p]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(lib, name)

@@ -295,21 +295,20 @@ def test_plot():
 
 @pytest.mark.skipif(not hasattr(signal, "SIGINT") or os.name != "posix",
                     reason="sends itself SIGINT")
-@pytest.mark.parametrize("what", ["seed plate", "model"])
+@pytest.mark.parametrize("what", ["seed plate", "model", "many plates", "many models"])
 def test_ctrl_c_stops_a_long_solve(what):
     # A solve of minutes: Ctrl-C (SIGINT to this process) must end it within
-    # about a second, as KeyboardInterrupt, not when the call is done.
-    if what == "seed plate":
-        def long_call():
-            platebend.solve(platebend.Plate(load_kind=1, edge_kind=0, e=206000, nu=0.3, h=1,
-                                            load=0.1, r1=10, r2=100, ndiv=200_000_000))
-    else:
-        model = platebend.Model(inner_radius=10, outer_radius=100, thickness=1,
-                                youngs_modulus=206000, poisson_ratio=0.3, inner="clamped",
-                                outer="clamped", pressure=0.1, divisions=2_000_000_000)
-
-        def long_call():
-            model.solve(keep_rows=False)
+    # about a second, as KeyboardInterrupt, not when the call is done; a call
+    # of many plates too, whose threads are the library's.
+    plate = platebend.Plate(load_kind=1, edge_kind=0, e=206000, nu=0.3, h=1, load=0.1, r1=10,
+                            r2=100, ndiv=200_000_000)
+    model = platebend.Model(inner_radius=10, outer_radius=100, thickness=1,
+                            youngs_modulus=206000, poisson_ratio=0.3, inner="clamped",
+                            outer="clamped", pressure=0.1, divisions=2_000_000_000)
+    long_call = {"seed plate": lambda: platebend.solve(plate),
+                 "model": lambda: model.solve(keep_rows=False),
+                 "many plates": lambda: platebend.solve_many([plate] * 3, threads=2),
+                 "many models": lambda: platebend.solve_cases([model] * 3, threads=2)}[what]
     timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
     started = time.monotonic()
     timer.start()

@@ -25,6 +25,12 @@ constexpr const char* kCaseValues[] = {
     "error_estimate"};
 constexpr std::size_t kCaseValueCount = sizeof kCaseValues / sizeof kCaseValues[0];
 
+// The design check's figures, after the summary values in a result whose
+// model has design limits.
+constexpr const char* kDesignValues[] = {"utilisation", "safety_factor", "minimum_thickness",
+                                         "maximum_load_factor"};
+constexpr std::size_t kDesignValueCount = sizeof kDesignValues / sizeof kDesignValues[0];
+
 enum class Severity { warning = 1, error = 2 };
 
 struct Message {

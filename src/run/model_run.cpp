@@ -57,12 +57,10 @@ void take_values(const platebend_case_summary& m, Result& result) {
 // The design figures join the values; a figure no limit allows is NaN, with
 // a warning that says why.
 void add_design_values(const DesignResult& d, Result& result) {
-    const char* const names[] = {"utilisation", "safety_factor", "minimum_thickness",
-                                 "maximum_load_factor"};
-    const double values[] = {d.utilisation, d.safety_factor, d.minimum_thickness,
-                             d.maximum_load_factor};
-    for (std::size_t i = 0; i < 4; ++i) {
-        result.value_names.push_back(names[i]);
+    const double values[kDesignValueCount] = {d.utilisation, d.safety_factor,
+                                              d.minimum_thickness, d.maximum_load_factor};
+    for (std::size_t i = 0; i < kDesignValueCount; ++i) {
+        result.value_names.push_back(kDesignValues[i]);
         result.values.push_back(values[i]);
     }
     for (const std::string* note : {&d.thickness_note, &d.load_note})

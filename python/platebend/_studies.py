@@ -1,0 +1,520 @@
+# SPDX-License-Identifier: MIT
+"""Many plates per call, and studies over ranges of inputs.
+
+The library solves an array of plates per call on threads of its own
+(``platebend_solve_many``, ``platebend_model_solve_many``); this module turns
+Python's plates and models into those arrays, one call per chunk, and the
+outcomes into results or a ``pandas.DataFrame``. A chunk is plain data in
+and out, so that a ``dask.distributed`` cluster can map it over process
+workers, each calling the library in process.
+"""
+from __future__ import annotations
+
+import ctypes
+import itertools
+import math
+import os
+import warnings
+from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
+
+import numpy as np
+
+from . import (_lib, _native, _Interruptible, _check, _diagnostics, _int32, _pandas,
+               _method_words, _RESIDUAL_WARNING, PlatebendWarning,
+               _plate_refused, _result_messages, _take_result, _warn_messages, Model,
+               ModelError, ModelResult, Plate, PlateError, Result, TheoryWarning)
+
+_PLATE_FIELDS = tuple(name for name, _ in _native.CPlate._fields_)
+_INT_FIELDS = frozenset(name for name, kind in _native.CPlate._fields_
+                        if kind is ctypes.c_int32)
+_PLATE_DTYPE = np.dtype(_native.CPlate)
+_SUMMARY_DTYPE = np.dtype(_native.CSummary)
+_ROW_DTYPE = np.dtype(_native.CRow)
+
+# A seed plate's summary values, as Result names them.
+_PLATE_VALUES = ("w_max", "w_max_r", "stress_r_max", "stress_r_max_r", "stress_t_max",
+                 "stress_t_max_r", "stress_eq_max", "stress_eq_max_r", "edge_residual",
+                 "iterations", "converged")
+
+_CANCELLED = 14          # PLATEBEND_CANCELLED
+_INVALID_ARGUMENT = 4    # PLATEBEND_INVALID_ARGUMENT
+_STRICT_REFUSALS = (2, 3, 10)  # unknown edge code, step count overflow, a value out of range
+
+# Plates per call: large enough that a call keeps every thread busy, small
+# enough that Ctrl-C (asked between chunks too) and memory stay in bounds.
+_PLATES_PER_CALL = 4096
+_MODELS_PER_CALL = 1024
+# Rows kept per call at most (each row 80 bytes), where rows are asked for.
+_ROWS_PER_CALL = 1 << 20
+
+
+def _model_value_names() -> tuple:
+    names, i = [], 0
+    while True:
+        name = _lib.platebend_model_value_name(i)
+        if name is None:
+            return tuple(names)
+        names.append(name.decode())
+        i += 1
+
+
+_MODEL_VALUES = _model_value_names()
+
+
+def _thread_request(threads: Optional[int]) -> int:
+    if threads is None:
+        return 0
+    count = _int32(threads, "threads")
+    if count < 1:
+        raise ValueError(f"platebend: threads takes a number from 1 up (None: one per "
+                         f"processor), not {threads!r}")
+    return count
+
+
+def _seed_options(converge: bool, tolerance: float, max_iterations: int) -> _native.COptions:
+    options = _native.COptions()
+    _lib.platebend_options_init(ctypes.byref(options))
+    options.converge = 1 if converge else 0
+    options.tolerance = float(tolerance)
+    options.max_iterations = _int32(max_iterations, "max_iterations")
+    return options
+
+
+def _address(array: Optional[np.ndarray]) -> Optional[int]:
+    return None if array is None else array.ctypes.data
+
+
+def _solve_plate_array(plates: np.ndarray, threads: int, options: _native.COptions,
+                       strict: bool, rows_per_plate: int):
+    """One call of the library for a structured array of plates: their
+    statuses, summaries and (with ``rows_per_plate``) rows."""
+    n = len(plates)
+    plates = np.ascontiguousarray(plates, dtype=_PLATE_DTYPE)
+    statuses = np.zeros(n, dtype=np.int32)
+    summaries = np.zeros(n, dtype=_SUMMARY_DTYPE)
+    rows = np.empty((n, rows_per_plate), dtype=_ROW_DTYPE) if rows_per_plate else None
+    with _Interruptible(options):
+        status = _lib.platebend_solve_many(_address(plates), n, ctypes.byref(options), threads,
+                                           1 if strict else 0, _address(rows), rows_per_plate,
+                                           _address(summaries), _address(statuses))
+    _check(status, "platebend_solve_many")
+    return statuses, summaries, rows
+
+
+def _refusal(c: _native.CPlate, status: int, strict: bool) -> PlateError:
+    """The error of a refused plate, with the strict checks' findings where
+    they refused it."""
+    if strict and status in _STRICT_REFUSALS:
+        errors = [d for d in _diagnostics(lambda out, n, count: _lib.platebend_check_plate(
+            ctypes.byref(c), out, n, count)) if d.is_error]
+        if errors:
+            return _plate_refused(c, errors)
+    return PlateError(status)
+
+
+def _theory_warnings(plate: _native.CPlate, summary: _native.CSummary,
+                     found: ctypes.Array) -> List[str]:
+    """The warnings of the theory's limits for a solved plate, as solve()
+    issues them."""
+    count = ctypes.c_size_t(0)
+    _check(_lib.platebend_check_solution(ctypes.byref(plate), ctypes.byref(summary), found,
+                                         len(found), ctypes.byref(count)))
+    texts = []
+    for d in found[:min(count.value, len(found))]:
+        text = d.text.decode("utf-8", "replace")
+        texts.append(text[len("warning: "):] if text.startswith("warning: ") else text)
+    return texts
+
+
+def _plate_records(plates: Sequence[Plate]) -> np.ndarray:
+    records = (_native.CPlate * len(plates))(*[p._c() for p in plates])
+    return np.frombuffer(records, dtype=_PLATE_DTYPE).copy()
+
+
+def _row_chunks(row_counts: np.ndarray, limit: int) -> Iterable[tuple]:
+    """(start, stop, rows per plate) of consecutive plates whose rows, each
+    plate given as many as the largest, fit within _ROWS_PER_CALL (a plate
+    larger than that alone)."""
+    start, n = 0, len(row_counts)
+    while start < n:
+        stop, widest = start + 1, int(row_counts[start])
+        while stop < n and stop - start < limit:
+            wider = max(widest, int(row_counts[stop]))
+            if (stop - start + 1) * wider > _ROWS_PER_CALL:
+                break
+            widest, stop = wider, stop + 1
+        yield start, stop, widest
+        start = stop
+
+
+def solve_many(plates: Iterable[Plate], threads: Optional[int] = None, *,
+               converge: bool = False, tolerance: float = 1e-12, max_iterations: int = 50,
+               check: bool = True, rows: bool = False) -> List[Union[Result, PlateError]]:
+    """Solves many plates, a chunk of them per call of the library, each
+    chunk on ``threads`` threads of the library's own.
+
+    Each result is bit for bit what :func:`solve` gives for its plate, in
+    the order of ``plates``.
+
+    Parameters
+    ----------
+    plates : iterable of Plate
+    threads : int, optional
+        The library's threads per call; None: one per processor.
+    converge, tolerance, max_iterations, check
+        As for :func:`solve`.
+    rows : bool
+        False (the default): each result holds the summary only (its
+        ``w_max``, ``stress_eq_max_r``, ``edge_residual``, ...; no arrays), in
+        memory that does not grow with ``ndiv``. True: the arrays too.
+
+    Returns
+    -------
+    list
+        One item per plate: its :class:`Result`, or for a plate the library
+        or the strict checks refuse, the :class:`PlateError` that
+        :func:`solve` would raise (returned, not raised: the others go on).
+
+    Warns
+    -----
+    TheoryWarning
+        As :func:`solve`, for each plate past the theory's limits.
+    """
+    listed = list(plates)
+    for p in listed:
+        if not isinstance(p, Plate):
+            raise TypeError(f"platebend: solve_many takes Plates, not {type(p).__name__}")
+    requested = _thread_request(threads)
+    options = _seed_options(converge, tolerance, max_iterations)
+    records = _plate_records(listed)
+    row_counts = np.maximum(records["ndiv"].astype(np.int64), 0) + 1
+    limit = _PLATES_PER_CALL
+    chunks = (_row_chunks(row_counts, limit) if rows else
+              ((s, min(s + limit, len(listed)), 0) for s in range(0, len(listed), limit)))
+    found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
+    results: List[Union[Result, PlateError]] = []
+    c_plates = (_native.CPlate * len(records)).from_buffer(records)
+    for start, stop, width in chunks:
+        statuses, summaries, kept = _solve_plate_array(records[start:stop], requested, options,
+                                                       check, width)
+        c_summaries = (_native.CSummary * len(summaries)).from_buffer(summaries)
+        for k, status in enumerate(statuses.tolist()):
+            i = start + k
+            if status != 0:
+                results.append(_refusal(c_plates[i], status, check))
+                continue
+            summary = c_summaries[k]
+            mine = None
+            if kept is not None:
+                mine = kept[k, :row_counts[i]].view(np.float64).reshape(
+                    int(row_counts[i]), len(_native.ROW_FIELDS)).copy()
+            results.append(Result(listed[i], mine, summary, _method_words(summary, options)))
+            for text in _theory_warnings(c_plates[i], summary, found):
+                # The outer-edge residual is the method's, not the theory's.
+                category = (PlatebendWarning if text.startswith(_RESIDUAL_WARNING)
+                            else TheoryWarning)
+                warnings.warn(text, category, stacklevel=2)
+    return results
+
+
+def _as_model(case: Any) -> Model:
+    if isinstance(case, Model):
+        return case
+    if isinstance(case, Mapping):
+        return Model(case)
+    if isinstance(case, (str, os.PathLike)):
+        return Model.read(case)
+    raise TypeError(f"platebend: a case is a Model, a mapping of its keys or a case file's "
+                    f"path, not {type(case).__name__}")
+
+
+def _model_options(keep_rows: bool) -> _native.COptions:
+    options = _native.COptions()
+    _lib.platebend_options_init(ctypes.byref(options))
+    options.keep_rows = 1 if keep_rows else 0
+    return options
+
+
+def _solve_model_handles(handles: Sequence[Optional[int]], threads: int, keep_rows: bool,
+                         values: Optional[np.ndarray]):
+    """One call of the library for models: their statuses and result
+    handles (each to be taken or freed), and their values into ``values``."""
+    n = len(handles)
+    array = (ctypes.c_void_p * n)(*handles)
+    results = (ctypes.c_void_p * n)()
+    statuses = np.zeros(n, dtype=np.int32)
+    options = _model_options(keep_rows)
+    with _Interruptible(options):
+        status = _lib.platebend_model_solve_many(
+            ctypes.addressof(array), n, ctypes.byref(options), threads, _address(values),
+            0 if values is None else values.shape[1], ctypes.addressof(results),
+            _address(statuses))
+    _check(status, "platebend_model_solve_many")
+    return statuses, results
+
+
+def solve_cases(cases: Iterable[Any], threads: Optional[int] = None, *,
+                keep_rows: bool = False) -> List[Union[ModelResult, ModelError]]:
+    """Solves many models (general plates), a chunk of them per call of the
+    library, each chunk on ``threads`` threads of the library's own.
+
+    Parameters
+    ----------
+    cases : iterable
+        Each a :class:`Model`, a mapping of a case file's keys (flat or
+        nested, as :class:`Model` takes it) or the path of a case file.
+    threads : int, optional
+        The library's threads per call; None: one per processor.
+    keep_rows : bool
+        False (the default): each result holds its values only. True: the
+        columns too.
+
+    Returns
+    -------
+    list
+        One item per case, in order: its :class:`ModelResult`, the same as
+        :func:`solve_model` gives, or for a refused model the
+        :class:`ModelError` that :func:`solve_model` would raise (returned,
+        not raised).
+
+    Warns
+    -----
+    TheoryWarning, PlatebendWarning
+        As :func:`solve_model`.
+    """
+    models = [_as_model(case) for case in cases]
+    requested = _thread_request(threads)
+    outcomes: List[Union[ModelResult, ModelError]] = []
+    for start in range(0, len(models), _MODELS_PER_CALL):
+        chunk = models[start:start + _MODELS_PER_CALL]
+        statuses, results = _solve_model_handles([m._live().value for m in chunk], requested,
+                                                 keep_rows, None)
+        taken = 0
+        try:
+            for k, status in enumerate(statuses.tolist()):
+                taken = k + 1
+                if not results[k]:
+                    outcomes.append(ModelError(int(status), "platebend_model_solve_many", []))
+                    continue
+                outcome = _take_result(ctypes.c_void_p(results[k]), int(status))
+                if isinstance(outcome, ModelResult):
+                    _warn_messages(outcome.messages, 3)
+                outcomes.append(outcome)
+        finally:
+            for handle in results[taken:]:
+                _lib.platebend_result_destroy(handle)
+    return outcomes
+
+
+# ---- sweeps ------------------------------------------------------------------
+
+
+def _ranges(ranges: Optional[Mapping[str, Any]], keywords: Mapping[str, Any]) -> Dict[str, list]:
+    given = dict(ranges or {})
+    for name, values in keywords.items():
+        if name in given:
+            raise TypeError(f"platebend: {name} is given twice")
+        given[name] = values
+    lists = {}
+    for name, values in given.items():
+        if isinstance(values, (str, bytes, Mapping)) or not isinstance(values, Iterable):
+            raise TypeError(f"platebend: {name} takes a list of values, not "
+                            f"{type(values).__name__}")
+        lists[name] = list(values)
+    return lists
+
+
+def _plate_value(name: str, value: Any) -> Union[int, float]:
+    if name in _INT_FIELDS:
+        return _int32(value, name)
+    if isinstance(value, bool) or not isinstance(value, (int, float, np.number)):
+        raise TypeError(f"platebend: {name} takes numbers, not {type(value).__name__}")
+    return float(value)
+
+
+def _plate_grid(plate: Plate, lists: Dict[str, list]) -> np.ndarray:
+    """Every combination as a plate record, in itertools.product's order
+    (the first name slowest)."""
+    for name in lists:
+        if name not in _PLATE_FIELDS:
+            raise TypeError(f"platebend: {name!r} is not a field of a Plate; the fields: "
+                            f"{', '.join(_PLATE_FIELDS)}")
+    shape = tuple(len(values) for values in lists.values())
+    n = math.prod(shape)
+    records = np.repeat(_plate_records([plate]), n)
+    if n == 0:
+        return records
+    at = np.unravel_index(np.arange(n), shape)
+    for k, (name, values) in enumerate(lists.items()):
+        column = np.array([_plate_value(name, v) for v in values], dtype=_PLATE_DTYPE[name])
+        records[name] = column[at[k]]
+    return records
+
+
+def _plate_chunk(plates: np.ndarray, threads: int, converge: bool, tolerance: float,
+                 max_iterations: int, check: bool) -> dict:
+    """A chunk of a sweep over plates: the status, message and summary
+    values of each, as columns. Plain data in and out, for any process."""
+    plates = np.ascontiguousarray(plates, dtype=_PLATE_DTYPE)
+    statuses, summaries, _ = _solve_plate_array(
+        plates, threads, _seed_options(converge, tolerance, max_iterations), check, 0)
+    found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
+    c_plates = (_native.CPlate * len(plates)).from_buffer_copy(plates)
+    c_summaries = (_native.CSummary * len(summaries)).from_buffer(summaries)
+    messages = []
+    for i, status in enumerate(statuses.tolist()):
+        if status != 0:
+            messages.append(str(_refusal(c_plates[i], status, check)))
+        else:
+            messages.append("; ".join(_theory_warnings(c_plates[i], c_summaries[i], found)))
+    refused = statuses != 0
+    columns: Dict[str, Any] = {"status": statuses, "message": messages}
+    for name in ("w", "stress_r", "stress_t", "stress_eq"):
+        columns[f"{name}_max"] = summaries[name]["value"].copy()
+        columns[f"{name}_max_r"] = summaries[name]["r"].copy()
+    columns["edge_residual"] = summaries["edge_residual"].copy()
+    columns["iterations"] = summaries["iterations"].astype(np.float64)
+    columns["converged"] = summaries["converged"].astype(np.float64)
+    for name in _PLATE_VALUES:
+        columns[name][refused] = np.nan
+    return columns
+
+
+def _model_chunk(base: Dict[str, Any], names: List[str], combinations: List[tuple],
+                 threads: int) -> dict:
+    """A chunk of a sweep over a model's keys: each combination set on a
+    copy of the base model; the status, message and values of each, as
+    columns. Plain data in and out, for any process."""
+    n = len(combinations)
+    models: List[Optional[Model]] = []
+    messages: List[str] = [""] * n
+    for i, combination in enumerate(combinations):
+        model = Model(base)
+        try:
+            for name, value in zip(names, combination):
+                model.set(name, value)
+        except (ValueError, TypeError, KeyError, IndexError) as e:
+            model.close()
+            model, messages[i] = None, str(e)
+        models.append(model)
+    values = np.full((n, len(_MODEL_VALUES)), np.nan)
+    try:
+        statuses, results = _solve_model_handles(
+            [m._live().value if m is not None else None for m in models], threads, False,
+            values)
+    finally:
+        for model in models:
+            if model is not None:
+                model.close()
+    for i in range(n):
+        if not results[i]:
+            continue
+        try:
+            found = _result_messages(ctypes.c_void_p(results[i]))
+        finally:
+            _lib.platebend_result_destroy(results[i])
+        wanted = found if statuses[i] != 0 else [m for m in found if m.severity == "warning"]
+        messages[i] = "; ".join(str(m) if statuses[i] != 0 else m.text for m in wanted)
+    columns: Dict[str, Any] = {"status": statuses, "message": messages}
+    for k, name in enumerate(_MODEL_VALUES):
+        columns[name] = values[:, k].copy()
+    return columns
+
+
+def _chunks(n: int, size: int) -> List[tuple]:
+    return [(start, min(start + size, n)) for start in range(0, n, size)]
+
+
+def _run_chunks(function, parts: List[tuple], client, keywords: dict) -> List[dict]:
+    """Each part through ``function``: here, one after another, or mapped
+    over a dask.distributed client's workers; in order either way."""
+    if client is None:
+        return [function(*part, **keywords) for part in parts]
+    futures = client.map(function, *zip(*parts), pure=False, **keywords)
+    return client.gather(futures)
+
+
+def _default_chunk(n: int, client, per_call: int) -> int:
+    if client is None:
+        return per_call
+    # A few chunks per worker, so that a slow one does not hold up the rest.
+    workers = max(1, len(client.scheduler_info().get("workers", {})))
+    return max(1, min(per_call, math.ceil(n / (4 * workers))))
+
+
+def _frame(inputs: Dict[str, Any], parts: List[dict], value_names: Sequence[str]):
+    pandas = _pandas()
+    columns: Dict[str, Any] = dict(inputs)
+    for name in ("status", "message", *value_names):
+        pieces = [part[name] for part in parts]
+        if name == "message":
+            columns[name] = [text for piece in pieces for text in piece]
+        elif pieces:
+            columns[name] = np.concatenate(pieces)
+        else:
+            columns[name] = np.empty(0, dtype=np.int32 if name == "status" else np.float64)
+    return pandas.DataFrame(columns)
+
+
+def sweep(base: Any, ranges: Optional[Mapping[str, Any]] = None, /, *, client=None,
+          threads: Optional[int] = None, chunk_size: Optional[int] = None,
+          converge: bool = False, tolerance: float = 1e-12, max_iterations: int = 50,
+          check: bool = True, **keywords: Any):
+    """Solves every combination of ranges of inputs; a ``pandas.DataFrame``
+    with one row per combination.
+
+    ``sweep(plate, h=[4, 6, 8], load=[0.05, 0.1])`` varies the fields of a
+    :class:`Plate`; ``sweep(model, {"plate.thickness": [2, 3], "edge.outer.
+    stiffness": [1e4, 1e5]})`` the keys of a model (a :class:`Model`, a
+    mapping of its keys, or a case file's path). The rows come in
+    ``itertools.product`` order of the values, the first name slowest.
+
+    Columns: for a plate its nine fields, for a model the keys swept; then
+    ``status`` (0, or the library's status of a refused combination),
+    ``message`` (why it was refused, or the warnings of a solved one, ``""``
+    for none) and the summary values, named as :class:`Result` (``w_max``,
+    ``w_max_r``, ..., ``edge_residual``, ``iterations``, ``converged``) or
+    :class:`ModelResult` (``w_max``, ..., ``inner_force``, ...,
+    ``error_estimate``) names them: NaN for a refused combination. Each
+    value is bit for bit what a single solve gives.
+
+    Parameters
+    ----------
+    client : dask.distributed.Client, optional
+        The chunks are mapped over its workers (process workers, each
+        calling the library in process) and gathered in order: the same
+        frame, row for row.
+    threads : int, optional
+        The library's threads per call; None: one per processor here, one
+        per chunk on a client's workers (which run several chunks at once).
+    chunk_size : int, optional
+        Combinations per call (per task on a client).
+    converge, tolerance, max_iterations, check
+        For a plate, as for :func:`solve`.
+    """
+    lists = _ranges(ranges, keywords)
+    n = math.prod(len(values) for values in lists.values())
+    requested = (_thread_request(threads) if threads is not None or client is None else 1)
+    if isinstance(base, Plate):
+        plates = _plate_grid(base, lists)
+        size = chunk_size or _default_chunk(n, client, _PLATES_PER_CALL)
+        parts = [(plates[start:stop],) for start, stop in _chunks(n, size)]
+        done = _run_chunks(_plate_chunk, parts, client,
+                           dict(threads=requested, converge=bool(converge),
+                                tolerance=float(tolerance),
+                                max_iterations=_int32(max_iterations, "max_iterations"),
+                                check=bool(check)))
+        inputs = {name: plates[name].copy() for name in _PLATE_FIELDS}
+        return _frame(inputs, done, _PLATE_VALUES)
+    model = _as_model(base)
+    for name in lists:
+        Model._known(name)
+    base_values = model.to_dict()
+    combinations = list(itertools.product(*lists.values()))
+    size = chunk_size or _default_chunk(n, client, _MODELS_PER_CALL)
+    names = list(lists)
+    parts = [(base_values, names, combinations[start:stop]) for start, stop in _chunks(n, size)]
+    done = _run_chunks(_model_chunk, parts, client, dict(threads=requested))
+    inputs = {name: [combination[k] for combination in combinations]
+              for k, name in enumerate(names)}
+    return _frame(inputs, done, _MODEL_VALUES)
