@@ -164,9 +164,11 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);
     if (sinks.plot != nullptr) {
+        // The axes name the case's units, where it declares them.
         const std::string svg = plot_svg(
             *work.plot, m.title.empty() ? std::string("platebend") : m.title,
-            case_supports_in_words(c) + "; " + case_loads_in_words(c));
+            case_supports_in_words(c) + "; " + case_loads_in_words(c),
+            unit_label(Quantity::length, m.units), unit_label(Quantity::stress, m.units));
         outcome.plot_ok = sinks.plot->write(sinks.plot->context, svg.data(), svg.size());
     }
     return outcome;

@@ -224,8 +224,12 @@ class Units(Scratch):
         self.assertEqual(tables[0], tables[1])
 
     def test_a_case_in_inches_and_psi_with_a_material_and_its_design_check(self):
-        done = run(self.write("inches.toml", IN_INCHES))
+        done = run(self.write("inches.toml", IN_INCHES), "--plot", self.path("inches.svg"))
         self.assertEqual(done.returncode, 0, done.stderr)
+        with open(self.path("inches.svg")) as f:
+            svg = f.read()
+        for axis in ("radius r (in)", "deflection w (in)", "stress (lbf/in^2)"):
+            self.assertIn(axis, svg)
         out = done.stdout
         self.assertIn("units:       in and lbf (stresses and pressures lbf/in^2", out)
         # 254 mm is 10 in; S355's 210 GPa is 30,457,924.9 psi (1 psi =
