@@ -984,6 +984,114 @@ TEST_P(ElasticEdge, AStiffSpringIsAClamp) {
 INSTANTIATE_TEST_SUITE_P(Plates, ElasticEdge, ::testing::ValuesIn(elastic_limits()),
                          [](const auto& param) { return param.param.name; });
 
+// ---- Loads where the closed forms cancel ----------------------------------------
+
+// A load near its start, a narrow band, a ring beside an edge, a narrow or a
+// very wide annulus: there the closed forms are differences of terms far
+// larger than what they give, and rounding could take every digit. Each
+// plate is solved to the general solution's digits with an estimate that
+// bounds the error found, or refused for the digits it would lose.
+std::vector<GeneralCase> cancelling_cases() {
+    std::vector<GeneralCase> cases;
+    auto add = [&](const char* name, Plate p) { cases.push_back({name, std::move(p)}); };
+    add("BandFrom99_999ToTheRim", with_band(disc("simply-supported"), {0.01, {}, 99.999, {}}));
+    add("BandOnTheLast1e5thOfTheRim",
+        with_band(annulus("free", "clamped"), {0.01, {}, 100 - 1e-5, 100.0}));
+    add("BandOnTheLast1e7thOfTheRim", with_band(disc("clamped"), {0.01, {}, 100 - 1e-7, {}}));
+    add("BandOnTheLast1e7thOfASimpleRim",
+        with_band(annulus("guided", "simply-supported"), {0.01, {}, 100 - 1e-7, {}}));
+    add("RampOnTheLast1e4thOfTheRim",
+        with_band(annulus("clamped", "simply-supported"), {0.0, 0.02, 100 - 1e-4, {}}));
+    add("NarrowBandInside", with_band(annulus("free", "clamped"), {0.01, {}, 50.0, 50.00001}));
+    add("NarrowRampInside", with_band(annulus("guided", "clamped"), {0.0, 0.03, 60.0, 60.0001}));
+    add("BandOfAFiftiethInside", with_band(annulus("free", "clamped"), {0.01, {}, 50.0, 51.0}));
+    add("BandFrom1e7OutsideTheBore",
+        with_band(annulus("clamped", "free"), {0.01, {}, 20 + 1e-7, {}}));
+    add("NarrowBandAtTheBore",
+        with_band(annulus("free", "simply-supported"), {0.02, {}, 20.0, 20 + 1e-6}));
+    add("SmallCentralPatch", with_band(disc("simply-supported"), {0.05, {}, 0.0, 1e-3}));
+    add("SmallCentralRamp", with_band(disc("clamped"), {0.05, 0.0, 0.0, 1e-2}));
+    {
+        Plate p = disc("clamped");
+        p.rings = {{1000, 100 - 1e-6}};
+        add("RingJustInsideAClampedRim", p);
+    }
+    {
+        // The ring goes into the clamp; the plate beyond carries a w of
+        // 1e-15 made of terms near 1e2: refused.
+        Plate p = annulus("clamped", "free");
+        p.rings = {{1000, 20 + 1e-6}};
+        add("RingJustOutsideAClampedBore", p);
+    }
+    {
+        Plate p = annulus("free", "elastic");
+        p.outer.stiffness = stiffness_of(p, 2, p.b);
+        p.rings = {{-500, 100 - 1e-5}, {800, 99.0}};
+        add("RingsJustInsideAnElasticRim", p);
+    }
+    {
+        Plate p = annulus("elastic", "elastic", 30, 120);
+        p.inner.stiffness = stiffness_of(p, 3, p.a);
+        p.outer.stiffness = stiffness_of(p, 0.5, p.b);
+        p.alpha = 1.2e-5;
+        p.dT = 15;
+        p.bands = {{0.02, {}, 70.0, 70 + 1e-6}, {0.01, 0.0, 120 - 1e-6, {}}};
+        add("ThermalElasticEdgesNarrowBands", p);
+    }
+    {
+        Plate p = annulus("free", "clamped", 0.01, 1000);
+        p.bands = {{0.01, {}, {}, {}}};
+        p.rings = {{500, 500.0}};
+        add("RadiusRatio1e5", p);
+    }
+    {
+        Plate p = annulus("simply-supported", "free", 1, 1e4);
+        p.h = 20;
+        p.rings = {{500, 1 + 1e-6}};
+        add("RadiusRatio1e4RingByTheBore", p);
+    }
+    {
+        Plate p = annulus("clamped", "clamped", 100, 100.01);
+        p.bands = {{0.5, {}, {}, {}}};
+        add("NarrowAnnulus1e4", p);
+    }
+    {
+        Plate p = annulus("simply-supported", "guided", 100, 101);
+        p.outer.rotation = 1e-4;
+        p.bands = {{0.5, 1.0, 100.5, 100.5 + 1e-6}};
+        add("NarrowAnnulusNarrowBand", p);
+    }
+    return cases;
+}
+
+// The plates refused for the digits rounding takes.
+bool refused(const std::string& name) { return name == "RingJustOutsideAClampedBore"; }
+
+class Cancelling : public ::testing::TestWithParam<GeneralCase> {};
+
+TEST_P(Cancelling, TheEstimateBoundsTheErrorOrThePlateIsRefused) {
+    const Plate& p = GetParam().plate;
+    ModelPtr m = model_of(p);
+    ASSERT_NE(m, nullptr);
+    Solved s = solve(m.get());
+    ASSERT_NE(s.result, nullptr);
+    if (refused(GetParam().name)) {
+        EXPECT_EQ(s.status, PLATEBEND_PRECISION_LOST);
+        ASSERT_EQ(platebend_result_message_count(s.result.get()), 1u);
+        EXPECT_STREQ(platebend_result_message_code(s.result.get(), 0), "precision_lost");
+        const char* text = nullptr;
+        platebend_result_message(s.result.get(), 0, nullptr, nullptr, nullptr, &text);
+        EXPECT_NE(std::strstr(text, "rounding leaves w without digits"), nullptr) << text;
+        EXPECT_EQ(platebend_result_row_count(s.result.get()), 0u);
+        return;
+    }
+    ASSERT_EQ(s.status, PLATEBEND_OK) << messages_of(s.result.get());
+    expect_solution(s.result.get(), p, general_solution(p));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plates, Cancelling, ::testing::ValuesIn(cancelling_cases()),
+                         [](const auto& param) { return param.param.name; });
+
 // ---- The lists -------------------------------------------------------------------
 
 TEST(Lists, EntriesAreAddedAtTheEndAndTakenOut) {

@@ -96,7 +96,25 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         start_plot(*work.plot, result.row_count);
     }
     const CaseRowObserver observer{take_row, &work};
-    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel);
+    PrecisionLoss loss{};
+    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel, &loss);
+    if (result.status == PLATEBEND_PRECISION_LOST) {
+        static const char* const kNames[] = {"w",       "the slope", "M_r",      "M_t",
+                                             "Q",       "sigma_r",   "sigma_t",  "sigma_eq"};
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "rounding leaves %s without digits: its closed form is a difference of "
+                      "terms so much larger than it that double is off by %.2g of its largest "
+                      "size, and how far the wider arithmetic is off cannot be measured (a load "
+                      "or support this close to another, or the quantity itself nearly 0?)",
+                      kNames[loss.quantity], loss.share);
+        result.column_names.clear();
+        result.columns.clear();
+        result.row_count = 0;
+        result.messages.push_back(Message{Severity::error, 0, "", text, "precision_lost"});
+        outcome.csv_ok = outcome.plot_ok = false;
+        return outcome;
+    }
     if (result.status != PLATEBEND_OK) {
         result.column_names.clear();
         result.columns.clear();
@@ -131,8 +149,9 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     if (outcome.summary.error_estimate > kErrorWarning) {
         char text[200];
         std::snprintf(text, sizeof text,
-                      "the estimated rounding error is %.2g of the largest values (a ring this "
-                      "narrow for its radius loses digits)",
+                      "the estimated rounding error is %.2g of the largest values (the closed "
+                      "forms cancel: a load close beside a held edge, a quantity nearly 0 "
+                      "across the plate?)",
                       outcome.summary.error_estimate);
         result.messages.push_back(Message{Severity::warning, 0, "", text, "rounding"});
     }

@@ -2,8 +2,10 @@
 #include "solver/general.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "model/plate_case.h"
+#include "solver/series_tables.h"
 
 namespace platebend {
 namespace {
@@ -22,16 +24,54 @@ void accumulate(Jet<T>& sum, const Jet<T>& j) {
     sum.slope_over_r += j.slope_over_r;
 }
 
+// A part near its start, t = r/r0 - 1 small: its series (series_tables.h).
+// The closed forms there are differences of terms far larger than the part
+// (the pressure's w is t^4/24 of terms near 1/64): they lose every digit as
+// t -> 0, in any precision.
+template <typename T>
+T series_at(const series::Table& table, T t) {
+    const int n = std::is_same<T, double>::value ? table.terms_double : table.terms_long;
+    T sum = 0;
+    if constexpr (std::is_same<T, double>::value) {
+        for (int k = n - 1; k >= 0; --k) sum = sum * t + table.in_double[k];
+    } else {
+        for (int k = n - 1; k >= 0; --k) sum = sum * t + static_cast<T>(table.in_long[k]);
+    }
+    return sum;
+}
+
+// t = r/r0 - 1 for r at or beyond r0; r - r0 is exact within a factor 2.
+template <typename T>
+T beyond(T r0, T r) {
+    return (r - r0) / r0;
+}
+
+template <typename T>
+bool near_start(T t) {
+    return t <= static_cast<T>(series::kSeriesReach);
+}
+
 // The homogeneous parts about the inner edge a, at r (rho = r / a):
 //   1, ln rho, (rho^2 - 1)/4 - ln(rho)/2, (rho^2 + 1) ln(rho)/4 - (rho^2 - 1)/4.
 // The last two have w = w' = 0 at a, with lap(w) = 1/a^2 and lap(w)' = 1/a^3
 // there respectively, so each amount is one initial value, in length units.
 template <typename T>
 void annular_parts(T a, T r, Jet<T> part[4]) {
+    part[0] = Jet<T>{1, 0, 0, 0, 0};
+    const T t = beyond(a, r);
+    if (near_start(t)) {
+        const T ln = std::log1p(t), a2 = a * a;
+        part[1] = Jet<T>{ln, 1 / r, 0, 0, 1 / (r * r)};
+        part[2] = Jet<T>{series_at(series::k_third_w, t),
+                         series_at(series::k_pressure_dlap, t) / a, 1 / a2, 0,
+                         series_at(series::k_third_slope_over_r, t) / a2};
+        part[3] = Jet<T>{series_at(series::k_ring_w, t), series_at(series::k_ring_slope, t) / a,
+                         ln / a2, 1 / (a2 * r), series_at(series::k_ring_slope_over_r, t) / a2};
+        return;
+    }
     const T rho = r / a;
     const T ln = std::log(rho);
     const T rho2 = rho * rho;
-    part[0] = Jet<T>{1, 0, 0, 0, 0};
     part[1] = Jet<T>{ln, 1 / r, 0, 0, 1 / (r * r)};
     part[2] = Jet<T>{(rho2 - 1) / 4 - ln / 2, (rho / 2 - 1 / (2 * rho)) / a, 1 / (a * a), 0,
                      (1 - 1 / rho2) / (2 * a * a)};
@@ -50,18 +90,39 @@ void solid_parts(T b, T r, Jet<T> part[2]) {
 
 // The particular part of a unit q/D from r0 outwards: lap(lap(w)) = 1 for
 // r > r0, with w, w', lap(w), lap(w)' all 0 at r0 (r^4 / 64 from the centre).
+// In r and r0 (L = ln(r/r0)):
+//   w = r^4/64 + r0^2 r^2 (1/16 - L/8) - r0^4 (L/16 + 5/64),
+// the first term the tail form below leaves out.
 template <typename T>
 Jet<T> pressure_part(T r0, T r) {
     if (r < r0) return Jet<T>{0, 0, 0, 0, 0};
     if (r0 == 0) return Jet<T>{r * r * r * r / 64, r * r * r / 16, r * r / 4, r / 2, r * r / 16};
+    const T t = beyond(r0, r);
+    const T r02 = r0 * r0;
+    if (near_start(t))
+        return Jet<T>{r02 * r02 * series_at(series::k_pressure_w, t),
+                      r02 * r0 * series_at(series::k_pressure_slope, t),
+                      r02 * series_at(series::k_pressure_lap, t),
+                      r0 * series_at(series::k_pressure_dlap, t),
+                      r02 * series_at(series::k_pressure_slope_over_r, t)};
     const T rho = r / r0;
     const T ln = std::log(rho);
     const T rho2 = rho * rho;
-    const T r02 = r0 * r0;
     return Jet<T>{r02 * r02 * (rho2 * rho2 / 64 - rho2 * ln / 8 + rho2 / 16 - ln / 16 - T(5) / 64),
                   r02 * r0 * (rho2 * rho / 16 - rho * ln / 4 - 1 / (16 * rho)),
                   r02 * (rho2 / 4 - T(1) / 4 - ln / 2), r0 * (rho / 2 - 1 / (2 * rho)),
                   r02 * (rho2 / 16 - ln / 4 - 1 / (16 * rho2))};
+}
+
+// The pressure part without its terms free of r0 (r^4/64 in w): what two
+// pressures starting at different radii do not share.
+template <typename T>
+Jet<T> pressure_tail(T r0, T r) {
+    if (r0 == 0) return Jet<T>{0, 0, 0, 0, 0};
+    const T ln = std::log(r / r0), r02 = r0 * r0, r04 = r02 * r02;
+    return Jet<T>{r02 * r * r * (T(1) / 16 - ln / 8) - r04 * (ln / 16 + T(5) / 64),
+                  -r02 * r * ln / 4 - r04 / (16 * r), -r02 * (T(1) / 4 + ln / 2),
+                  -r02 / (2 * r), -r02 * ln / 4 - r04 / (16 * r * r)};
 }
 
 // The particular part of a unit P / (2 pi D) on the circle rp: w, w' and
@@ -70,6 +131,11 @@ Jet<T> pressure_part(T r0, T r) {
 template <typename T>
 Jet<T> ring_part(T rp, T r) {
     if (r < rp) return Jet<T>{0, 0, 0, 0, 0};
+    const T t = beyond(rp, r);
+    if (near_start(t))
+        return Jet<T>{rp * rp * series_at(series::k_ring_w, t),
+                      rp * series_at(series::k_ring_slope, t), std::log1p(t), 1 / r,
+                      series_at(series::k_ring_slope_over_r, t)};
     const T rho = r / rp;
     const T ln = std::log(rho);
     const T rho2 = rho * rho;
@@ -81,7 +147,8 @@ Jet<T> ring_part(T rp, T r) {
 // The particular part of a unit ramp (q/D = r - r0) from r0 outwards:
 // lap(lap(w)) = r - r0 for r > r0, with w, w', lap(w), lap(w)' all 0 at r0
 // (r^5 / 225 from the centre). The integral of the ring's part over the
-// load.
+// load. In r and r0:
+//   w = r^5/225 - r0 r^4/64 - r0^3 r^2/144 + (r0^3 r^2/24 + r0^5/80) L + 29 r0^5/1600.
 template <typename T>
 Jet<T> ramp_part(T r0, T r) {
     if (r < r0) return Jet<T>{0, 0, 0, 0, 0};
@@ -89,10 +156,17 @@ Jet<T> ramp_part(T r0, T r) {
         const T r2 = r * r;
         return Jet<T>{r2 * r2 * r / 225, r2 * r2 / 45, r2 * r / 9, r2 / 3, r2 * r / 45};
     }
+    const T t = beyond(r0, r);
+    const T r02 = r0 * r0;
+    if (near_start(t))
+        return Jet<T>{r02 * r02 * r0 * series_at(series::k_ramp_w, t),
+                      r02 * r02 * series_at(series::k_ramp_slope, t),
+                      r02 * r0 * series_at(series::k_ramp_lap, t),
+                      r02 * series_at(series::k_ramp_dlap, t),
+                      r02 * r0 * series_at(series::k_ramp_slope_over_r, t)};
     const T rho = r / r0;
     const T ln = std::log(rho);
     const T rho2 = rho * rho;
-    const T r02 = r0 * r0;
     return Jet<T>{r02 * r02 * r0 *
                       (rho2 * rho2 * rho / 225 - rho2 * rho2 / 64 - rho2 / 144 +
                        (rho2 / 24 + T(1) / 80) * ln + T(29) / 1600),
@@ -105,18 +179,88 @@ Jet<T> ramp_part(T r0, T r) {
                       (rho2 * rho / 45 - rho2 / 16 + ln / 12 + T(1) / 36 + 1 / (80 * rho2))};
 }
 
+// The ramp part without its leading terms (r^5/225 - r0 r^4/64 in w), which
+// a band's linear law cancels between its start and its end.
+template <typename T>
+Jet<T> ramp_tail(T r0, T r) {
+    if (r0 == 0) return Jet<T>{0, 0, 0, 0, 0};
+    const T ln = std::log(r / r0), r02 = r0 * r0, r03 = r02 * r0, r05 = r03 * r02;
+    return Jet<T>{-r03 * r * r / 144 + (r03 * r * r / 24 + r05 / 80) * ln + 29 * r05 / 1600,
+                  r03 * r * ln / 12 + r03 * r / 36 + r05 / (80 * r), r03 * ln / 6 + 5 * r03 / 36,
+                  r03 / (6 * r), r03 * ln / 12 + r03 / 36 + r05 / (80 * r * r)};
+}
+
+// A band no wider than this share of its start radius is narrow: beyond it,
+// its part is taken as the rings it is made of (Gauss-Legendre over its
+// width), since the difference of its start's and its end's parts would
+// lose about r/width of the digits.
+constexpr double kNarrowBand = 1.0 / 64;
+
+template <typename T>
+bool narrow(const BandPart<T>& band) {
+    return band.from > 0 && band.to - band.from <= band.from * static_cast<T>(kNarrowBand);
+}
+
+// A narrow band beyond its end, r >= to: the integral of q(s) s ring_part(s, r)
+// over s in [from, to]. The integrand is analytic in s there (its nearest
+// singularity is s = 0, at least 64 half-widths away), so six Gauss points
+// leave an error far below long double's.
+template <typename T>
+Jet<T> narrow_band_beyond(const BandPart<T>& band, T r) {
+    static constexpr long double node[3] = {0.2386191860831969086305017216807119L,
+                                            0.6612093864662645136613995950199053L,
+                                            0.9324695142031520278123015544939946L};
+    static constexpr long double weight[3] = {0.4679139345726910473898703439895510L,
+                                              0.3607615730481386075698335138377161L,
+                                              0.1713244923791703450402961121366924L};
+    const T half = (band.to - band.from) / 2, mid = band.from + half;
+    Jet<T> sum{0, 0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        for (int side = -1; side <= 1; side += 2) {
+            const T s = mid + side * half * static_cast<T>(node[i]);
+            const T q = band.q0 + band.slope * (s - band.from);
+            accumulate(sum, scaled(ring_part(s, r), static_cast<T>(weight[i]) * half * q * s));
+        }
+    }
+    return sum;
+}
+
+template <typename T>
+Jet<T> band_part(const BandPart<T>& band, T r) {
+    if (r < band.from) return Jet<T>{0, 0, 0, 0, 0};
+    if (!band.stops || r < band.to) {
+        Jet<T> sum = scaled(pressure_part(band.from, r), band.q0);
+        if (band.slope != 0) accumulate(sum, scaled(ramp_part(band.from, r), band.slope));
+        return sum;
+    }
+    if (narrow(band)) return narrow_band_beyond(band, r);
+    if (near_start(beyond(band.to, r))) {
+        // Close beyond its end the end's part is small: the plain difference.
+        Jet<T> sum = scaled(pressure_part(band.from, r), band.q0);
+        accumulate(sum, scaled(pressure_part(band.to, r), -band.q1));
+        if (band.slope != 0) {
+            accumulate(sum, scaled(ramp_part(band.from, r), band.slope));
+            accumulate(sum, scaled(ramp_part(band.to, r), -band.slope));
+        }
+        return sum;
+    }
+    // Further out the terms the start and the end share cancel exactly (the
+    // band's law q0 + slope (s - from) ends at q1): only the tails remain,
+    // so a small central patch keeps its digits.
+    Jet<T> sum = scaled(pressure_tail(band.from, r), band.q0);
+    accumulate(sum, scaled(pressure_tail(band.to, r), -band.q0));
+    if (band.slope != 0) {
+        accumulate(sum, scaled(ramp_tail(band.from, r), band.slope));
+        accumulate(sum, scaled(ramp_tail(band.to, r), -band.slope));
+        accumulate(sum, scaled(pressure_tail(band.to, r), -band.slope * (band.to - band.from)));
+    }
+    return sum;
+}
+
 template <typename T>
 Jet<T> load_parts(const CaseSolution<T>& s, T r) {
     Jet<T> sum{0, 0, 0, 0, 0};
-    for (const BandPart<T>& band : s.bands) {
-        accumulate(sum, scaled(pressure_part(band.from, r), band.q0));
-        if (band.slope != 0) accumulate(sum, scaled(ramp_part(band.from, r), band.slope));
-        if (band.stops) {
-            // Beyond `to` the band's intensity is taken off again.
-            accumulate(sum, scaled(pressure_part(band.to, r), -band.q1));
-            if (band.slope != 0) accumulate(sum, scaled(ramp_part(band.to, r), -band.slope));
-        }
-    }
+    for (const BandPart<T>& band : s.bands) accumulate(sum, band_part(band, r));
     for (const RingPart<T>& ring : s.rings) accumulate(sum, scaled(ring_part(ring.rp, r), ring.p));
     return sum;
 }

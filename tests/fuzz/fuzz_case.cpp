@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plate.divisions > 1000) plate.divisions = 1000;  // time, not coverage
     platebend_case_summary summary{};
     const CaseRowObserver observer{no_row, nullptr};
-    if (run_plate(plate, &observer, summary) != PLATEBEND_OK) std::abort();
+    const int status = run_plate(plate, &observer, summary);
+    if (status != PLATEBEND_OK && status != PLATEBEND_PRECISION_LOST) std::abort();
     return 0;
 }
