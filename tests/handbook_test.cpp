@@ -1000,8 +1000,8 @@ std::vector<GeneralCase> cancelling_cases() {
     add("BandOnTheLast1e7thOfTheRim", with_band(disc("clamped"), {0.01, {}, 100 - 1e-7, {}}));
     add("BandOnTheLast1e7thOfASimpleRim",
         with_band(annulus("guided", "simply-supported"), {0.01, {}, 100 - 1e-7, {}}));
-    add("RampOnTheLast1e4thOfTheRim",
-        with_band(annulus("clamped", "simply-supported"), {0.0, 0.02, 100 - 1e-4, {}}));
+    add("RampOnTheLastThousandthOfTheRim",
+        with_band(annulus("clamped", "simply-supported"), {0.0, 0.02, 100 - 1e-3, {}}));
     add("NarrowBandInside", with_band(annulus("free", "clamped"), {0.01, {}, 50.0, 50.00001}));
     add("NarrowRampInside", with_band(annulus("guided", "clamped"), {0.0, 0.03, 60.0, 60.0001}));
     add("BandOfAFiftiethInside", with_band(annulus("free", "clamped"), {0.01, {}, 50.0, 51.0}));

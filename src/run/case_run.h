@@ -4,6 +4,7 @@
 // the estimated error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/plate_spec.h"
@@ -16,6 +17,10 @@ namespace platebend {
 struct CaseRowObserver {
     void (*row)(void* context, std::int64_t index, const platebend_case_row& row);
     void* context;
+    // Where given, rows [first, first + n) at once instead of `row` for each
+    // (a call per row costs as much as computing it).
+    void (*rows)(void* context, std::int64_t first, const platebend_case_row* rows,
+                 std::size_t n) = nullptr;
 };
 
 // Which quantity rounding left without digits (0 w, 1 slope, 2 Mr, 3 Mt,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/model_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -39,6 +40,22 @@ void take_row(void* context, std::int64_t index, const platebend_case_row& row) 
         for (std::size_t i = 0; i < kCaseColumnCount; ++i)
             work.result->columns[i][static_cast<std::size_t>(index)] = columns[i];
     }
+}
+
+// Rows in a block: straight into the caller's array where nothing else
+// takes them.
+void take_rows(void* context, std::int64_t first, const platebend_case_row* rows,
+               std::size_t n) {
+    auto& work = *static_cast<ModelWork*>(context);
+    const ModelSinks& sinks = *work.sinks;
+    if (work.csv || work.plot || sinks.keep_rows) {
+        for (std::size_t i = 0; i < n; ++i)
+            take_row(context, first + static_cast<std::int64_t>(i), rows[i]);
+        return;
+    }
+    if (sinks.rows == nullptr || static_cast<std::size_t>(first) >= sinks.capacity) return;
+    const std::size_t room = sinks.capacity - static_cast<std::size_t>(first);
+    std::copy(rows, rows + std::min(n, room), sinks.rows + first);
 }
 
 void take_values(const platebend_case_summary& m, Result& result) {
@@ -95,7 +112,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         work.plot = std::make_unique<PlotCurves>();
         start_plot(*work.plot, result.row_count);
     }
-    const CaseRowObserver observer{take_row, &work};
+    const CaseRowObserver observer{take_row, &work, take_rows};
     PrecisionLoss loss{};
     result.status = run_plate(c, &observer, outcome.summary, sinks.cancel, &loss);
     if (result.status == PLATEBEND_PRECISION_LOST) {

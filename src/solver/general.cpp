@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "solver/general.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -30,14 +31,29 @@ void accumulate(Jet<T>& sum, const Jet<T>& j) {
 // t -> 0, in any precision.
 template <typename T>
 T series_at(const series::Table& table, T t) {
-    const int n = std::is_same<T, double>::value ? table.terms_double : table.terms_long;
-    T sum = 0;
-    if constexpr (std::is_same<T, double>::value) {
-        for (int k = n - 1; k >= 0; --k) sum = sum * t + table.in_double[k];
-    } else {
-        for (int k = n - 1; k >= 0; --k) sum = sum * t + static_cast<T>(table.in_long[k]);
+    int n = std::is_same<T, double>::value ? table.terms_double : table.terms_long;
+    if (t == 0) return std::is_same<T, double>::value ? table.in_double[0]
+                                                       : static_cast<T>(table.in_long[0]);
+    // Closer in, fewer terms: at a quarter of the reach each term is 4^-k
+    // smaller again; six more cover a leading power up to t^5 (ramp_w).
+    if (t <= static_cast<T>(series::kSeriesReach / 4)) n = n / 2 + 6;
+    // Four interleaved chains in t^4 (the sum of t^j P_j(t^4)): a single
+    // chain of forty dependent steps is slow in long double.
+    const T t2 = t * t, t4 = t2 * t2;
+    T chain[4] = {0, 0, 0, 0};
+    for (int k = (n - 1) / 4 * 4; k >= 0; k -= 4) {
+        for (int j = 0; j < 4; ++j) {
+            T c = 0;
+            if (k + j < n) {
+                if constexpr (std::is_same<T, double>::value)
+                    c = table.in_double[k + j];
+                else
+                    c = static_cast<T>(table.in_long[k + j]);
+            }
+            chain[j] = chain[j] * t4 + c;
+        }
     }
-    return sum;
+    return (chain[0] + t * chain[1]) + t2 * (chain[2] + t * chain[3]);
 }
 
 // t = r/r0 - 1 for r at or beyond r0; r - r0 is exact within a factor 2.
@@ -69,15 +85,17 @@ void annular_parts(T a, T r, Jet<T> part[4]) {
                          ln / a2, 1 / (a2 * r), series_at(series::k_ring_slope_over_r, t) / a2};
         return;
     }
-    const T rho = r / a;
+    // (Reciprocals once: long double divides slowly.)
+    const T per_a = 1 / a, per_r = 1 / r, per_a2 = per_a * per_a;
+    const T rho = r * per_a, per_rho = a * per_r;
     const T ln = std::log(rho);
-    const T rho2 = rho * rho;
-    part[1] = Jet<T>{ln, 1 / r, 0, 0, 1 / (r * r)};
-    part[2] = Jet<T>{(rho2 - 1) / 4 - ln / 2, (rho / 2 - 1 / (2 * rho)) / a, 1 / (a * a), 0,
-                     (1 - 1 / rho2) / (2 * a * a)};
+    const T rho2 = rho * rho, per_rho2 = per_rho * per_rho;
+    part[1] = Jet<T>{ln, per_r, 0, 0, per_r * per_r};
+    part[2] = Jet<T>{(rho2 - 1) / 4 - ln / 2, (rho - per_rho) / 2 * per_a, per_a2, 0,
+                     (1 - per_rho2) / 2 * per_a2};
     part[3] = Jet<T>{(rho2 + 1) * ln / 4 - (rho2 - 1) / 4,
-                     (rho * ln / 2 - rho / 4 + 1 / (4 * rho)) / a, ln / (a * a), 1 / (a * a * r),
-                     (ln / 2 - T(1) / 4 + 1 / (4 * rho2)) / (a * a)};
+                     (rho * ln / 2 - rho / 4 + per_rho / 4) * per_a, ln * per_a2, per_a2 * per_r,
+                     (ln / 2 - T(1) / 4 + per_rho2 / 4) * per_a2};
 }
 
 // The regular homogeneous parts of a solid plate: 1 and (r/b)^2 / 4.
@@ -105,13 +123,13 @@ Jet<T> pressure_part(T r0, T r) {
                       r02 * series_at(series::k_pressure_lap, t),
                       r0 * series_at(series::k_pressure_dlap, t),
                       r02 * series_at(series::k_pressure_slope_over_r, t)};
-    const T rho = r / r0;
+    const T rho = r / r0, per_rho = r0 / r;
     const T ln = std::log(rho);
     const T rho2 = rho * rho;
     return Jet<T>{r02 * r02 * (rho2 * rho2 / 64 - rho2 * ln / 8 + rho2 / 16 - ln / 16 - T(5) / 64),
-                  r02 * r0 * (rho2 * rho / 16 - rho * ln / 4 - 1 / (16 * rho)),
-                  r02 * (rho2 / 4 - T(1) / 4 - ln / 2), r0 * (rho / 2 - 1 / (2 * rho)),
-                  r02 * (rho2 / 16 - ln / 4 - 1 / (16 * rho2))};
+                  r02 * r0 * (rho2 * rho / 16 - rho * ln / 4 - per_rho / 16),
+                  r02 * (rho2 / 4 - T(1) / 4 - ln / 2), r0 * (rho - per_rho) / 2,
+                  r02 * (rho2 / 16 - ln / 4 - per_rho * per_rho / 16)};
 }
 
 // The pressure part without its terms free of r0 (r^4/64 in w): what two
@@ -498,6 +516,145 @@ CaseValues<T> values_at(const CaseSolution<T>& s, T r) {
     return v;
 }
 
+template <typename T>
+void row_form_of(const CaseSolution<T>& sol, RowForm& form) {
+    const T s = sol.solid ? sol.b : sol.a;
+    form.s = static_cast<double>(s);
+    form.D = static_cast<double>(sol.D);
+    form.nu = static_cast<double>(sol.nu);
+    form.h = static_cast<double>(sol.h);
+    form.thermal = static_cast<double>(sol.thermal);
+    form.per_s = static_cast<double>(1 / s);
+    form.per_s2 = static_cast<double>(1 / (s * s));
+    form.per_s3 = static_cast<double>(1 / (s * s * s));
+    form.stress_per_moment = static_cast<double>(6 / (sol.h * sol.h));
+    // The stretches: between the inner radius, the outer one and every
+    // radius inside where a band starts or stops or a ring stands.
+    std::vector<T> cuts{sol.a};
+    for (const BandPart<T>& band : sol.bands) {
+        cuts.push_back(band.from);
+        if (band.stops) cuts.push_back(band.to);
+    }
+    for (const RingPart<T>& ring : sol.rings) cuts.push_back(ring.rp);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    while (!cuts.empty() && !(cuts.back() < sol.b)) cuts.pop_back();
+    form.stretches.clear();
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        if (cuts[i] < sol.a) continue;
+        const T end = i + 1 < cuts.size() ? cuts[i + 1] : sol.b;
+        const T mid = (cuts[i] + end) / 2;
+        // The load's law here, q/D = alpha + beta r: its particular part
+        // alpha r^4 / 64 + beta r^5 / 225.
+        T alpha = 0, beta = 0;
+        for (const BandPart<T>& band : sol.bands) {
+            if (mid < band.from || (band.stops && mid >= band.to)) continue;
+            alpha += band.q0 - band.slope * band.from;
+            beta += band.slope;
+        }
+        const T s2 = s * s, s3 = s2 * s;
+        const T c4 = alpha * s2 * s2 / 64, c5 = beta * s2 * s3 / 225;
+        // The rest, c0 + c1 L + c2 x^2 + c3 x^2 L, from the solution's jet
+        // at the stretch's middle, less the particular part: lap(w)' gives
+        // c3, then lap(w) c2, w' c1 and w c0.
+        const Jet<T> j = jet_at(sol, mid);
+        const T x = mid / s, L = std::log(x), x2 = x * x;
+        const T w = j.w - (c4 * x2 * x2 + c5 * x2 * x2 * x);
+        const T slope = j.slope - (4 * c4 * x2 * x + 5 * c5 * x2 * x2) / s;
+        const T lap = j.lap - (16 * c4 * x2 + 25 * c5 * x2 * x) / s2;
+        const T dlap = j.dlap - (32 * c4 * x + 75 * c5 * x2) / s3;
+        const bool regular = sol.solid && cuts[i] == 0;
+        const T c3 = regular ? T(0) : dlap * s3 * x / 4;
+        const T c2 = (lap * s2 - c3 * (4 * L + 4)) / 4;
+        const T c1 = regular ? T(0) : x * (slope * s - 2 * c2 * x - c3 * (2 * x * L + x));
+        const T c0 = w - c1 * L - c2 * x2 - c3 * x2 * L;
+        form.stretches.push_back(Stretch{static_cast<double>(cuts[i]),
+                                         {static_cast<double>(c0), static_cast<double>(c1),
+                                          static_cast<double>(c2), static_cast<double>(c3),
+                                          static_cast<double>(c4), static_cast<double>(c5)},
+                                         !regular});
+    }
+}
+
+namespace {
+
+// The rows [begin, end) of a block, all on stretch st; kLog false where
+// c1 = c3 = 0 (a solid plate's centre, where ln x and 1/x are infinite).
+template <bool kLog>
+void stretch_rows(const RowForm& f, const Stretch& st, RowBlock& b, int begin, int end) {
+    double log_x[RowBlock::kSize];
+    if (kLog)
+        for (int i = begin; i < end; ++i) log_x[i] = std::log(b.r[i] * f.per_s);
+    const double* c = st.c;
+    for (int i = begin; i < end; ++i) {
+        const double x = b.r[i] * f.per_s, x2 = x * x, x3 = x2 * x;
+        // lap(w) and (lap w)' of L, x^2, x^2 L, x^4, x^5 (times s^2, s^3):
+        // 0, 4, 4 L + 4, 16 x^2, 25 x^3 and 0, 0, 4 / x, 32 x, 75 x^2.
+        double w = c[0] + c[2] * x2 + (c[4] + c[5] * x) * x2 * x2;
+        double slope_x = 2 * c[2] * x + (4 * c[4] + 5 * c[5] * x) * x3;  // s w'
+        double lap = 4 * c[2] + (16 * c[4] + 25 * c[5] * x) * x2;          // s^2 lap(w)
+        double dlap = (32 * c[4] + 75 * c[5] * x) * x;                     // s^3 lap(w)'
+        double over_r = 2 * c[2] + (4 * c[4] + 5 * c[5] * x) * x2;         // s^2 w'/r
+        if (kLog) {
+            const double L = log_x[i], inv = 1 / x;
+            w += (c[1] + c[3] * x2) * L;
+            slope_x += c[1] * inv + c[3] * (2 * x * L + x);
+            lap += c[3] * (4 * L + 4);
+            dlap += 4 * c[3] * inv;
+            over_r += c[1] * inv * inv + c[3] * (2 * L + 1);
+        }
+        const double slope_over_r = over_r * f.per_s2;
+        const double curvature = lap * f.per_s2 - slope_over_r;  // w''
+        // The moments are the stresses' resultants: the thermal curvature a
+        // free plate would take is no moment.
+        const double moment_r = -f.D * (curvature + f.nu * slope_over_r + f.thermal);
+        const double moment_t = -f.D * (slope_over_r + f.nu * curvature + f.thermal);
+        const double stress_r = f.stress_per_moment * moment_r;
+        const double stress_t = f.stress_per_moment * moment_t;
+        b.w[i] = w;
+        b.slope[i] = slope_x * f.per_s;
+        b.moment_r[i] = moment_r;
+        b.moment_t[i] = moment_t;
+        b.shear[i] = -f.D * (dlap * f.per_s3);
+        b.stress_r[i] = stress_r;
+        b.stress_t[i] = stress_t;
+        // Never below 0: it is (sr - st/2)^2 + 3 st^2 / 4, and at least
+        // half of sr^2 + st^2 as rounded.
+        b.stress_eq[i] = std::sqrt(stress_r * stress_r - stress_r * stress_t + stress_t * stress_t);
+    }
+}
+
+}  // namespace
+
+void row_block(const RowForm& f, RowBlock& b, int n, std::size_t& k) {
+    const std::size_t count = f.stretches.size();
+    if (k >= count) k = 0;
+    int begin = 0;
+    while (begin < n) {
+        const double r = b.r[begin];
+        while (k > 0 && r < f.stretches[k].from) --k;
+        while (k + 1 < count && r >= f.stretches[k + 1].from) ++k;
+        int end = begin + 1;
+        const double next = k + 1 < count ? f.stretches[k + 1].from : HUGE_VAL;
+        while (end < n && b.r[end] < next && b.r[end] >= f.stretches[k].from) ++end;
+        if (f.stretches[k].has_log)
+            stretch_rows<true>(f, f.stretches[k], b, begin, end);
+        else
+            stretch_rows<false>(f, f.stretches[k], b, begin, end);
+        begin = end;
+    }
+}
+
+CaseValues<double> row_values(const RowForm& f, double r, std::size_t& k) {
+    RowBlock b;
+    b.r[0] = r;
+    row_block(f, b, 1, k);
+    return CaseValues<double>{b.w[0],     b.slope[0],    b.moment_r[0], b.moment_t[0],
+                              b.shear[0], b.stress_r[0], b.stress_t[0], b.stress_eq[0]};
+}
+
+template void row_form_of<double>(const CaseSolution<double>&, RowForm&);
+template void row_form_of<long double>(const CaseSolution<long double>&, RowForm&);
 template bool solve_plate<double>(const PlateSpec&, CaseSolution<double>&);
 template bool solve_plate<long double>(const PlateSpec&, CaseSolution<long double>&);
 template bool solve_case<double>(const platebend_case&, CaseSolution<double>&);
