@@ -29,6 +29,7 @@ constexpr bool kWideIsWider =
 
 constexpr int kQuantities = 8;
 constexpr int kSamplePoints = 32;
+constexpr int kStretchPoints = 8;
 // Rows in double while double's error at the sample points is at most this
 // share of each quantity's size; the estimate then states kRowMargin times
 // it. Beyond kNoDigitsLeft a plate is refused (see run_plate).
@@ -157,6 +158,14 @@ int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
         for (std::int64_t k : {std::int64_t{1}, static_cast<std::int64_t>(c.divisions) - 1})
             measure(plate_radius(c, k));
         for_each_regime_radius(c, measure);
+        // And across each stretch of the rows' form, however narrow: its
+        // coefficients, and so its rounding, are its own.
+        for (std::size_t k = 0; k < form.stretches.size(); ++k) {
+            const double from = form.stretches[k].from;
+            const double to =
+                k + 1 < form.stretches.size() ? form.stretches[k + 1].from : c.outer_radius;
+            for (int j = 1; j < kStretchPoints; ++j) measure(from + (to - from) * j / kStretchPoints);
+        }
     };
     auto by_rows = [&](double r) {
         Wide exact[kQuantities];
