@@ -1069,6 +1069,9 @@ std::vector<GeneralCase> cancelling_cases() {
         p.bands = {{0.5, {}, {}, {}}};
         add("NarrowAnnulus1e4", p);
     }
+    // (Narrower annuli lose the quadruple-precision reference the digits it
+    // is checked to: python/tests/test_narrow_annulus.py holds them against
+    // 60 digits.)
     {
         Plate p = annulus("simply-supported", "guided", 100, 101);
         p.outer.rotation = 1e-4;
