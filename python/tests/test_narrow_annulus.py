@@ -8,6 +8,8 @@ keeps too few below 1e-4). Here the same closed form is solved in 60
 digits (mpmath), so the library's rows and its error estimate can be
 checked where its own series forms matter most.
 """
+import warnings
+
 import mpmath as mp
 import pytest
 
@@ -65,9 +67,13 @@ def exact_rows(a, b, inner, outer, radii):
                                          ("free", "clamped"), ("clamped", "simply-supported")])
 def test_the_estimate_bounds_the_error_of_a_narrow_annulus(inner, outer, width):
     a, b = 100.0 * (1 - width), 100.0
-    result = platebend.Model(inner_radius=a, outer_radius=b, thickness=H, youngs_modulus=E,
-                             poisson_ratio=NU, inner=inner, outer=outer, pressure=Q,
-                             divisions=40).solve()
+    model = platebend.Model(inner_radius=a, outer_radius=b, thickness=H, youngs_modulus=E,
+                            poisson_ratio=NU, inner=inner, outer=outer, pressure=Q, divisions=40)
+    with warnings.catch_warnings():
+        # Thin-plate theory does not fit a plate 2 thick and 1e-3 wide; the
+        # arithmetic is what is checked here.
+        warnings.simplefilter("ignore", platebend.TheoryWarning)
+        result = model.solve()
     estimate = result.values["error_estimate"]
     radii = result.columns["r"]
     exact = exact_rows(a, b, inner, outer, radii)
