@@ -129,6 +129,32 @@ void BM_SolveSummary(benchmark::State& state) {
 }
 BENCHMARK(BM_SolveSummary)->Arg(50)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
+// The general solver through the C call, rows into the caller's array: the
+// example flange (a free bore, a clamped rim, a pressure over the plate).
+// bench/general_speed.py runs the same call beside numpy.
+void BM_GeneralSolveCase(benchmark::State& state) {
+    platebend_case c;
+    platebend_case_init(&c);
+    c.inner_radius = 57;
+    c.outer_radius = 150;
+    c.thickness = 12;
+    c.youngs_modulus = 206000;
+    c.poisson_ratio = 0.3;
+    c.inner_support = PLATEBEND_FREE;
+    c.outer_support = PLATEBEND_CLAMPED;
+    c.pressure = 1.6;
+    c.pressure_from = 57;
+    c.divisions = static_cast<std::int32_t>(state.range(0));
+    std::vector<platebend_case_row> rows(platebend_case_row_count(&c));
+    platebend_case_summary summary;
+    for (auto _ : state) {
+        if (platebend_solve_case(&c, rows.data(), rows.size(), &summary) != PLATEBEND_OK)
+            state.SkipWithError("platebend_solve_case failed");
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_GeneralSolveCase)->Arg(50)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // The shooting alone, per schedule of the trial integrations.
 void shooting(benchmark::State& state, TrialSchedule schedule) {
     std::int32_t nstep = 0;

@@ -90,7 +90,11 @@ enum platebend_status {
     PLATEBEND_RESULT_NOT_FINITE = 13,  /* since 1.2: the solution overflowed (an infinity or NaN
                                           where a checked model should give numbers); nothing
                                           was written */
-    PLATEBEND_CANCELLED = 14           /* since 1.2: the options' cancel function asked to stop */
+    PLATEBEND_CANCELLED = 14,          /* since 1.2: the options' cancel function asked to stop */
+    PLATEBEND_PRECISION_LOST = 15      /* since 1.3: the general solver's closed forms cancel
+                                          beyond what double can resolve (a load against a
+                                          held edge within a hair of it): no error estimate
+                                          could be vouched for; nothing was written */
 };
 
 /* One line for a person; never NULL (an unknown status says so). */

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -663,6 +664,55 @@ TEST(GeneralSolver, SolutionBetweenTheRows) {
     EXPECT_NEAR(static_cast<double>(values_at(wide, 60.0L).shear - values_at(wide, just_inside).shear),
                 static_cast<double>(-700 / (2 * kPiL * 60)),
                 static_cast<double>(kRelative * shear_scale));
+}
+
+}  // namespace
+}  // namespace platebend
+
+namespace platebend {
+namespace {
+
+// The error estimate measures the rows' arithmetic at sample points through
+// row_values; the rows themselves come from row_block a block at a time.
+// Both must be one computation, bit for bit, on every stretch and across the
+// blocks' and the stretches' boundaries (a solid plate's regular centre, a
+// band's start and end, a ring). The edges' rows are the wide solution's.
+TEST(GeneralSolver, RowsAreTheArithmeticTheEstimateMeasures) {
+    const platebend_case cases[] = {
+        make_case(57, 150, kFree, kClamped, 1.6, 90, 2500, 110, 1000),
+        make_case(0, 100, kFree, kSimply, 0.5, 30, -300, 70, 777),
+        make_case(20, 100, kGuided, kClamped, 0.3, 20, 400, 20.5, 300),
+    };
+    for (const platebend_case& c : cases) {
+        SCOPED_TRACE(c.inner_radius);
+        const Solved s = solve(c);
+        ASSERT_EQ(s.status, PLATEBEND_OK);
+        ASSERT_EQ(s.rows.size(), static_cast<std::size_t>(c.divisions) + 1);
+        CaseSolution<long double> wide;
+        ASSERT_TRUE(solve_case(c, wide));
+        RowForm form;
+        row_form_of(wide, form);
+        ASSERT_GE(form.stretches.size(), 2u);
+        std::size_t stretch = 0;
+        for (std::size_t k = 1; k + 1 < s.rows.size(); ++k) {
+            const CaseValues<double> v = row_values(form, s.rows[k].r, stretch);
+            const double want[] = {v.w,     v.slope,    v.moment_r, v.moment_t,
+                                   v.shear, v.stress_r, v.stress_t, v.stress_eq};
+            double got[kQuantities];
+            quantities_of(s.rows[k], got);
+            for (int i = 0; i < kQuantities; ++i)
+                ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(double)), 0)
+                    << kQuantityNames[i] << " at row " << k << ": " << got[i] << " against "
+                    << want[i];
+        }
+        // The first and last rows: the edge conditions as solved.
+        for (const std::size_t k : {std::size_t{0}, s.rows.size() - 1}) {
+            const CaseValues<long double> v =
+                values_at(wide, static_cast<long double>(s.rows[k].r));
+            EXPECT_EQ(s.rows[k].w, static_cast<double>(v.w)) << k;
+            EXPECT_EQ(s.rows[k].moment_r, static_cast<double>(v.moment_r)) << k;
+        }
+    }
 }
 
 }  // namespace

@@ -406,9 +406,16 @@ inline std::vector<std::pair<double, double>> rings_of(const Plate& p) {  // (ra
 
 inline LD total_load(const Plate& p) {
     LD total = 0;
-    for (const LinearBand<LD>& band : bands_of<LD>(p)) {
-        const LD f = band.from, t = band.to;
-        total += 2 * kPi * (band.q0 * (t * t - f * f) / 2 + band.q1 * (t * t * t - f * f * f) / 3);
+    // In the band's width d, so that a narrow band keeps its digits:
+    // the integral of (v0 + (v1 - v0) u / d) 2 pi (f + u) du over [0, d].
+    for (const BandSpec& band : p.bands) {
+        const LD f = band.from.value_or(p.a), t = band.to.value_or(p.b), d = t - f;
+        const LD v0 = band.value, v1 = band.value_to.value_or(band.value);
+        total += 2 * kPi * (v0 * d * (f + t) / 2 + (v1 - v0) * (f * d / 2 + d * d / 3));
+    }
+    if (p.pressure && *p.pressure != 0) {
+        const LD f = p.pressure_from.value_or(p.a), t = p.b;
+        total += 2 * kPi * *p.pressure * (t - f) * (f + t) / 2;
     }
     for (const auto& ring : rings_of(p)) total += ring.second;
     return total;

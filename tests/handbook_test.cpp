@@ -20,10 +20,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -154,6 +157,17 @@ Expected expected_rows(const Plate& p, const S& s, const std::vector<LD>& radii)
     for (std::size_t q = 0; q < kQuantityCount; ++q) {
         e.zero[q] = largest[q] < 1e-12L * derived[q];
         e.scale[q] = e.zero[q] ? derived[q] : largest[q];
+    }
+    // A temperature difference gives the moments and stresses a size of
+    // their own, the moment that holds a plate flat, D (1 + nu) alpha dT / h:
+    // the library states their rounding against it where they come out
+    // smaller (they are differences of it).
+    if (p.alpha && p.dT) {
+        const LD held = std::fabs(D * (1 + static_cast<LD>(p.nu)) * *p.alpha * *p.dT / h);
+        for (std::size_t q : {2, 3, 5, 6, 7}) {
+            const LD size = q < 5 ? held : 6 * held / (h * h);
+            if (size > e.scale[q]) e.scale[q] = size, e.zero[q] = false;
+        }
     }
     return e;
 }
@@ -982,6 +996,207 @@ TEST_P(ElasticEdge, AStiffSpringIsAClamp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plates, ElasticEdge, ::testing::ValuesIn(elastic_limits()),
+                         [](const auto& param) { return param.param.name; });
+
+// ---- Loads where the closed forms cancel ----------------------------------------
+
+// A load near its start, a narrow band, a ring beside an edge, a narrow or a
+// very wide annulus: there the closed forms are differences of terms far
+// larger than what they give, and rounding could take every digit. Each
+// plate is solved to the general solution's digits with an estimate that
+// bounds the error found, or refused for the digits it would lose.
+std::vector<GeneralCase> cancelling_cases() {
+    std::vector<GeneralCase> cases;
+    auto add = [&](const char* name, Plate p) { cases.push_back({name, std::move(p)}); };
+    add("BandFrom99_999ToTheRim", with_band(disc("simply-supported"), {0.01, {}, 99.999, {}}));
+    add("BandOnTheLast1e5thOfTheRim",
+        with_band(annulus("free", "clamped"), {0.01, {}, 100 - 1e-5, 100.0}));
+    add("BandOnTheLast1e7thOfTheRim", with_band(disc("clamped"), {0.01, {}, 100 - 1e-7, {}}));
+    add("BandOnTheLast1e7thOfASimpleRim",
+        with_band(annulus("guided", "simply-supported"), {0.01, {}, 100 - 1e-7, {}}));
+    add("RampOnTheLastThousandthOfTheRim",
+        with_band(annulus("clamped", "simply-supported"), {0.0, 0.02, 100 - 1e-3, {}}));
+    add("NarrowBandInside", with_band(annulus("free", "clamped"), {0.01, {}, 50.0, 50.00001}));
+    add("NarrowRampInside", with_band(annulus("guided", "clamped"), {0.0, 0.03, 60.0, 60.0001}));
+    add("BandOfAFiftiethInside", with_band(annulus("free", "clamped"), {0.01, {}, 50.0, 51.0}));
+    add("BandFrom1e7OutsideTheBore",
+        with_band(annulus("clamped", "free"), {0.01, {}, 20 + 1e-7, {}}));
+    add("NarrowBandAtTheBore",
+        with_band(annulus("free", "simply-supported"), {0.02, {}, 20.0, 20 + 1e-6}));
+    add("SmallCentralPatch", with_band(disc("simply-supported"), {0.05, {}, 0.0, 1e-3}));
+    add("SmallCentralRamp", with_band(disc("clamped"), {0.05, 0.0, 0.0, 1e-2}));
+    {
+        Plate p = disc("clamped");
+        p.rings = {{1000, 100 - 1e-6}};
+        add("RingJustInsideAClampedRim", p);
+    }
+    {
+        // The ring goes into the clamp; the plate beyond carries a w of
+        // 1e-15 made of terms near 1e2: refused.
+        Plate p = annulus("clamped", "free");
+        p.rings = {{1000, 20 + 1e-6}};
+        add("RingJustOutsideAClampedBore", p);
+    }
+    {
+        Plate p = annulus("free", "elastic");
+        p.outer.stiffness = stiffness_of(p, 2, p.b);
+        p.rings = {{-500, 100 - 1e-5}, {800, 99.0}};
+        add("RingsJustInsideAnElasticRim", p);
+    }
+    {
+        Plate p = annulus("elastic", "elastic", 30, 120);
+        p.inner.stiffness = stiffness_of(p, 3, p.a);
+        p.outer.stiffness = stiffness_of(p, 0.5, p.b);
+        p.alpha = 1.2e-5;
+        p.dT = 15;
+        p.bands = {{0.02, {}, 70.0, 70 + 1e-6}, {0.01, 0.0, 120 - 1e-6, {}}};
+        add("ThermalElasticEdgesNarrowBands", p);
+    }
+    {
+        Plate p = annulus("free", "clamped", 0.01, 1000);
+        p.bands = {{0.01, {}, {}, {}}};
+        p.rings = {{500, 500.0}};
+        add("RadiusRatio1e5", p);
+    }
+    {
+        Plate p = annulus("simply-supported", "free", 1, 1e4);
+        p.h = 20;
+        p.rings = {{500, 1 + 1e-6}};
+        add("RadiusRatio1e4RingByTheBore", p);
+    }
+    {
+        Plate p = annulus("clamped", "clamped", 100, 100.01);
+        p.bands = {{0.5, {}, {}, {}}};
+        add("NarrowAnnulus1e4", p);
+    }
+    // (Narrower annuli lose the quadruple-precision reference the digits it
+    // is checked to: python/tests/test_narrow_annulus.py holds them against
+    // 60 digits.)
+    {
+        Plate p = annulus("simply-supported", "guided", 100, 101);
+        p.outer.rotation = 1e-4;
+        p.bands = {{0.5, 1.0, 100.5, 100.5 + 1e-6}};
+        add("NarrowAnnulusNarrowBand", p);
+    }
+    return cases;
+}
+
+// The plates refused for the digits rounding takes.
+bool refused(const std::string& name) { return name == "RingJustOutsideAClampedBore"; }
+
+class Cancelling : public ::testing::TestWithParam<GeneralCase> {};
+
+TEST_P(Cancelling, TheEstimateBoundsTheErrorOrThePlateIsRefused) {
+    const Plate& p = GetParam().plate;
+    ModelPtr m = model_of(p);
+    ASSERT_NE(m, nullptr);
+    Solved s = solve(m.get());
+    ASSERT_NE(s.result, nullptr);
+    if (refused(GetParam().name)) {
+        EXPECT_EQ(s.status, PLATEBEND_PRECISION_LOST);
+        ASSERT_EQ(platebend_result_message_count(s.result.get()), 1u);
+        EXPECT_STREQ(platebend_result_message_code(s.result.get(), 0), "precision_lost");
+        const char* text = nullptr;
+        platebend_result_message(s.result.get(), 0, nullptr, nullptr, nullptr, &text);
+        EXPECT_NE(std::strstr(text, "rounding leaves w without digits"), nullptr) << text;
+        EXPECT_EQ(platebend_result_row_count(s.result.get()), 0u);
+        return;
+    }
+    ASSERT_EQ(s.status, PLATEBEND_OK) << messages_of(s.result.get());
+    expect_solution(s.result.get(), p, general_solution(p));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plates, Cancelling, ::testing::ValuesIn(cancelling_cases()),
+                         [](const auto& param) { return param.param.name; });
+
+// Plates drawn at random (a fixed seed): every pair of supports, solid and
+// annular, up to three bands (some narrow, some at an edge) and two rings,
+// edge moments and a temperature difference. The estimate is measured at a
+// few dozen points; the error is found at every row.
+unsigned seed_of_random_plates() {
+    const char* given = std::getenv("PLATEBEND_RANDOM_SEED");  // to try others by hand
+    return given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : 20261215u;
+}
+
+std::vector<GeneralCase> random_plates() {
+    std::mt19937 draw(seed_of_random_plates());
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(draw);
+    };
+    auto chance = [&](double p) { return uniform(0, 1) < p; };
+    const char* const supports[] = {"free", "simply-supported", "clamped", "guided", "elastic"};
+    std::vector<GeneralCase> cases;
+    for (int n = 0; cases.size() < 300; ++n) {
+        const bool solid = chance(0.3);
+        const double b = std::pow(10.0, uniform(-1, 3));
+        const double a = solid ? 0 : b * std::pow(10.0, uniform(-4, -0.05));
+        Plate p = solid ? disc(supports[static_cast<int>(uniform(1, 4.999))])
+                        : annulus(supports[static_cast<int>(uniform(0, 4.999))],
+                                  supports[static_cast<int>(uniform(0, 4.999))], a, b);
+        p.b = b;
+        p.h = b * std::pow(10.0, uniform(-3, -1.3));
+        p.divisions = static_cast<int>(uniform(1, 300));
+        if (!holds_deflection(p.outer.support) && (solid || !holds_deflection(p.inner.support)))
+            continue;  // nothing holds it
+        for (EdgeSpec* e : {&p.inner, &p.outer}) {
+            if (e->support == "elastic")
+                e->stiffness = static_cast<double>(rigidity(p)) / b * std::pow(10.0, uniform(-2, 2));
+            if (e->support != "clamped" && e->support != "guided" && chance(0.3))
+                e->moment = uniform(-1, 1) * static_cast<double>(rigidity(p)) / (b * b) * 1e-3;
+        }
+        if (solid) p.inner = EdgeSpec{};
+        const int bands = static_cast<int>(uniform(0, 3.999));
+        for (int i = 0; i < bands; ++i) {
+            const double from = a + (b - a) * uniform(0, 0.95);
+            double to = from + (b - from) * uniform(0.01, 1);
+            // Narrow, down to 1e-5 of its radius: narrower, the reference's
+            // pieces lose the digits it is checked to (Cancelling holds
+            // narrower ones it keeps).
+            if (chance(0.3)) to = std::min(b, from * (1 + std::pow(10.0, uniform(-5, -2))));
+            if (chance(0.2)) to = b;
+            if (!(to > from)) continue;
+            const double q = uniform(-1, 1) * static_cast<double>(rigidity(p)) / (b * b * b) * 1e-3;
+            p.bands.push_back({q, chance(0.4) ? std::optional<double>(uniform(-1, 1) * q)
+                                              : std::nullopt,
+                               from, to});
+        }
+        const int rings = static_cast<int>(uniform(0, 2.999));
+        for (int i = 0; i < rings; ++i) {
+            double r = a + (b - a) * uniform(0.001, 1);
+            if (chance(0.2)) r = chance(0.5) ? b * (1 - std::pow(10.0, uniform(-7, -3))) : b;
+            p.rings.push_back({uniform(-1, 1) * static_cast<double>(rigidity(p)) / b * 1e-3, r});
+        }
+        if (chance(0.2)) {
+            p.alpha = 1.2e-5;
+            p.dT = uniform(-30, 30);
+        }
+        // A pressure over the plate, so that something bends it (a ring on
+        // a held edge goes into the support).
+        if (p.bands.empty())
+            p.bands.push_back({static_cast<double>(rigidity(p)) / (b * b * b) * 1e-4, {}, {}, {}});
+        cases.push_back({"Plate" + std::to_string(n), p});
+    }
+    return cases;
+}
+
+class RandomPlate : public ::testing::TestWithParam<GeneralCase> {};
+
+TEST_P(RandomPlate, TheEstimateBoundsTheErrorOrThePlateIsRefused) {
+    const Plate& p = GetParam().plate;
+    ModelPtr m = model_of(p);
+    ASSERT_NE(m, nullptr);
+    Solved s = solve(m.get());
+    ASSERT_NE(s.result, nullptr);
+    if (s.status == PLATEBEND_PRECISION_LOST) {
+        EXPECT_STREQ(platebend_result_message_code(s.result.get(), 0), "precision_lost");
+        return;
+    }
+    ASSERT_EQ(s.status, PLATEBEND_OK) << messages_of(s.result.get());
+    const double estimate = value(s.result.get(), "error_estimate");
+    expect_solution(s.result.get(), p, general_solution(p), std::max(1e-9, 2 * estimate));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plates, RandomPlate, ::testing::ValuesIn(random_plates()),
                          [](const auto& param) { return param.param.name; });
 
 // ---- The lists -------------------------------------------------------------------

@@ -347,10 +347,14 @@ def _table_number(v: float) -> str:
 
 def _take_columns_and_extremes(result, rows: Optional[np.ndarray], fields, summary) -> None:
     """One read-only array per column (none when ``rows`` is None), and each
-    extreme with its radius (``w_max``, ``w_max_r``, ...)."""
+    extreme with its radius (``w_max``, ``w_max_r``, ...). The columns are
+    views into the rows the library filled (a stride of one row), so a result
+    holds its numbers once: at 10^7 rows a copy per column would double the
+    memory."""
+    if rows is not None:
+        rows.flags.writeable = False
     for index, name in enumerate(fields if rows is not None else ()):
-        column = np.ascontiguousarray(rows[:, index])
-        column.flags.writeable = False
+        column = rows[:, index]
         setattr(result, name, column)
     for name in ("w", "stress_r", "stress_t", "stress_eq"):
         extreme = getattr(summary, name)

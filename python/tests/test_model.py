@@ -267,12 +267,13 @@ def test_unset_keys_read_as_the_library_defaults():
 
 
 def test_a_warning_comes_with_the_result(warned):
-    # A ring this narrow for its radius loses digits; its w, q b^4 / (384 D)
-    # across the width b as a clamped strip's, is far past the thickness.
-    result, said = warned(platebend.Model(inner_radius=1e6, outer_radius=1e6 + 1e-3,
-                                          thickness=1e-5, youngs_modulus=1.0,
-                                          poisson_ratio=0.3, inner="clamped", outer="clamped",
-                                          pressure=1.0).solve)
+    # A ring 1e-6 beside a simply supported bore goes into the support: the
+    # moments it leaves in the plate are differences of terms a million
+    # times larger, and lose digits.
+    result, said = warned(platebend.Model(inner_radius=1, outer_radius=1e4, thickness=20,
+                                          youngs_modulus=206000, poisson_ratio=0.3,
+                                          inner="simply-supported", outer="free",
+                                          ring_load=500, ring_radius=1 + 1e-6).solve)
     rounding = [m for m in result.messages if "rounding error" in m.text]
     assert [(m.severity, m.line, m.key) for m in rounding] == [("warning", 0, "")]
     assert result.error_estimate > 1e-9
@@ -280,8 +281,7 @@ def test_a_warning_comes_with_the_result(warned):
     assert [(category, text) for category, text, _ in said] == [
         (platebend.TheoryWarning if m.text.startswith("the largest |w|")
          else platebend.PlatebendWarning, m.text) for m in result.messages]
-    assert [m.text.split(" ")[:3] for m in result.messages] == [
-        ["the", "largest", "|w|"], ["the", "estimated", "rounding"]]
+    assert [m.text.split(" ")[:3] for m in result.messages] == [["the", "estimated", "rounding"]]
 
 
 def test_a_closed_model_cannot_be_used():

@@ -28,6 +28,9 @@ inline const char* status_text(int status) {
         case PLATEBEND_OUTPUT_LINK_REFUSED:
             return "the output path is a symbolic link of another user; it was left alone";
         case PLATEBEND_CANCELLED: return "the call was stopped, as its caller asked";
+        case PLATEBEND_PRECISION_LOST:
+            return "rounding leaves a quantity of this plate without digits (its terms cancel "
+                   "beyond double's precision); nothing was written";
         case PLATEBEND_RESULT_NOT_FINITE:
             return "the solution is not finite: the values overflow double (units too large or "
                    "too small?); nothing was written";

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "run/case_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "model/plate_case.h"
 #include "run/float_environment.h"
 #include "solver/general.h"
+#include "solver/series_tables.h"
 
 namespace platebend {
 namespace {
@@ -26,7 +28,14 @@ constexpr bool kWideIsWider =
     std::numeric_limits<Wide>::digits > std::numeric_limits<double>::digits;
 
 constexpr int kQuantities = 8;
-constexpr int kSamplePoints = 128;
+constexpr int kSamplePoints = 32;
+constexpr int kStretchPoints = 8;
+// Rows in double while double's error at the sample points is at most this
+// share of each quantity's size; the estimate then states kRowMargin times
+// it. Beyond kNoDigitsLeft a plate is refused (see run_plate).
+constexpr double kDoubleRows = 1e-13;
+constexpr double kRowMargin = 4;
+constexpr double kNoDigitsLeft = 1e-2;
 
 template <typename T>
 void quantities(const CaseValues<T>& v, T out[kQuantities]) {
@@ -35,7 +44,8 @@ void quantities(const CaseValues<T>& v, T out[kQuantities]) {
     for (int i = 0; i < kQuantities; ++i) out[i] = all[i];
 }
 
-platebend_case_row row_of(double r, const CaseValues<Wide>& v) {
+template <typename T>
+platebend_case_row row_of(double r, const CaseValues<T>& v) {
     return platebend_case_row{r,
                               static_cast<double>(v.w),
                               static_cast<double>(v.slope),
@@ -76,66 +86,106 @@ platebend_edge_reaction reaction_at(const EdgeSpec& edge, Wide radius, bool oute
     return e;
 }
 
-// The total of a band: the integral of q 2 pi r dr over it.
+// The total of a band: the integral of q 2 pi r dr over it, in its width d
+// (t^2 - f^2 as (t - f)(t + f)), so that a narrow band keeps its digits:
+//   2 pi (q0 d (f + t) / 2 + k (f d^2 / 2 + d^3 / 3)),  k = (q1 - q0) / d.
 Wide band_total(const BandLoad& band) {
     const Wide f = static_cast<Wide>(band.from), t = static_cast<Wide>(band.to),
-               q0 = static_cast<Wide>(band.value);
-    if (band.value_to == band.value) return q0 * kPi<Wide> * (t * t - f * f);
-    const Wide slope = (static_cast<Wide>(band.value_to) - q0) / (t - f);
-    return 2 * kPi<Wide> *
-           (q0 * (t * t - f * f) / 2 + slope * ((t * t * t - f * f * f) / 3 - f * (t * t - f * f) / 2));
+               q0 = static_cast<Wide>(band.value), d = t - f;
+    const Wide uniform = q0 * d * (f + t) / 2;
+    if (band.value_to == band.value) return 2 * kPi<Wide> * uniform;
+    const Wide rise = static_cast<Wide>(band.value_to) - q0;
+    return 2 * kPi<Wide> * (uniform + rise * (f * d / 2 + d * d / 3));
+}
+
+// Calls f at the radii where the way a part is computed changes: a load's
+// start and end, and where its series gives way to its closed form
+// (series_tables.h), each from both sides; the rounding of the rows between
+// them is alike.
+template <typename F>
+void for_each_regime_radius(const PlateSpec& c, F f) {
+    auto add = [&](double r) {
+        if (r >= c.inner_radius && r <= c.outer_radius) f(r);
+    };
+    auto starts = [&](double r0) {
+        const double reach = r0 * (1 + series::kSeriesReach);
+        for (double r : {r0, reach}) {
+            add(r);
+            add(std::nextafter(r, 0.0));
+        }
+    };
+    if (!is_solid(c)) starts(c.inner_radius);
+    for (const BandLoad& band : c.bands) {
+        if (band.from > 0) starts(band.from);
+        starts(band.to);
+    }
+    for (const RingLoad& ring : c.rings) starts(ring.radius);
 }
 
 }  // namespace
 
 int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
-              platebend_case_summary& summary, const CancelCheck* cancel) {
+              platebend_case_summary& summary, const CancelCheck* cancel, PrecisionLoss* loss) {
     [[maybe_unused]] const ExtendedPrecisionGuard wide_arithmetic;
     CaseSolution<Wide> wide;
-    CaseSolution<double> plain;
     if (!solve_plate(c, wide)) return PLATEBEND_INTERNAL_ERROR;
+    // Two evaluations in double are compared with the wide solution: the
+    // rows' form (its coefficients found in the wide arithmetic), which the
+    // rows use when it is good enough; and the wide solution's own method
+    // (the same parts, series and rings) in double, whose error, scaled by
+    // the ratio of the precisions, is the wide rows' own.
+    CaseSolution<double> plain;
     const bool compare = kWideIsWider && solve_plate(c, plain);
+    RowForm form;
+    if (compare) row_form_of(wide, form);
+    std::size_t stretch = 0;
 
     summary = platebend_case_summary{};
     summary.row_count = static_cast<std::int64_t>(c.divisions) + 1;
     Wide largest[kQuantities] = {};
-    Wide moved[kQuantities] = {};
-    // How much rounding moves each quantity, against its largest size: at
-    // the rows, and at points across the whole plate (with few rows, every
-    // row may sit where a quantity is 0, such as w at two held edges).
-    auto compare_at = [&](double r, const CaseValues<Wide>& v) {
-        Wide exact[kQuantities];
-        double rounded[kQuantities];
-        quantities(v, exact);
-        quantities(values_at(plain, r), rounded);
-        for (int i = 0; i < kQuantities; ++i) {
-            largest[i] = std::fmax(largest[i], std::fabs(exact[i]));
-            moved[i] = std::fmax(moved[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
+    Wide moved_rows[kQuantities] = {};   // by the rows' form
+    Wide moved_parts[kQuantities] = {};  // by the wide solution's method
+    auto widen = [](Wide& most, Wide value) {
+        if (value > most) most = value;  // (fmax on long double is a library call)
+    };
+    // Where rounding is measured: at points across the whole plate (with
+    // few rows, every row may sit where a quantity is 0, such as w at two
+    // held edges), at the second and the last but one row, and on both
+    // sides of every radius where a part changes its form.
+    auto at_sample_points = [&](auto measure) {
+        for (int j = 0; j <= kSamplePoints; ++j)
+            measure(c.inner_radius + (c.outer_radius - c.inner_radius) * j / kSamplePoints);
+        for (std::int64_t k : {std::int64_t{1}, static_cast<std::int64_t>(c.divisions) - 1})
+            measure(plate_radius(c, k));
+        for_each_regime_radius(c, measure);
+        // And across each stretch of the rows' form, however narrow: its
+        // coefficients, and so its rounding, are its own.
+        for (std::size_t k = 0; k < form.stretches.size(); ++k) {
+            const double from = form.stretches[k].from;
+            const double to =
+                k + 1 < form.stretches.size() ? form.stretches[k + 1].from : c.outer_radius;
+            for (int j = 1; j < kStretchPoints; ++j) measure(from + (to - from) * j / kStretchPoints);
         }
     };
-    if (compare) {
-        for (int j = 0; j <= kSamplePoints; ++j) {
-            const double r = c.inner_radius + (c.outer_radius - c.inner_radius) * j / kSamplePoints;
-            compare_at(r, values_at(wide, static_cast<Wide>(r)));
+    auto by_rows = [&](double r) {
+        Wide exact[kQuantities];
+        double rounded[kQuantities];
+        quantities(values_at(wide, static_cast<Wide>(r)), exact);
+        quantities(row_values(form, r, stretch), rounded);
+        for (int i = 0; i < kQuantities; ++i) {
+            widen(largest[i], std::fabs(exact[i]));
+            widen(moved_rows[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
         }
-    }
-    for (std::int64_t k = 0; k <= c.divisions; ++k) {
-        if (k % 4096 == 4095) check_cancel(cancel);
-        const double r = plate_radius(c, k);
-        const CaseValues<Wide> v = values_at(wide, static_cast<Wide>(r));
-        const platebend_case_row row = row_of(r, v);
-        if (observer != nullptr) observer->row(observer->context, k, row);
-
-        take_extreme(summary.w, std::fabs(row.w), r);
-        take_extreme(summary.stress_r, std::fabs(row.stress_r), r);
-        take_extreme(summary.stress_t, std::fabs(row.stress_t), r);
-        if (row.stress_eq > summary.stress_eq.value || k == 0) {
-            summary.stress_eq = platebend_extreme{row.stress_eq, r};
-            summary.governing = std::fabs(row.stress_t) > std::fabs(row.stress_r) ? 1 : 0;
-        }
-        if (compare) compare_at(r, v);
-    }
-
+    };
+    auto by_parts = [&](double r) {
+        Wide exact[kQuantities];
+        double rounded[kQuantities];
+        quantities(values_at(wide, static_cast<Wide>(r)), exact);
+        quantities(values_at(plain, r), rounded);
+        for (int i = 0; i < kQuantities; ++i)
+            widen(moved_parts[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
+    };
+    if (compare) at_sample_points(by_rows);
     // A temperature difference gives the moments and stresses a size of
     // their own even where they come out 0 (a simply supported disc bends
     // free of stress): their rounding is measured against it.
@@ -144,23 +194,109 @@ int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
         const Wide thermal_stress = 6 * thermal_moment / (wide.h * wide.h);
         const Wide floor[kQuantities] = {0, 0, thermal_moment, thermal_moment, 0,
                                          thermal_stress, thermal_stress, thermal_stress};
-        for (int i = 0; i < kQuantities; ++i) largest[i] = std::fmax(largest[i], floor[i]);
+        for (int i = 0; i < kQuantities; ++i) widen(largest[i], floor[i]);
     }
-    // The error of double, scaled by the ratio of the two precisions, is
-    // the wide rows' own, give or take: the same cancellations round a
-    // little differently in each precision (a narrow annulus with many loads
-    // came within a factor 1.2), so twice it is stated. Rounding the rows to
-    // double adds half an ulp.
-    if (compare) {
-        const Wide precision_ratio =
-            std::numeric_limits<Wide>::epsilon() / static_cast<Wide>(std::numeric_limits<double>::epsilon());
-        Wide worst = 0;
-        for (int i = 0; i < kQuantities; ++i)
-            if (largest[i] > 0) worst = std::fmax(worst, moved[i] / largest[i]);
-        summary.error_estimate = static_cast<double>(2 * worst * precision_ratio) +
-                                 std::numeric_limits<double>::epsilon() / 2;
-    } else {
+    Wide rows_error = 0, parts_error = 0;
+    for (int i = 0; i < kQuantities; ++i)
+        if (largest[i] > 0) widen(rows_error, moved_rows[i] / largest[i]);
+    // The rows' form agreeing with the wide solution to kDoubleRows, two
+    // methods of different cancellations agree: the wide one keeps its
+    // digits. Else the wide method is measured by itself in double.
+    const bool double_rows = compare && static_cast<double>(rows_error) <= kDoubleRows;
+    int worst_quantity = 0;
+    if (compare && !double_rows) {
+        at_sample_points(by_parts);
+        for (int i = 0; i < kQuantities; ++i) {
+            if (!(largest[i] > 0)) continue;
+            const Wide share = moved_parts[i] / largest[i];
+            if (share > parts_error) parts_error = share, worst_quantity = i;
+        }
+    }
+    // Where the wide method keeps fewer than two digits of a quantity in
+    // double, the cancelled terms were larger than double can resolve by
+    // more than its own precision: how many digits the wide rows keep can
+    // no longer be measured by comparing the two (both may be the same wrong
+    // number), so no estimate could be vouched for. Refused, naming the
+    // quantity.
+    if (parts_error > static_cast<Wide>(kNoDigitsLeft)) {
+        if (loss != nullptr) *loss = PrecisionLoss{worst_quantity, static_cast<double>(parts_error)};
+        return PLATEBEND_PRECISION_LOST;
+    }
+    // The rows' form is good enough where the comparison leaves it within
+    // kDoubleRows; the estimate is then the error found at the sample
+    // points, with a margin for rows between them (rounding there has the
+    // same sizes of terms, its sign and last bits differ). Else the rows
+    // are the wide ones: the error of double by the same method, scaled by
+    // the ratio of the two precisions, is theirs give or take, as the same
+    // cancellations round a little differently in each (a narrow annulus
+    // with many loads came within a factor 1.2), so twice it is stated.
+    // Rounding the rows to double adds half an ulp.
+    const double eps = std::numeric_limits<double>::epsilon();
+    if (!compare) {
         summary.error_estimate = std::numeric_limits<double>::quiet_NaN();
+    } else if (double_rows) {
+        summary.error_estimate = kRowMargin * std::fmax(static_cast<double>(rows_error), eps);
+    } else {
+        const Wide precision_ratio =
+            std::numeric_limits<Wide>::epsilon() / static_cast<Wide>(eps);
+        summary.error_estimate = static_cast<double>(2 * parts_error * precision_ratio) + eps / 2;
+    }
+
+    // The rows a block at a time: computed, handed on, and their extremes
+    // taken (the first row of the largest value).
+    platebend_case_row rows[RowBlock::kSize];
+    auto hand_on = [&](std::int64_t first, std::size_t n) {
+        if (observer != nullptr) {
+            if (observer->rows != nullptr) {
+                observer->rows(observer->context, first, rows, n);
+            } else {
+                for (std::size_t i = 0; i < n; ++i)
+                    observer->row(observer->context, first + static_cast<std::int64_t>(i), rows[i]);
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const platebend_case_row& row = rows[i];
+            take_extreme(summary.w, std::fabs(row.w), row.r);
+            take_extreme(summary.stress_r, std::fabs(row.stress_r), row.r);
+            take_extreme(summary.stress_t, std::fabs(row.stress_t), row.r);
+            if (row.stress_eq > summary.stress_eq.value || (first == 0 && i == 0)) {
+                summary.stress_eq = platebend_extreme{row.stress_eq, row.r};
+                summary.governing = std::fabs(row.stress_t) > std::fabs(row.stress_r) ? 1 : 0;
+            }
+        }
+    };
+    RowBlock block;
+    const double span = c.outer_radius - c.inner_radius;
+    for (std::int64_t first = 0; first <= c.divisions; first += RowBlock::kSize) {
+        if (first % 4096 == 0 && first > 0) check_cancel(cancel);
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<std::int64_t>(RowBlock::kSize, c.divisions + 1 - first));
+        // plate_radius's radii, its division by the divisions in a loop of
+        // its own.
+        for (std::size_t i = 0; i < n; ++i)
+            block.r[i] = c.inner_radius +
+                         (static_cast<double>(first + static_cast<std::int64_t>(i)) * span) /
+                             c.divisions;
+        if (first == 0) block.r[0] = c.inner_radius;
+        if (first + static_cast<std::int64_t>(n) > c.divisions) block.r[n - 1] = c.outer_radius;
+        if (double_rows) {
+            row_block(form, block, static_cast<int>(n), stretch);
+            for (std::size_t i = 0; i < n; ++i)
+                rows[i] = platebend_case_row{block.r[i],        block.w[i],        block.slope[i],
+                                             block.moment_r[i], block.moment_t[i], block.shear[i],
+                                             block.stress_r[i], block.stress_t[i],
+                                             block.stress_eq[i]};
+            // The edges' rows as the edge conditions were solved, part by
+            // part: a held w or slope comes out as held (0 where it is 0),
+            // and the reactions below are the rows' own.
+            if (first == 0) rows[0] = row_of(block.r[0], values_at(wide, wide.a));
+            if (first + static_cast<std::int64_t>(n) > c.divisions)
+                rows[n - 1] = row_of(block.r[n - 1], values_at(wide, wide.b));
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                rows[i] = row_of(block.r[i], values_at(wide, static_cast<Wide>(block.r[i])));
+        }
+        hand_on(first, n);
     }
 
     const Wide a = wide.a, b = wide.b;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/model_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -41,6 +42,22 @@ void take_row(void* context, std::int64_t index, const platebend_case_row& row) 
         for (std::size_t i = 0; i < kCaseColumnCount; ++i)
             work.result->columns[i][static_cast<std::size_t>(index)] = columns[i];
     }
+}
+
+// Rows in a block: straight into the caller's array where nothing else
+// takes them.
+void take_rows(void* context, std::int64_t first, const platebend_case_row* rows,
+               std::size_t n) {
+    auto& work = *static_cast<ModelWork*>(context);
+    const ModelSinks& sinks = *work.sinks;
+    if (work.csv || work.plot || sinks.keep_rows) {
+        for (std::size_t i = 0; i < n; ++i)
+            take_row(context, first + static_cast<std::int64_t>(i), rows[i]);
+        return;
+    }
+    if (sinks.rows == nullptr || static_cast<std::size_t>(first) >= sinks.capacity) return;
+    const std::size_t room = sinks.capacity - static_cast<std::size_t>(first);
+    std::copy(rows, rows + std::min(n, room), sinks.rows + first);
 }
 
 void take_values(const platebend_case_summary& m, Result& result) {
@@ -114,8 +131,26 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         work.plot = work.own_plot.get();
     }
     if (work.plot != nullptr) start_plot(*work.plot, result.row_count);
-    const CaseRowObserver observer{take_row, &work};
-    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel);
+    const CaseRowObserver observer{take_row, &work, take_rows};
+    PrecisionLoss loss{};
+    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel, &loss);
+    if (result.status == PLATEBEND_PRECISION_LOST) {
+        static const char* const kNames[] = {"w",       "the slope", "M_r",      "M_t",
+                                             "Q",       "sigma_r",   "sigma_t",  "sigma_eq"};
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "rounding leaves %s without digits: its closed form is a difference of "
+                      "terms so much larger than it that double is off by %.2g of its largest "
+                      "size, and how far the wider arithmetic is off cannot be measured (a load "
+                      "or support this close to another, or the quantity itself nearly 0?)",
+                      kNames[loss.quantity], loss.share);
+        result.column_names.clear();
+        result.columns.clear();
+        result.row_count = 0;
+        result.messages.push_back(Message{Severity::error, 0, "", text, "precision_lost"});
+        outcome.csv_ok = outcome.plot_ok = false;
+        return outcome;
+    }
     if (result.status != PLATEBEND_OK) {
         result.column_names.clear();
         result.columns.clear();
@@ -150,8 +185,9 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     if (outcome.summary.error_estimate > kErrorWarning) {
         char text[200];
         std::snprintf(text, sizeof text,
-                      "the estimated rounding error is %.2g of the largest values (a ring this "
-                      "narrow for its radius loses digits)",
+                      "the estimated rounding error is %.2g of the largest values (the closed "
+                      "forms cancel: a load close beside a held edge, a quantity nearly 0 "
+                      "across the plate?)",
                       outcome.summary.error_estimate);
         result.messages.push_back(Message{Severity::warning, 0, "", text, "rounding"});
     }
@@ -160,6 +196,13 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         if (evaluate_design(c, design_limits(m), outcome.summary, sinks.cancel, design) ==
             PLATEBEND_OK) {
             add_design_values(design, result);
+        } else {
+            // A plate solved once may lose its digits when solved thicker or
+            // more loaded: no figures rather than wrong ones.
+            result.messages.push_back(Message{Severity::warning, 0, "design",
+                                              "no design figures: the plate solved again, "
+                                              "thicker or more loaded, gave no solution",
+                                              "design"});
         }
     }
     if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);

@@ -83,6 +83,47 @@ Jet<T> jet_at(const CaseSolution<T>& s, T r);
 template <typename T>
 CaseValues<T> values_at(const CaseSolution<T>& s, T r);
 
+// The rows' form: on each stretch between the radii where the load changes
+// the solution is one sum
+//   w = c0 + c1 L + c2 x^2 + c3 x^2 L + c4 x^4 + c5 x^5,   x = r / s, L = ln x,
+// s the inner radius (the outer one for a solid plate), and every other
+// quantity follows from the same six numbers. A row costs one logarithm and
+// a few multiplications; near a load's start the sum cancels as the closed
+// forms do, which the caller measures against the wide solution.
+struct Stretch {
+    double from;  // the stretch holds from <= r < the next one's from
+    double c[6];
+    bool has_log;  // false where c1 = c3 = 0 (a solid plate's centre)
+};
+
+struct RowForm {
+    double s, D, nu, h, thermal;
+    double per_s, per_s2, per_s3, stress_per_moment;  // 1/s, 1/s^2, 1/s^3, 6/h^2
+    std::vector<Stretch> stretches;  // by from, the first at the inner radius
+};
+
+// The row form of a solution, its coefficients found in T.
+template <typename T>
+void row_form_of(const CaseSolution<T>& solution, RowForm& form);
+
+// Up to kSize rows at once, column by column: the logarithms first, then
+// the arithmetic of every row in one loop the compiler can vectorise (a
+// row at a time is a chain of dependent operations ending in a square
+// root, and waits on each).
+struct RowBlock {
+    static constexpr int kSize = 256;
+    double r[kSize];  // given, ascending
+    double w[kSize], slope[kSize], moment_r[kSize], moment_t[kSize], shear[kSize],
+        stress_r[kSize], stress_t[kSize], stress_eq[kSize];
+};
+
+// Fills the first n rows of `block` from its radii; `stretch` is where to
+// look first and is left at the last row's stretch.
+void row_block(const RowForm& form, RowBlock& block, int n, std::size_t& stretch);
+
+// The values at r, by the same arithmetic as row_block's.
+CaseValues<double> row_values(const RowForm& form, double r, std::size_t& stretch);
+
 // The radius of row k of n: a + k (b - a) / n, and b itself for the last.
 double case_radius(const platebend_case& c, std::int64_t k);
 double plate_radius(const PlateSpec& p, std::int64_t k);

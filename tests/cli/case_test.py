@@ -334,6 +334,29 @@ class BadFiles(Scratch):
                 self.assertNotIn("no rounding estimate", done.stdout)
                 self.assertFalse(os.path.exists(self.path("huge.csv")))
 
+    def test_digits_lost_to_cancellation_are_no_result(self):
+        # A ring 1e-6 beside a clamped bore goes into the clamp: the plate
+        # beyond keeps a w of 1e-15 made of terms near 100, which double
+        # cannot resolve. A band on the last 1e-7 of a clamped rim can be.
+        ring = self.write("ring.toml", DISC.replace("inner_radius = 0", "inner_radius = 20.0")
+                          .replace('outer = "simply-supported"',
+                                   'inner = "clamped"\nouter = "free"')
+                          .replace("[load]\npressure = 0.1",
+                                   "[[ring]]\nload = 1000.0\nradius = 20.000001"))
+        done = run(ring, "--csv", self.path("ring.csv"))
+        self.assertEqual(done.returncode, 1, done.stdout)
+        self.assertIn("rounding leaves w without digits", done.stderr)
+        self.assertFalse(os.path.exists(self.path("ring.csv")))
+        band = self.write("band.toml", DISC.replace('outer = "simply-supported"',
+                                                    'outer = "clamped"')
+                          .replace("[load]\npressure = 0.1",
+                                   "[[pressure]]\nvalue = 0.1\nfrom = 99.9999999"))
+        done = run(band)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        estimate = re.search(r"estimated rounding error (\S+) of", done.stdout)
+        self.assertIsNotNone(estimate, done.stdout)
+        self.assertLess(float(estimate.group(1)), 1e-13)
+
 
 class Files(Scratch):
     def test_outputs_are_written_all_or_nothing(self):
