@@ -191,7 +191,7 @@ TEST_P(AgainstClosedForm, EveryRowWithinItsEstimate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NumericalSolver, AgainstClosedForm, ::testing::ValuesIn(kClosedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 
 // ---- Exact solutions of plates the closed form does not hold --------------
@@ -292,7 +292,7 @@ TEST_P(Stepped, MatchesTwoClosedFormPiecesJoined) {
     const SteppedCase& t = GetParam();
     const LD E = 200000, nu = 0.3, b = t.b;
     const LD D[2] = {rigidity(E, t.h1, nu), rigidity(E, t.h2, nu)};
-    auto jet = [&](int piece, int i, LD r) { return basis(i, r, b); };
+    auto jet = [&](int, int i, LD r) { return basis(i, r, b); };
     std::vector<std::vector<LD>> m(8, std::vector<LD>(8, 0));
     std::vector<LD> rhs(8, 0);
     // Inner edge: clamped (w, w' = 0) or free (Mr = 0, r Qr = -P / 2 pi).
@@ -361,7 +361,7 @@ TEST_P(Stepped, MatchesTwoClosedFormPiecesJoined) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NumericalSolver, Stepped, ::testing::ValuesIn(kSteppedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // An annulus with h = c r (D = D1 r^3) under a uniform q, free inside and
 // held outside. With V = r Qr = -q (r^2 - a^2) / 2, equilibrium
@@ -447,7 +447,7 @@ TEST_P(LinearTaper, MatchesTheEulerCauchySolution) {
 INSTANTIATE_TEST_SUITE_P(NumericalSolver, LinearTaper,
                          ::testing::Values(TaperCase{"SimplySupported", PLATEBEND_SIMPLY_SUPPORTED},
                                            TaperCase{"Clamped", PLATEBEND_CLAMPED}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Discs of E = 200000, nu = 0.3, h = 10, b = 100 on a Winkler foundation,
 // against tests/reference/winkler_discs.py: rows at r = 1, 25, 50, 75, 100
@@ -528,7 +528,7 @@ TEST_P(Winkler, MatchesTheKelvinFunctionSolution) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NumericalSolver, Winkler, ::testing::ValuesIn(kWinklerCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Thick theory on simply supported and clamped discs of constant thickness:
 // moments and shear are the thin plate's, psi is its slope, and
@@ -579,7 +579,7 @@ INSTANTIATE_TEST_SUITE_P(NumericalSolver, Thick,
                                            ThickCase{"SimplySupportedThick", PLATEBEND_SIMPLY_SUPPORTED, 30},
                                            ThickCase{"ClampedModerate", PLATEBEND_CLAMPED, 10},
                                            ThickCase{"ClampedThick", PLATEBEND_CLAMPED, 30}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The shear deflection's share falls as (h/b)^2: halving h quarters it.
 TEST(NumericalSolver, ThickTendsToThinAsTheSquareOfTheThickness) {

@@ -28,6 +28,8 @@ inline const char* status_text(int status) {
         case PLATEBEND_OUTPUT_LINK_REFUSED:
             return "the output path is a symbolic link of another user; it was left alone";
         case PLATEBEND_CANCELLED: return "the call was stopped, as its caller asked";
+        case PLATEBEND_NOT_ACCURATE:
+            return "the numerical solver could not reach its stated accuracy and refused";
         case PLATEBEND_RESULT_NOT_FINITE:
             return "the solution is not finite: the values overflow double (units too large or "
                    "too small?); nothing was written";

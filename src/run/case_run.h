@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/plate_spec.h"
 #include "model/progress.h"
@@ -12,18 +13,43 @@
 
 namespace platebend {
 
-// Receives each row in order, as it is computed.
+// What a row of the numerical solver adds: the local thickness, the
+// cross-section's rotation psi (= slope in thin theory) and the average
+// shear stress Q / h.
+struct RowExtras {
+    double thickness, rotation, stress_shear;
+};
+
+// Receives each row in order, as it is computed; `extras` (if set) the
+// numerical solver's additions to the same row, right after it.
 struct CaseRowObserver {
     void (*row)(void* context, std::int64_t index, const platebend_case_row& row);
     void* context;
+    void (*extras)(void* context, std::int64_t index, const RowExtras& extras) = nullptr;
+};
+
+// What a solve reports besides platebend_case_summary.
+struct PlateOutcome {
+    bool numerical = false;       // solved by the numerical solver
+    std::int64_t row_count = 0;   // the equally spaced rows and a second at each step
+    double foundation_force = 0;  // 2 pi \int k w r dr
+    platebend_extreme shear_stress{0, 0};  // the largest 1.5 |Q| / h (thick theory's peak)
+    std::string refusal;          // why the numerical solver refused
 };
 
 // Solves a case that check_case found nothing in. Every row goes to the
 // observer (if any); memory does not grow with the divisions. Returns
 // PLATEBEND_OK, or PLATEBEND_INTERNAL_ERROR if the edge conditions did not
 // fix a solution.
+// A plate that needs_numerical goes to the numerical solver, which
+// refuses with PLATEBEND_NOT_ACCURATE (and outcome->refusal) rather than
+// give a result beyond its stated accuracy.
 int run_plate(const PlateSpec& p, const CaseRowObserver* observer,
-              platebend_case_summary& summary, const CancelCheck* cancel = nullptr);
+              platebend_case_summary& summary, const CancelCheck* cancel = nullptr,
+              PlateOutcome* outcome = nullptr);
+
+// The rows a plate gives: divisions + 1, and one more at each thickness step.
+std::int64_t plate_row_count(const PlateSpec& p);
 
 // A 1.1 case, the same way.
 int run_case(const platebend_case& c, const CaseRowObserver* observer,

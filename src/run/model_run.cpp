@@ -24,6 +24,8 @@ struct ModelWork {
     std::unique_ptr<PlotCurves> plot;
     const ModelSinks* sinks;
     Result* result;
+    // The columns of the numerical solver's additions, -1 where not kept.
+    int thickness_column, rotation_column, shear_stress_column;
 };
 
 void take_row(void* context, std::int64_t index, const platebend_case_row& row) {
@@ -40,6 +42,17 @@ void take_row(void* context, std::int64_t index, const platebend_case_row& row) 
         for (std::size_t i = 0; i < kCaseColumnCount; ++i)
             work.result->columns[i][static_cast<std::size_t>(index)] = columns[i];
     }
+}
+
+void take_extras(void* context, std::int64_t index, const RowExtras& extras) {
+    auto& work = *static_cast<ModelWork*>(context);
+    if (!work.sinks->keep_rows) return;
+    const auto row = static_cast<std::size_t>(index);
+    const std::pair<int, double> columns[] = {{work.thickness_column, extras.thickness},
+                                              {work.rotation_column, extras.rotation},
+                                              {work.shear_stress_column, extras.stress_shear}};
+    for (const auto& [column, value] : columns)
+        if (column >= 0) work.result->columns[static_cast<std::size_t>(column)][row] = value;
 }
 
 void take_values(const platebend_case_summary& m, Result& result) {
@@ -67,6 +80,19 @@ void add_design_values(const DesignResult& d, Result& result) {
     for (const std::string* note : {&d.thickness_note, &d.load_note})
         if (!note->empty())
             result.messages.push_back(Message{Severity::warning, 0, "design", *note, "design"});
+}
+
+// What thick-plate theory gives for the largest deflection of a plate that
+// thin theory is asked for, where its thickness calls for the warning.
+ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
+    ThickPlate thick{false, std::nan("")};
+    if (!thick_plate_suspect(c.thickness, c.outer_radius - c.inner_radius)) return thick;
+    PlateSpec as_thick = c;
+    as_thick.thick = true;
+    platebend_case_summary summary{};
+    if (run_plate(as_thick, nullptr, summary, cancel) == PLATEBEND_OK)
+        thick.w_max = summary.w.value;
+    return thick;
 }
 
 }  // namespace
@@ -97,11 +123,23 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         return outcome;
     }
     const PlateSpec c = spec_of(m);
-    result.row_count = static_cast<std::int64_t>(c.divisions) + 1;
-    ModelWork work{nullptr, nullptr, &sinks, &result};
+    result.row_count = plate_row_count(c);
+    ModelWork work{nullptr, nullptr, &sinks, &result, -1, -1, -1};
     if (sinks.keep_rows) {
         result.column_names.assign(kCaseColumns, kCaseColumns + kCaseColumnCount);
-        result.columns.assign(kCaseColumnCount,
+        // A profile's thickness at each row; thick theory's rotation and
+        // average shear stress.
+        if (!c.profile.empty()) {
+            work.thickness_column = static_cast<int>(result.column_names.size());
+            result.column_names.push_back("thickness");
+        }
+        if (c.thick) {
+            work.rotation_column = static_cast<int>(result.column_names.size());
+            result.column_names.push_back("rotation");
+            work.shear_stress_column = static_cast<int>(result.column_names.size());
+            result.column_names.push_back("stress_shear");
+        }
+        result.columns.assign(result.column_names.size(),
                               std::vector<double>(static_cast<std::size_t>(result.row_count)));
     }
     if (sinks.csv != nullptr) {
@@ -112,8 +150,16 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         work.plot = std::make_unique<PlotCurves>();
         start_plot(*work.plot, result.row_count);
     }
-    const CaseRowObserver observer{take_row, &work};
-    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel);
+    const CaseRowObserver observer{take_row, &work, take_extras};
+    PlateOutcome plate;
+    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel, &plate);
+    if (result.status == PLATEBEND_NOT_ACCURATE) {
+        result.column_names.clear();
+        result.columns.clear();
+        result.messages.push_back(Message{Severity::error, 0, "", plate.refusal, "not_accurate"});
+        outcome.csv_ok = outcome.plot_ok = false;
+        return outcome;
+    }
     if (result.status != PLATEBEND_OK) {
         result.column_names.clear();
         result.columns.clear();
@@ -123,6 +169,16 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         return outcome;
     }
     take_values(outcome.summary, result);
+    if (c.thick) {
+        result.value_names.push_back("stress_shear_max");
+        result.values.push_back(plate.shear_stress.value);
+        result.value_names.push_back("stress_shear_max_r");
+        result.values.push_back(plate.shear_stress.r);
+    }
+    if (c.foundation != 0) {
+        result.value_names.push_back("foundation_force");
+        result.values.push_back(plate.foundation_force);
+    }
     // A checked model whose numbers overflow (a modulus of 1e-308, radii of
     // 1e100) gives infinities or NaN: no result, and no file.
     for (std::size_t i = 0; i < result.values.size(); ++i) {
@@ -142,15 +198,21 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         outcome.csv_ok = outcome.plot_ok = false;
         return outcome;
     }
-    for (const TheoryWarning& w : theory_warnings(c.thickness, c.outer_radius - c.inner_radius,
-                                                  outcome.summary.w.value))
+    for (const TheoryWarning& w :
+         theory_warnings(c.thickness, c.outer_radius - c.inner_radius, outcome.summary.w.value,
+                         c.thick ? ThickPlate{true, 0} : thick_deflection(c, sinks.cancel)))
         result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});
     if (outcome.summary.error_estimate > kErrorWarning) {
         char text[200];
-        std::snprintf(text, sizeof text,
-                      "the estimated rounding error is %.2g of the largest values (a ring this "
-                      "narrow for its radius loses digits)",
-                      outcome.summary.error_estimate);
+        if (plate.numerical)
+            std::snprintf(text, sizeof text,
+                          "the numerical solution's estimated error is %.2g of the largest values",
+                          outcome.summary.error_estimate);
+        else
+            std::snprintf(text, sizeof text,
+                          "the estimated rounding error is %.2g of the largest values (a ring "
+                          "this narrow for its radius loses digits)",
+                          outcome.summary.error_estimate);
         result.messages.push_back(Message{Severity::warning, 0, "", text, "rounding"});
     }
     if (has_design(m)) {
