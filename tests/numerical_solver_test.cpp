@@ -23,7 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "input/case_file.h"
 #include "model/plate_spec.h"
+#include "model/result.h"
+#include "run/case_run.h"
+#include "run/model_run.h"
 #include "platebend.h"
 #include "solver/general.h"
 #include "solver/numerical.h"
@@ -609,6 +613,154 @@ TEST(NumericalSolver, RefusesWhatItCannotSolveAccurately) {
     std::string why;
     EXPECT_FALSE(solve_numerical(p, s, why));
     EXPECT_FALSE(why.empty());
+}
+
+// ---- Through the case file and the run -----------------------------------
+
+Result run_text(const std::string& text) {
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    Result result;
+    const bool read = parse_case_file(text, "case.toml", file, errors);
+    EXPECT_TRUE(read) << (errors.empty() ? "" : errors[0].text);
+    if (!read) return result;
+    ModelSinks sinks;
+    sinks.keep_rows = true;
+    run_model(file.model, sinks, result);
+    return result;
+}
+
+const std::vector<double>& column(const Result& r, const char* name) {
+    static const std::vector<double> none;
+    const std::vector<double>* c = find_column(r, name);
+    EXPECT_NE(c, nullptr) << name;
+    return c != nullptr ? *c : none;
+}
+
+double value(const Result& r, const char* name) {
+    double v = std::nan("");
+    EXPECT_TRUE(find_value(r, name, v)) << name;
+    return v;
+}
+
+const char* const kAnnulus =
+    "[plate]\ninner_radius = 20.0\nouter_radius = 100.0\nyoungs_modulus = 200000.0\n"
+    "poisson_ratio = 0.3\n[support]\ninner = \"free\"\nouter = \"simply-supported\"\n"
+    "[load]\npressure = 0.1\n[output]\ndivisions = 8\n";
+
+// The annulus with its thickness line.
+std::string annulus(const std::string& thickness) {
+    std::string text = kAnnulus;
+    return text.insert(text.find("youngs"), thickness + "\n");
+}
+
+TEST(NumericalRun, StepsGiveTwoRowsAndTheLocalThickness) {
+    const Result r = run_text(annulus("thickness = [[20, 16], [60, 16], [60, 8], [100, 6]]"));
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    EXPECT_EQ(r.row_count, 10);  // 9 rows, the one at 60 twice
+    const std::vector<double>& rr = column(r, "r");
+    const std::vector<double>& h = column(r, "thickness");
+    const std::vector<double>& mr = column(r, "moment_r");
+    const std::vector<double>& sr = column(r, "stress_r");
+    ASSERT_EQ(h.size(), 10u);
+    EXPECT_EQ(rr[4], 60);
+    EXPECT_EQ(rr[5], 60);
+    EXPECT_EQ(h[4], 16);
+    EXPECT_EQ(h[5], 8);
+    EXPECT_EQ(h[9], 6);
+    EXPECT_DOUBLE_EQ(h[7], 8.0 + (6.0 - 8.0) * (rr[7] - 60) / 40);
+    // The moment is continuous across the step, the stress jumps with h.
+    EXPECT_EQ(mr[4], mr[5]);
+    EXPECT_NEAR(sr[5] / sr[4], 4.0, 1e-12);
+    EXPECT_EQ(find_column(r, "rotation"), nullptr);  // thin theory
+}
+
+TEST(NumericalRun, ThickTheoryGivesRotationAndShearStress) {
+    std::string text = annulus("thickness = 12.0");
+    text += "[analysis]\ntheory = \"thick\"\n";
+    const Result r = run_text(text);
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    const std::vector<double>& q = column(r, "shear");
+    const std::vector<double>& tau = column(r, "stress_shear");
+    const std::vector<double>& slope = column(r, "slope");
+    const std::vector<double>& psi = column(r, "rotation");
+    double peak = 0;
+    for (std::size_t k = 0; k < q.size(); ++k) {
+        EXPECT_DOUBLE_EQ(tau[k], q[k] / 12.0);
+        peak = std::max(peak, 1.5 * std::fabs(tau[k]));
+    }
+    EXPECT_EQ(value(r, "stress_shear_max"), peak);
+    // w' - psi = Q / (kappa G h) at the outer edge, where the shear is largest.
+    const double kappa_g_h = 5.0 / 6.0 * 200000.0 / 2.6 * 12.0;
+    EXPECT_NEAR(slope.back() - psi.back(), q.back() / kappa_g_h, 1e-9 * std::fabs(slope.back()));
+    for (const Message& m : r.messages) EXPECT_STRNE(m.code, "thick_plate");
+}
+
+TEST(NumericalRun, AFoundationHoldsAPlateWithFreeEdges) {
+    const std::string text =
+        "[plate]\ninner_radius = 0\nouter_radius = 100.0\nthickness = 10.0\n"
+        "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[support]\nouter = \"free\"\n"
+        "[[ring]]\nload = 1000.0\nradius = 50.0\n[foundation]\nmodulus = 15.0\n";
+    const Result r = run_text(text);
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    EXPECT_NEAR(value(r, "foundation_force"), 1000.0, 1e-8 * 1000.0);
+    EXPECT_LE(value(r, "balance_residual"), 1e-9);
+    EXPECT_LE(value(r, "error_estimate"), 1e-8);
+    // The same plate without the foundation is not held.
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    EXPECT_FALSE(parse_case_file(text.substr(0, text.find("[foundation]")), "case.toml", file,
+                                 errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].text.find("not held"), std::string::npos);
+}
+
+TEST(NumericalRun, TheClosedFormServesUnlessNumericalIsAsked) {
+    PlateSpec p = plate(20, 100, PLATEBEND_FREE, PLATEBEND_CLAMPED);
+    p.numerical = false;
+    p.bands = {{20, 100, 0.1, 0.1}};
+    platebend_case_summary closed{}, numerical{};
+    PlateOutcome how;
+    ASSERT_EQ(run_plate(p, nullptr, closed, nullptr, &how), PLATEBEND_OK);
+    EXPECT_FALSE(how.numerical);
+    p.numerical = true;
+    ASSERT_EQ(run_plate(p, nullptr, numerical, nullptr, &how), PLATEBEND_OK);
+    EXPECT_TRUE(how.numerical);
+    EXPECT_NEAR(numerical.w.value, closed.w.value, 1e-8 * closed.w.value);
+    EXPECT_NEAR(numerical.outer.force, closed.outer.force, 1e-8 * std::fabs(closed.outer.force));
+    EXPECT_LE(numerical.balance_residual, 1e-9);
+}
+
+TEST(NumericalRun, TheThickPlateWarningSaysWhatThickTheoryGives) {
+    std::string text = annulus("thickness = 12.0");
+    const Result r = run_text(text);
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    text += "[analysis]\ntheory = \"thick\"\n";
+    const Result thick = run_text(text);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "gives a largest deflection of %.3g",
+                  value(thick, "w_max"));
+    bool found = false;
+    for (const Message& m : r.messages)
+        if (std::string(m.code) == "thick_plate") {
+            found = true;
+            EXPECT_NE(m.text.find("theory = \"thick\""), std::string::npos) << m.text;
+            EXPECT_NE(m.text.find(expected), std::string::npos) << m.text;
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST(NumericalRun, ARefusalIsAnErrorWithItsReason) {
+    const std::string text =
+        "[plate]\ninner_radius = 0\nouter_radius = 100.0\nthickness = 1.0\n"
+        "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[support]\nouter = \"simply-supported\"\n"
+        "[load]\npressure = 0.1\n[foundation]\nmodulus = 1e6\n";
+    const Result r = run_text(text);
+    EXPECT_EQ(r.status, PLATEBEND_NOT_ACCURATE);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_STREQ(r.messages[0].code, "not_accurate");
+    EXPECT_NE(r.messages[0].text.find("estimated error"), std::string::npos);
+    EXPECT_TRUE(r.columns.empty());
 }
 
 }  // namespace
