@@ -24,13 +24,17 @@ struct ModelWork {
     std::unique_ptr<PlotCurves> plot;
     const ModelSinks* sinks;
     Result* result;
-    // The columns of the numerical solver's additions, -1 where not kept.
+    // The columns of the numerical solver's additions, -1 where the plate
+    // has none; with any, the CSV row waits for them.
     int thickness_column, rotation_column, shear_stress_column;
+    bool csv_waits;
+    platebend_case_row waiting;
 };
 
 void take_row(void* context, std::int64_t index, const platebend_case_row& row) {
     auto& work = *static_cast<ModelWork*>(context);
-    if (work.csv) csv_case_row(*work.csv, row);
+    if (work.csv && !work.csv_waits) csv_case_row(*work.csv, row);
+    work.waiting = row;
     if (work.plot) plot_point(*work.plot, index, row.r, row.w, row.stress_r, row.stress_t);
     const ModelSinks& sinks = *work.sinks;
     if (sinks.rows != nullptr && index >= 0 && static_cast<std::size_t>(index) < sinks.capacity)
@@ -46,11 +50,20 @@ void take_row(void* context, std::int64_t index, const platebend_case_row& row) 
 
 void take_extras(void* context, std::int64_t index, const RowExtras& extras) {
     auto& work = *static_cast<ModelWork*>(context);
-    if (!work.sinks->keep_rows) return;
-    const auto row = static_cast<std::size_t>(index);
     const std::pair<int, double> columns[] = {{work.thickness_column, extras.thickness},
                                               {work.rotation_column, extras.rotation},
                                               {work.shear_stress_column, extras.stress_shear}};
+    if (work.csv && work.csv_waits) {
+        const platebend_case_row& r = work.waiting;
+        double fields[kMaxCsvFields] = {r.r,        r.w,        r.slope,    r.moment_r, r.moment_t,
+                                        r.shear,    r.stress_r, r.stress_t, r.stress_eq};
+        int count = static_cast<int>(kCaseColumnCount);
+        for (const auto& [column, value] : columns)
+            if (column >= 0) fields[count++] = value;
+        csv_fields(*work.csv, fields, count);
+    }
+    if (!work.sinks->keep_rows) return;
+    const auto row = static_cast<std::size_t>(index);
     for (const auto& [column, value] : columns)
         if (column >= 0) work.result->columns[static_cast<std::size_t>(column)][row] = value;
 }
@@ -124,27 +137,30 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     const PlateSpec c = spec_of(m);
     result.row_count = plate_row_count(c);
-    ModelWork work{nullptr, nullptr, &sinks, &result, -1, -1, -1};
+    ModelWork work{nullptr, nullptr, &sinks, &result, -1, -1, -1, false, {}};
+    // A profile's thickness at each row; thick theory's rotation and
+    // average shear stress.
+    std::vector<const char*> names(kCaseColumns, kCaseColumns + kCaseColumnCount);
+    if (!c.profile.empty()) {
+        work.thickness_column = static_cast<int>(names.size());
+        names.push_back("thickness");
+    }
+    if (c.thick) {
+        work.rotation_column = static_cast<int>(names.size());
+        names.push_back("rotation");
+        work.shear_stress_column = static_cast<int>(names.size());
+        names.push_back("stress_shear");
+    }
+    work.csv_waits = names.size() > kCaseColumnCount;
     if (sinks.keep_rows) {
-        result.column_names.assign(kCaseColumns, kCaseColumns + kCaseColumnCount);
-        // A profile's thickness at each row; thick theory's rotation and
-        // average shear stress.
-        if (!c.profile.empty()) {
-            work.thickness_column = static_cast<int>(result.column_names.size());
-            result.column_names.push_back("thickness");
-        }
-        if (c.thick) {
-            work.rotation_column = static_cast<int>(result.column_names.size());
-            result.column_names.push_back("rotation");
-            work.shear_stress_column = static_cast<int>(result.column_names.size());
-            result.column_names.push_back("stress_shear");
-        }
+        result.column_names = names;
         result.columns.assign(result.column_names.size(),
                               std::vector<double>(static_cast<std::size_t>(result.row_count)));
     }
     if (sinks.csv != nullptr) {
         work.csv = std::make_unique<CsvWriter>();
-        outcome.csv_ok = csv_begin_case(*work.csv, *sinks.csv);
+        outcome.csv_ok = work.csv_waits ? csv_begin_columns(*work.csv, *sinks.csv, names)
+                                        : csv_begin_case(*work.csv, *sinks.csv);
     }
     if (sinks.plot != nullptr) {
         work.plot = std::make_unique<PlotCurves>();
