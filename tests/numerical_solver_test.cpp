@@ -763,5 +763,37 @@ TEST(NumericalRun, ARefusalIsAnErrorWithItsReason) {
     EXPECT_TRUE(r.columns.empty());
 }
 
+// A solid disc with a taper starts from the centre's series: the series
+// hands over where its first piece allows. A profile point that changes
+// nothing (on the line already) moves the handover and the pieces; the
+// solution must not move beyond the two estimates. With a foundation, a
+// temperature difference and thick theory every term of the series is at
+// work.
+TEST(NumericalSolver, TheCentreSeriesHandsOverWhereverThePiecesEnd) {
+    for (const bool thick : {false, true}) {
+        PlateSpec p = plate(0, 100, 0, PLATEBEND_CLAMPED);
+        p.profile = {{0, 20}, {100, 6}};
+        p.bands = {{0, 100, 0.1, 0.3}};
+        p.foundation = 0.5;
+        p.thick = thick;
+        p = with_temperature(p, 12);
+        const Solved one = solve(p);
+        p.profile = {{0, 20}, {7, 19.02}, {100, 6}};
+        const Solved two = solve(p);
+        ASSERT_TRUE(one.ok && two.ok) << one.why << two.why;
+        ASSERT_EQ(one.rows.size(), two.rows.size());
+        Deviation d;
+        for (std::size_t k = 0; k < one.rows.size(); ++k) {
+            double a[5], b[5];
+            values_of(one.rows[k], a);
+            values_of(two.rows[k], b);
+            d.add(a, b);
+            EXPECT_NEAR(one.rows[k].thickness, two.rows[k].thickness, 1e-12);
+        }
+        EXPECT_LE(d.worst(), one.solution.error_estimate + two.solution.error_estimate);
+        EXPECT_GT(d.worst(), 0.0);  // the two really are different integrations
+    }
+}
+
 }  // namespace
 }  // namespace platebend

@@ -12,6 +12,7 @@
 #include "run/theory_limits.h"
 #include "run/case_run.h"
 #include "run/design.h"
+#include "solver/numerical.h"
 
 namespace platebend {
 namespace {
@@ -102,9 +103,12 @@ ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
     if (!thick_plate_suspect(c.thickness, c.outer_radius - c.inner_radius)) return thick;
     PlateSpec as_thick = c;
     as_thick.thick = true;
-    platebend_case_summary summary{};
-    if (run_plate(as_thick, nullptr, summary, cancel) == PLATEBEND_OK)
-        thick.w_max = summary.w.value;
+    // Three digits are said: the solve's samples across the plate serve,
+    // without its rows.
+    check_cancel(cancel);
+    NumericalSolution solution;
+    std::string why;
+    if (solve_numerical(as_thick, solution, why)) thick.w_max = solution.w_max;
     return thick;
 }
 

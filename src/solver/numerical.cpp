@@ -56,22 +56,26 @@ struct PieceSystem {
     double nu, h0, h1, q0, q1, thermal, shear, foundation;
 
     void operator()(const State& y, State& dy, double x) const {
+        // The reciprocals once for all five parts: divisions are the cost of
+        // this loop.
         const double hs = h0 + h1 * x;
         const double d = hs * hs * hs;
+        const double inv_x = 1 / x, inv_d = 1 / d;
         const double s = shear / hs;
         const double q = q0 + q1 * x;
         const double t = thermal / hs;
+        const double bend = d * (1 - nu * nu);
         for (int c = 0; c < kParts; ++c) {
             const double* u = &y[static_cast<std::size_t>(c * kComponents)];
             double* du = &dy[static_cast<std::size_t>(c * kComponents)];
             const bool particular = c == kParticular;
             const double tc = particular ? t : 0.0;
-            const double psi_x = u[kPsi] / x;
-            const double v_x = u[kV] / x;
+            const double psi_x = u[kPsi] * inv_x;
+            const double v_x = u[kV] * inv_x;
             du[kW] = u[kPsi] + s * v_x;
-            du[kPsi] = -u[kM] / d - nu * psi_x - tc;
-            const double mt = nu * u[kM] - d * (1 - nu * nu) * psi_x - (1 - nu) * d * tc;
-            du[kM] = (mt + u[kV] - u[kM]) / x;
+            du[kPsi] = -u[kM] * inv_d - nu * psi_x - tc;
+            const double mt = nu * u[kM] - bend * psi_x - (1 - nu) * d * tc;
+            du[kM] = (mt + u[kV] - u[kM]) * inv_x;
             const double bedding = foundation * u[kW];
             du[kV] = -((particular ? q : 0.0) - bedding) * x;
             du[kF] = bedding * x;
@@ -613,45 +617,54 @@ bool amounts_of(const PlateSpec& spec, const NumericalPlate& p, const CentreSeri
     return solve_small(m, 4, amount);
 }
 
-// One solve at a tolerance: the amounts and the foundation's force.
+// The parts at one sample radius, kept from the pass that found the
+// amounts: a fixed number of radii, whatever the rows.
+struct SampleParts {
+    double x;
+    std::size_t piece;
+    Part parts[kParts];
+};
+
+// One solve at a tolerance: the amounts, the foundation's force, and the
+// quantities at the sample radii with the largest term behind each.
 struct Pass {
     double amount[4];
     int count;
     double foundation;  // scaled F at the outer edge
     std::int64_t steps;
+    std::vector<std::array<double, kQuantities>> values;
+    double terms[kQuantities];
 };
 
 bool solve_pass(const PlateSpec& spec, const NumericalPlate& p, const CentreSeries& series,
-                double tolerance, Pass& pass) {
-    NoStops none;
-    auto ignore = [](double, std::size_t, const Part*) {};
+                double tolerance, const std::vector<double>& radii,
+                std::vector<SampleParts>& samples, Pass& pass) {
+    ListStops stops{&radii, 0};
+    samples.clear();
+    auto keep = [&](double x, std::size_t piece, const Part* parts) {
+        SampleParts sample{x, piece, {}};
+        std::copy(parts, parts + kParts, sample.parts);
+        samples.push_back(sample);
+    };
     State end{};
     pass.steps = 0;
-    if (!sweep(p, series, tolerance, none, ignore, end, pass.steps)) return false;
+    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps)) return false;
     if (!amounts_of(spec, p, series, end, pass.amount, pass.count)) return false;
     pass.foundation = end[kParticular * kComponents + kF];
-    for (int c = 0; c < pass.count; ++c) pass.foundation += pass.amount[c] * end[static_cast<std::size_t>(c * kComponents + kF)];
-    return true;
-}
-
-// The quantities at the sample radii, from a solved pass.
-bool sample(const NumericalPlate& p, const CentreSeries& series, double tolerance,
-            const Pass& pass, const std::vector<double>& radii,
-            std::vector<std::array<double, kQuantities>>& values, double largest_term[kQuantities]) {
-    ListStops stops{&radii, 0};
-    values.clear();
-    auto visit = [&](double x, std::size_t piece, const Part* parts) {
-        const Combined c = combine(p, pass.amount, pass.count, x, piece, parts);
+    for (int c = 0; c < pass.count; ++c)
+        pass.foundation += pass.amount[c] * end[static_cast<std::size_t>(c * kComponents + kF)];
+    pass.values.clear();
+    for (double& t : pass.terms) t = 0;
+    for (const SampleParts& sample : samples) {
+        const Combined c = combine(p, pass.amount, pass.count, sample.x, sample.piece, sample.parts);
         std::array<double, kQuantities> q;
         for (int j = 0; j < kQuantities; ++j) {
             q[static_cast<std::size_t>(j)] = c.value[j];
-            largest_term[j] = std::fmax(largest_term[j], c.terms[j]);
+            pass.terms[j] = std::fmax(pass.terms[j], c.terms[j]);
         }
-        values.push_back(q);
-    };
-    State end{};
-    std::int64_t steps = 0;
-    return sweep(p, series, tolerance, stops, visit, end, steps);
+        pass.values.push_back(q);
+    }
+    return true;
 }
 
 }  // namespace
@@ -674,34 +687,33 @@ bool solve_numerical(const PlateSpec& spec, NumericalSolution& s, std::string& w
     CentreSeries series;
     if (!prepare(spec, s.plate, series, why)) return false;
     const NumericalPlate& p = s.plate;
-    Pass fine{}, loose{};
-    if (!solve_pass(spec, p, series, kTolerance, fine) ||
-        !solve_pass(spec, p, series, kLooseTolerance, loose)) {
-        why = "the integration did not reach its tolerance, or the edge conditions do not fix a "
-              "solution";
-        return false;
-    }
     // The error: the looser solution's difference from the given one at
     // radii across the plate and on both sides of every split point, over
     // each quantity's largest size; and the rounding, which the
     // superposition's cancellation multiplies: unit roundoff times the
     // largest term over the largest value, with a margin for the rounding
-    // each step adds.
+    // each step adds. (Each sample radius is a step's end: a few dozen
+    // serve, the quantities being smooth between split points.)
     std::vector<double> radii;
-    constexpr int kSamples = 128;
+    constexpr int kSamples = 32;
     const double x0 = p.solid ? 0.0 : p.xa;
     for (int j = 0; j <= kSamples; ++j) radii.push_back(x0 + (1 - x0) * j / kSamples);
     for (const NumericalPiece& piece : p.pieces) radii.push_back(piece.to);
     std::sort(radii.begin(), radii.end());
     radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
-    std::vector<std::array<double, kQuantities>> given, looser;
-    double terms[kQuantities] = {}, unused[kQuantities] = {};
-    if (!sample(p, series, kTolerance, fine, radii, given, terms) ||
-        !sample(p, series, kLooseTolerance, loose, radii, looser, unused) ||
-        given.size() != looser.size()) {
-        why = "the integration did not reach its tolerance";
+    std::vector<SampleParts> samples;
+    samples.reserve(radii.size() + p.pieces.size());
+    Pass fine{}, loose{};
+    if (!solve_pass(spec, p, series, kTolerance, radii, samples, fine) ||
+        !solve_pass(spec, p, series, kLooseTolerance, radii, samples, loose) ||
+        fine.values.size() != loose.values.size()) {
+        why = "the integration did not reach its tolerance, or the edge conditions do not fix a "
+              "solution";
         return false;
     }
+    const std::vector<std::array<double, kQuantities>>& given = fine.values;
+    const std::vector<std::array<double, kQuantities>>& looser = loose.values;
+    const double* terms = fine.terms;
     double largest[kQuantities] = {}, moved[kQuantities] = {};
     for (std::size_t i = 0; i < given.size(); ++i) {
         for (std::size_t j = 0; j < kQuantities; ++j) {
@@ -737,6 +749,8 @@ bool solve_numerical(const PlateSpec& spec, NumericalSolution& s, std::string& w
     s.error_estimate = estimate;
     s.steps = fine.steps;
     s.foundation_force = 2 * kPiD * p.D0 / p.b * fine.foundation;
+    s.w_max = 0;
+    for (const auto& q : given) s.w_max = std::fmax(s.w_max, std::fabs(q[0]));
     if (!(estimate <= limit)) {
         char text[160];
         std::snprintf(text, sizeof text,

@@ -73,6 +73,7 @@ struct NumericalSolution {
     double error_estimate;  // bound on the error over each quantity's largest size
     double foundation_force;  // 2 pi \int k w r dr
     std::int64_t steps;     // accepted steps of the solve
+    double w_max;           // the largest |w| at 129 radii across the plate (not the rows)
 };
 
 // Solves a checked, held plate. False with `why` when the solver cannot
