@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -59,6 +60,16 @@ struct Solved {
     NumericalSolution solution;
     std::vector<NumericalValues> rows;
 };
+
+// The true error and the estimate, in the test's record
+// (--gtest_output=json:FILE lists them).
+void record(double error, double estimate) {
+    char text[2][32];
+    std::snprintf(text[0], sizeof text[0], "%.3g", error);
+    std::snprintf(text[1], sizeof text[1], "%.3g", estimate);
+    ::testing::Test::RecordProperty("error", text[0]);
+    ::testing::Test::RecordProperty("estimate", text[1]);
+}
 
 Solved solve(const PlateSpec& p) {
     Solved s{};
@@ -190,6 +201,7 @@ TEST_P(AgainstClosedForm, EveryRowWithinItsEstimate) {
         EXPECT_EQ(row.rotation, row.slope);  // thin theory
         EXPECT_EQ(row.thickness, p.thickness);
     }
+    record(d.worst(), s.solution.error_estimate);
     EXPECT_LE(d.worst(), kAccuracy);
     EXPECT_LE(d.worst(), s.solution.error_estimate);
 }
@@ -360,6 +372,7 @@ TEST_P(Stepped, MatchesTwoClosedFormPiecesJoined) {
     EXPECT_EQ(s.rows[at_step - 1].thickness, t.h1);
     EXPECT_EQ(s.rows[at_step].thickness, t.h2);
     const double error = worst_error(s.rows, exact);
+    record(error, s.solution.error_estimate);
     EXPECT_LE(error, kAccuracy);
     EXPECT_LE(error, s.solution.error_estimate);
 }
@@ -444,6 +457,7 @@ TEST_P(LinearTaper, MatchesTheEulerCauchySolution) {
     ASSERT_TRUE(s.ok) << s.why;
     EXPECT_NEAR(s.rows[25].thickness, double(c * 60), 1e-12);
     const double error = worst_error(s.rows, exact);
+    record(error, s.solution.error_estimate);
     EXPECT_LE(error, kAccuracy);
     EXPECT_LE(error, s.solution.error_estimate);
 }
@@ -523,6 +537,7 @@ TEST_P(Winkler, MatchesTheKelvinFunctionSolution) {
     }
     double worst = 0;
     for (int j = 0; j < 4; ++j) worst = std::max(worst, error[j] / largest[j]);
+    record(worst, s.solution.error_estimate);
     EXPECT_LE(worst, kAccuracy);
     EXPECT_LE(worst, s.solution.error_estimate);
     // What the foundation takes and the support takes make up the load.
@@ -574,6 +589,7 @@ TEST_P(Thick, IsThinPlusTheShearDeflection) {
         d.add(want, got);
         EXPECT_NEAR(row.rotation, double(v.slope), 1e-8 * 1e-2);
     }
+    record(d.worst(), s.solution.error_estimate);
     EXPECT_LE(d.worst(), kAccuracy);
     EXPECT_LE(d.worst(), s.solution.error_estimate);
 }
