@@ -459,7 +459,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_check(const platebend_model* mo
 /* Solves the model. options may be NULL (the defaults; only keep_rows
  * concerns a model). On PLATEBEND_OK *result holds the solution. When the
  * model is refused (PLATEBEND_INVALID_CASE, PLATEBEND_PLATE_NOT_HELD) *result
- * holds no rows and no values, and its messages are the findings. For
+ * holds no rows and no values, and its messages are the findings; so it does
+ * when the numerical solver refuses (PLATEBEND_NOT_ACCURATE, since 1.3), its
+ * message saying why. For
  * PLATEBEND_INVALID_ARGUMENT and PLATEBEND_OUT_OF_MEMORY *result is NULL. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_solve(const platebend_model* model,
                                                        const platebend_options* options,
@@ -514,8 +516,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
 /* What kind of message i is, for a program to act on: "refused" (a finding
  * of the checks), "no_solution", "not_finite" (PLATEBEND_RESULT_NOT_FINITE), "thick_plate" (the thickness above a tenth
  * of the radial span), "large_deflection" (the largest |w| above a quarter
- * of the thickness), "rounding" (a large rounding error); NULL past the
- * last. Later versions add codes. */
+ * of the thickness), "rounding" (a large rounding error), "not_accurate"
+ * (since 1.3: the numerical solver's refusal); NULL past the last. Later
+ * versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);
 

@@ -636,9 +636,25 @@ struct Pass {
     double terms[kQuantities];
 };
 
+// Why a sweep failed, in the plate's terms: a foundation's parts grow as
+// exp(r / (sqrt 2 l)), l = (D/k)^(1/4).
+std::string foundation_clause(const NumericalPlate& p) {
+    if (!(p.foundation > 0)) return std::string();
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  " (the foundation is too stiff for the plate: the outer radius is %.3g times "
+                  "the length (D/k)^(1/4))",
+                  std::pow(p.foundation, 0.25));
+    return text;
+}
+
+std::string integration_failure(const NumericalPlate& p) {
+    return "the integration did not reach its tolerance" + foundation_clause(p);
+}
+
 bool solve_pass(const PlateSpec& spec, const NumericalPlate& p, const CentreSeries& series,
                 double tolerance, const std::vector<double>& radii,
-                std::vector<SampleParts>& samples, Pass& pass) {
+                std::vector<SampleParts>& samples, Pass& pass, std::string& why) {
     ListStops stops{&radii, 0};
     samples.clear();
     auto keep = [&](double x, std::size_t piece, const Part* parts) {
@@ -648,8 +664,14 @@ bool solve_pass(const PlateSpec& spec, const NumericalPlate& p, const CentreSeri
     };
     State end{};
     pass.steps = 0;
-    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps)) return false;
-    if (!amounts_of(spec, p, series, end, pass.amount, pass.count)) return false;
+    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps)) {
+        why = integration_failure(p);
+        return false;
+    }
+    if (!amounts_of(spec, p, series, end, pass.amount, pass.count)) {
+        why = "the edge conditions do not fix a solution";
+        return false;
+    }
     pass.foundation = end[kParticular * kComponents + kF];
     for (int c = 0; c < pass.count; ++c)
         pass.foundation += pass.amount[c] * end[static_cast<std::size_t>(c * kComponents + kF)];
@@ -704,13 +726,9 @@ bool solve_numerical(const PlateSpec& spec, NumericalSolution& s, std::string& w
     std::vector<SampleParts> samples;
     samples.reserve(radii.size() + p.pieces.size());
     Pass fine{}, loose{};
-    if (!solve_pass(spec, p, series, kTolerance, radii, samples, fine) ||
-        !solve_pass(spec, p, series, kLooseTolerance, radii, samples, loose) ||
-        fine.values.size() != loose.values.size()) {
-        why = "the integration did not reach its tolerance, or the edge conditions do not fix a "
-              "solution";
+    if (!solve_pass(spec, p, series, kTolerance, radii, samples, fine, why) ||
+        !solve_pass(spec, p, series, kLooseTolerance, radii, samples, loose, why))
         return false;
-    }
     const std::vector<std::array<double, kQuantities>>& given = fine.values;
     const std::vector<std::array<double, kQuantities>>& looser = loose.values;
     const double* terms = fine.terms;
@@ -758,6 +776,7 @@ bool solve_numerical(const PlateSpec& spec, NumericalSolution& s, std::string& w
                       "values: refused",
                       estimate, limit);
         why = text;
+        why += foundation_clause(p);
         return false;
     }
     return true;
