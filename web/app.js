@@ -483,7 +483,9 @@
     const params = [];
     for (const element of caseFields()) {
       const entry = element.closest(".entry");
-      if (element.value !== "" || element.tagName === "SELECT" ||
+      // A choice whose default is "" (the theory, the method) stays out.
+      if (element.value !== "" ||
+          (element.tagName === "SELECT" && element.options[0].value !== "") ||
           (entry && entry.querySelector("[data-field]") === element)) {
         params.push(`${element.dataset.key}=${encodeURIComponent(element.value)}`);
       }
@@ -655,12 +657,29 @@
       // The edge moment too, at full precision.
       list.lastElementChild.dataset.moment = String(s[`${edge}_moment`]);
     }
-    summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)} against ` +
-             `the total load ${format(s.total_load)} (residual ${s.balance_residual.toPrecision(2)})`,
+    if (s.stress_shear_max !== undefined) {
+      summaryItem(list, "Largest shear stress (1.5 Q/h)",
+                  `${format(s.stress_shear_max)} at r = ${format(s.stress_shear_max_r)}`,
+                  "stress_shear_max", s.stress_shear_max);
+    }
+    const foundation = s.foundation_force !== undefined
+      ? ` and the foundation's ${format(s.foundation_force)}` : "";
+    summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)}` +
+             `${foundation} against the total load ${format(s.total_load)} ` +
+             `(residual ${s.balance_residual.toPrecision(2)})`,
              "balance_residual", s.balance_residual);
+    // A profile, thick theory, a foundation or the method asked for: the
+    // numerical solver, whose estimate is measured.
+    const model = reply.model;
+    const numerical = reply.columns.thickness !== undefined ||
+      model["analysis.theory"] === "thick" || model["analysis.method"] === "numerical" ||
+      (model["foundation.modulus"] ?? 0) !== 0;
     // Where no wider arithmetic exists (WebAssembly's logarithm is double's),
-    // the library claims no rounding estimate: NaN.
-    summaryItem(list, "Error", Number.isNaN(s.error_estimate)
+    // the closed form claims no rounding estimate: NaN.
+    summaryItem(list, "Error", numerical
+      ? `numerical (Runge–Kutta–Fehlberg 7(8)); estimated error ` +
+        `${s.error_estimate.toPrecision(2)} of the largest values`
+      : Number.isNaN(s.error_estimate)
       ? "closed form, no discretisation error; no rounding estimate in this browser"
       : `closed form; estimated rounding error ${s.error_estimate.toPrecision(2)} of the ` +
         "largest values", "error_estimate", s.error_estimate);
