@@ -731,7 +731,41 @@
   }
 
   let caseTimer = 0;
+  // The section the profile's points draw: its faces about the midplane
+  // from the inner to the outer radius, thickness to scale against the
+  // largest (a step is a vertical edge). Nothing until two points are
+  // numbers.
+  function drawSection() {
+    const picture = field("section-picture");
+    const points = [...listOf("thickness").querySelectorAll(".entry")].map((entry) => [
+      Number(entry.querySelector("[data-field=radius]").value.trim() || NaN),
+      Number(entry.querySelector("[data-field=value]").value.trim() || NaN)]);
+    const good = points.filter(([r, h]) => Number.isFinite(r) && Number.isFinite(h) && h > 0);
+    if (good.length < 2 || good.length !== points.length) {
+      picture.replaceChildren();
+      return;
+    }
+    const W = 320, H = 80, pad = 4;
+    const r0 = Math.min(...good.map((p) => p[0])), r1 = Math.max(...good.map((p) => p[0]));
+    const hMax = Math.max(...good.map((p) => p[1]));
+    const x = (r) => pad + (r1 > r0 ? (r - r0) / (r1 - r0) : 0) * (W - 2 * pad);
+    const y = (h, side) => H / 2 + side * (h / hMax) * (H / 2 - pad);
+    const top = good.map(([r, h]) => `${x(r).toFixed(1)},${y(h, -1).toFixed(1)}`);
+    const bottom = good.slice().reverse().map(([r, h]) => `${x(r).toFixed(1)},${y(h, 1).toFixed(1)}`);
+    const ns = "http://www.w3.org/2000/svg";
+    const svg = document.createElementNS(ns, "svg");
+    svg.setAttribute("viewBox", `0 0 ${W} ${H}`);
+    svg.setAttribute("role", "img");
+    svg.setAttribute("aria-label", "The plate's section from the inner to the outer radius");
+    const section = document.createElementNS(ns, "polygon");
+    section.setAttribute("points", [...top, ...bottom].join(" "));
+    section.setAttribute("class", "section");
+    svg.append(section);
+    picture.replaceChildren(svg);
+  }
+
   function caseChanged() {
+    drawSection();
     showEdgeActions();
     body.dataset.caseState = "editing";
     clearTimeout(caseTimer);
@@ -758,6 +792,7 @@
       const next = entry.nextElementSibling || entry.previousElementSibling;
       entry.remove();
       numberEntries(list);
+      drawSection();
       (next ? next.querySelector("input") : list.querySelector(".add")).focus();
       caseChanged();
     }
@@ -767,6 +802,7 @@
   // Without a case in the link: the shipped example's flange.
   if (!hashToCase()) addEntry(listOf("pressure"), { value: "1.6" });
   showEdgeActions();
+  drawSection();
   computeForm();
   computeCase();
 })();

@@ -645,6 +645,12 @@ try {
         steppedRows.filter((row) => row.split("\t")[0] === "60").length === 2,
         "a stepped thick plate's rows hold the thickness, rotation and shear stress, the step twice",
         steppedRows.slice(0, 2).join(" | "));
+  // The section: the four points along the top face and back along the
+  // bottom one, the step a vertical edge at the same x.
+  const section = (await stepped.getAttribute("#section-picture polygon", "points") || "")
+    .split(" ").map((p) => p.split(",").map(Number));
+  check(section.length === 8 && section[1][0] === section[2][0] && section[1][1] < section[2][1],
+        "the profile's section is drawn, the step a vertical edge", JSON.stringify(section));
   check((await stepped.textContent("#case-summary")).includes("numerical") &&
         (await stepped.textContent("#case-summary")).includes("the foundation's"),
         "its summary names the numerical solver and the foundation's share");
