@@ -53,8 +53,9 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
 }
 
 void print_summary(const CaseFile& file, const platebend_case_summary& m,
-                   const CaseOptions& o) {
-    std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m, file.model.units)
+                   const CaseOptions& o, double foundation_force) {
+    std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m, file.model.units,
+                                 foundation_force)
                    .c_str(),
                stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
@@ -193,7 +194,9 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
                      m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
     const bool stdout_taken = o.csv == "-" || o.plot == "-" || o.report == "-";
-    if (!o.quiet && !stdout_taken) print_summary(file, summary, o);
+    double foundation_force = 0;
+    find_value(result, "foundation_force", foundation_force);
+    if (!o.quiet && !stdout_taken) print_summary(file, summary, o, foundation_force);
     if (!stdout_taken && (!o.quiet || o.allowable > 0 || o.max_deflection > 0))
         print_design(file, summary, result);
 

@@ -91,10 +91,13 @@ enum platebend_status {
                                           where a checked model should give numbers); nothing
                                           was written */
     PLATEBEND_CANCELLED = 14,          /* since 1.2: the options' cancel function asked to stop */
-    PLATEBEND_PRECISION_LOST = 15      /* since 1.3: the general solver's closed forms cancel
+    PLATEBEND_PRECISION_LOST = 15,     /* since 1.3: the general solver's closed forms cancel
                                           beyond what double can resolve (a load against a
                                           held edge within a hair of it): no error estimate
                                           could be vouched for; nothing was written */
+    PLATEBEND_NOT_ACCURATE = 16        /* since 1.3: the numerical solver could not reach its
+                                          stated accuracy and refused; the result's message
+                                          says why */
 };
 
 /* One line for a person; never NULL (an unknown status says so). */
@@ -488,7 +491,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_check(const platebend_model* mo
 /* Solves the model. options may be NULL (the defaults; only keep_rows
  * concerns a model). On PLATEBEND_OK *result holds the solution. When the
  * model is refused (PLATEBEND_INVALID_CASE, PLATEBEND_PLATE_NOT_HELD) *result
- * holds no rows and no values, and its messages are the findings. For
+ * holds no rows and no values, and its messages are the findings; so it does
+ * when the numerical solver refuses (PLATEBEND_NOT_ACCURATE, since 1.3), its
+ * message saying why. For
  * PLATEBEND_INVALID_ARGUMENT and PLATEBEND_OUT_OF_MEMORY *result is NULL. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_solve(const platebend_model* model,
                                                        const platebend_options* options,
@@ -543,8 +548,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
 /* What kind of message i is, for a program to act on: "refused" (a finding
  * of the checks), "no_solution", "not_finite" (PLATEBEND_RESULT_NOT_FINITE), "thick_plate" (the thickness above a tenth
  * of the radial span), "large_deflection" (the largest |w| above a quarter
- * of the thickness), "rounding" (a large rounding error); NULL past the
- * last. Later versions add codes. */
+ * of the thickness), "rounding" (a large rounding error), "not_accurate"
+ * (since 1.3: the numerical solver's refusal); NULL past the last. Later
+ * versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);
 

@@ -62,6 +62,11 @@ const Conversion kConversions[] = {
     {"2e5 N*mm/mm/rad", Quantity::rotational_stiffness, "mm", "N", 2e5, true},
     {"2e5 N.mm/mm", Quantity::rotational_stiffness, "mm", "N", 2e5, true},
     {"1.2e-5 1/K", Quantity::per_temperature, "mm", "N", 1.2e-5, true},
+    // A foundation's modulus: pressure per unit deflection, force / length^3.
+    {"0.05 N/mm^3", Quantity::foundation_modulus, "mm", "N", 0.05, true},
+    {"0.05 N/mm^3", Quantity::foundation_modulus, "m", "N", 5e7, true},
+    {"0.05 MPa/mm", Quantity::foundation_modulus, "mm", "N", 0.05, true},
+    {"50 MN/m^3", Quantity::foundation_modulus, "mm", "N", 0.05, true},
     {"20 K", Quantity::temperature, "mm", "N", 20.0, true},
     {"20 degC", Quantity::temperature, "mm", "N", 20.0, true},
     {"9 degF", Quantity::temperature, "mm", "N", 5.0, false},

@@ -495,7 +495,9 @@
     const params = [];
     for (const element of caseFields()) {
       const entry = element.closest(".entry");
-      if (element.value !== "" || element.tagName === "SELECT" ||
+      // A choice whose default is "" (the theory, the method) stays out.
+      if (element.value !== "" ||
+          (element.tagName === "SELECT" && element.options[0].value !== "") ||
           (entry && entry.querySelector("[data-field]") === element)) {
         params.push(`${element.dataset.key}=${encodeURIComponent(element.value)}`);
       }
@@ -667,12 +669,29 @@
       // The edge moment too, at full precision.
       list.lastElementChild.dataset.moment = String(s[`${edge}_moment`]);
     }
-    summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)} against ` +
-             `the total load ${format(s.total_load)} (residual ${s.balance_residual.toPrecision(2)})`,
+    if (s.stress_shear_max !== undefined) {
+      summaryItem(list, "Largest shear stress (1.5 Q/h)",
+                  `${format(s.stress_shear_max)} at r = ${format(s.stress_shear_max_r)}`,
+                  "stress_shear_max", s.stress_shear_max);
+    }
+    const foundation = s.foundation_force !== undefined
+      ? ` and the foundation's ${format(s.foundation_force)}` : "";
+    summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)}` +
+             `${foundation} against the total load ${format(s.total_load)} ` +
+             `(residual ${s.balance_residual.toPrecision(2)})`,
              "balance_residual", s.balance_residual);
+    // A profile, thick theory, a foundation or the method asked for: the
+    // numerical solver, whose estimate is measured.
+    const model = reply.model;
+    const numerical = reply.columns.thickness !== undefined ||
+      model["analysis.theory"] === "thick" || model["analysis.method"] === "numerical" ||
+      (model["foundation.modulus"] ?? 0) !== 0;
     // Where no wider arithmetic exists (WebAssembly's logarithm is double's),
-    // the library claims no rounding estimate: NaN.
-    summaryItem(list, "Error", Number.isNaN(s.error_estimate)
+    // the closed form claims no rounding estimate: NaN.
+    summaryItem(list, "Error", numerical
+      ? `numerical (Runge–Kutta–Fehlberg 7(8)); estimated error ` +
+        `${s.error_estimate.toPrecision(2)} of the largest values`
+      : Number.isNaN(s.error_estimate)
       ? "closed form, no discretisation error; no rounding estimate in this browser"
       : `closed form; estimated rounding error ${s.error_estimate.toPrecision(2)} of the ` +
         "largest values", "error_estimate", s.error_estimate);
@@ -725,7 +744,41 @@
   }
 
   let caseTimer = 0;
+  // The section the profile's points draw: its faces about the midplane
+  // from the inner to the outer radius, thickness to scale against the
+  // largest (a step is a vertical edge). Nothing until two points are
+  // numbers.
+  function drawSection() {
+    const picture = field("section-picture");
+    const points = [...listOf("thickness").querySelectorAll(".entry")].map((entry) => [
+      Number(entry.querySelector("[data-field=radius]").value.trim() || NaN),
+      Number(entry.querySelector("[data-field=value]").value.trim() || NaN)]);
+    const good = points.filter(([r, h]) => Number.isFinite(r) && Number.isFinite(h) && h > 0);
+    if (good.length < 2 || good.length !== points.length) {
+      picture.replaceChildren();
+      return;
+    }
+    const W = 320, H = 80, pad = 4;
+    const r0 = Math.min(...good.map((p) => p[0])), r1 = Math.max(...good.map((p) => p[0]));
+    const hMax = Math.max(...good.map((p) => p[1]));
+    const x = (r) => pad + (r1 > r0 ? (r - r0) / (r1 - r0) : 0) * (W - 2 * pad);
+    const y = (h, side) => H / 2 + side * (h / hMax) * (H / 2 - pad);
+    const top = good.map(([r, h]) => `${x(r).toFixed(1)},${y(h, -1).toFixed(1)}`);
+    const bottom = good.slice().reverse().map(([r, h]) => `${x(r).toFixed(1)},${y(h, 1).toFixed(1)}`);
+    const ns = "http://www.w3.org/2000/svg";
+    const svg = document.createElementNS(ns, "svg");
+    svg.setAttribute("viewBox", `0 0 ${W} ${H}`);
+    svg.setAttribute("role", "img");
+    svg.setAttribute("aria-label", "The plate's section from the inner to the outer radius");
+    const section = document.createElementNS(ns, "polygon");
+    section.setAttribute("points", [...top, ...bottom].join(" "));
+    section.setAttribute("class", "section");
+    svg.append(section);
+    picture.replaceChildren(svg);
+  }
+
   function caseChanged() {
+    drawSection();
     showEdgeActions();
     body.dataset.caseState = "editing";
     clearTimeout(caseTimer);
@@ -752,6 +805,7 @@
       const next = entry.nextElementSibling || entry.previousElementSibling;
       entry.remove();
       numberEntries(list);
+      drawSection();
       (next ? next.querySelector("input") : list.querySelector(".add")).focus();
       caseChanged();
     }
@@ -761,6 +815,7 @@
   // Without a case in the link: the shipped example's flange.
   if (!hashToCase()) addEntry(listOf("pressure"), { value: "1.6" });
   showEdgeActions();
+  drawSection();
   computeForm();
   computeCase();
 })();

@@ -834,7 +834,8 @@ _KEYWORDS = {"title": "title", "inner_radius": "plate.inner_radius",
              "ring_radius": "load.ring_radius", "divisions": "output.divisions",
              "thermal_expansion": "plate.thermal_expansion",
              "temperature_difference": "temperature.difference",
-             "material": "plate.material"}
+             "material": "plate.material", "theory": "analysis.theory",
+             "method": "analysis.method", "foundation": "foundation.modulus"}
 # Keywords that take a table of keys ({"moment": 20}) and a list of entries.
 _TABLE_KEYWORDS = {"inner_edge": "edge.inner", "outer_edge": "edge.outer", "units": "units",
                    "design": "design"}
@@ -972,6 +973,22 @@ class Model:
     ``rings``
         The ring loads, ``[{"load": P, "radius": r}, ...]``, the total force
         on each circle. The case file's ``[[ring]]``.
+    ``thickness``
+        A number, or a profile ``[[r, h], ...]`` from the inner to the outer
+        radius, linear between points, a radius given twice a step (the
+        list ``thickness``: ``"thickness[0].radius"``, ``"thickness[0].value"``).
+        The result gains the column ``thickness``.
+    ``theory``
+        ``"thin"`` (Kirchhoff, the default) or ``"thick"`` (Mindlin-Reissner,
+        shear factor 5/6): the result gains the columns ``rotation`` and
+        ``stress_shear`` and the values ``stress_shear_max`` (1.5 Q/h) and
+        ``stress_shear_max_r``.
+    ``method``
+        ``"automatic"`` (the closed form where it holds) or ``"numerical"``.
+    ``foundation``
+        A Winkler foundation's modulus, pressure per unit deflection
+        (``"foundation.modulus"``): the result gains ``foundation_force``.
+        A plate on a foundation needs no held edge.
 
     A list given (a keyword, or ``"pressure": [...]`` in ``values``) takes
     the place of the model's list; a table sets only the keys it holds.
@@ -1016,7 +1033,9 @@ class Model:
                  bands: Optional[Sequence[Mapping[str, float]]] = None,
                  rings: Optional[Sequence[Mapping[str, float]]] = None,
                  units: Optional[Mapping[str, str]] = None, material: Optional[str] = None,
-                 design: Optional[Mapping[str, Any]] = None):
+                 design: Optional[Mapping[str, Any]] = None,
+                 theory: Optional[str] = None, method: Optional[str] = None,
+                 foundation: Optional[float] = None):
         self._destroy = _lib.platebend_model_destroy  # still there at interpreter exit
         self._handle = None
         self._revision = 0  # counts the changes: a result's report needs the model it solved
@@ -1031,7 +1050,8 @@ class Model:
                      divisions=divisions, thermal_expansion=thermal_expansion,
                      temperature_difference=temperature_difference, inner_edge=inner_edge,
                      outer_edge=outer_edge, bands=bands, rings=rings, units=units,
-                     material=material, design=design)
+                     material=material, design=design, theory=theory, method=method,
+                     foundation=foundation)
         self.update({} if values is None else values,
                     **{name: value for name, value in given.items() if value is not None})
 
@@ -1240,7 +1260,9 @@ class Model:
         lists: List[tuple] = []
         _flatten("", values, flat, lists)
         for name, value in keywords.items():
-            if name in _KEYWORDS:
+            if name == "thickness" and _is_profile(value):
+                lists.append(("thickness", _profile_entries(value)))
+            elif name in _KEYWORDS:
                 flat.append((_KEYWORDS[name], value))
             elif name in _TABLE_KEYWORDS:
                 if not isinstance(value, collections.abc.Mapping):
@@ -1335,6 +1357,11 @@ class Model:
             for table in tables:
                 node = node.setdefault(table, {})
             node[name] = value
+        # A profile is the case file's [plate] thickness = [[r, h], ...].
+        profile = tree.pop("thickness", None)
+        if profile is not None:
+            tree.setdefault("plate", {})["thickness"] = [
+                [point.get("radius"), point.get("value")] for point in profile]
         return tree
 
     def check(self) -> List[Message]:
@@ -1381,8 +1408,30 @@ def _flatten(prefix: str, values: Any, flat: List[tuple], lists: List[tuple]) ->
             _flatten(key, value, flat, lists)
         elif not prefix and name in MODEL_LISTS and isinstance(value, (list, tuple)):
             lists.append((name, value))
+        elif key == "plate.thickness" and _is_profile(value):
+            lists.append(("thickness", _profile_entries(value)))
         else:
             flat.append((key, value))
+
+
+def _is_profile(value: Any) -> bool:
+    """A thickness profile: a sequence of (radius, thickness) pairs."""
+    return isinstance(value, collections.abc.Sequence) and not isinstance(value, (str, bytes))
+
+
+def _profile_entries(points: Any) -> List[dict]:
+    """``[[r, h], ...]`` as the entries of the model's list ``thickness``."""
+    entries = []
+    for point in points:
+        if isinstance(point, collections.abc.Mapping):
+            entries.append(dict(point))
+            continue
+        if isinstance(point, (str, bytes)) or not isinstance(point, collections.abc.Sequence) \
+                or len(point) != 2:
+            raise TypeError("platebend: a thickness profile is a list of [radius, thickness] "
+                            f"pairs, not {point!r}")
+        entries.append({"radius": point[0], "value": point[1]})
+    return entries
 
 
 class ModelResult:

@@ -373,3 +373,56 @@ def test_a_report_needs_the_model_as_it_was_solved(tmp_path):
     with pytest.raises(ValueError, match="closed"):
         fresh.report(tmp_path / "calc.html")
     assert not (tmp_path / "calc.html").exists()
+
+
+def test_profile_theory_and_foundation_by_keyword_and_by_case_file():
+    keywords = dict(inner_radius=20, outer_radius=100, youngs_modulus=200000, poisson_ratio=0.3,
+                    inner="free", outer="simply-supported", pressure=0.1, divisions=8,
+                    thickness=[[20, 16], [60, 16], [60, 8], [100, 6]], theory="thick",
+                    foundation=0.01)
+    model = platebend.Model(**keywords)
+    assert model["thickness[2].value"] == 8
+    assert model["analysis.theory"] == "thick"
+    result = model.solve()
+    # A step gives two rows; thick theory its rotation and shear stress.
+    assert result.row_count == 10
+    assert list(result.columns["thickness"][4:6]) == [16, 8]
+    assert {"rotation", "stress_shear"} <= set(result.columns)
+    tau = result.columns["stress_shear"]
+    assert result.values["stress_shear_max"] == pytest.approx(1.5 * abs(tau).max(), rel=1e-15)
+    assert result.values["foundation_force"] > 0
+    text = """
+[plate]
+inner_radius = 20
+outer_radius = 100
+thickness = [[20, 16], [60, 16], [60, 8], [100, 6]]
+youngs_modulus = 200000
+poisson_ratio = 0.3
+[support]
+inner = "free"
+outer = "simply-supported"
+[load]
+pressure = 0.1
+[output]
+divisions = 8
+[analysis]
+theory = "thick"
+[foundation]
+modulus = 0.01
+"""
+    from_file = platebend.Model.from_text(text).solve()
+    for name, column in result.columns.items():
+        np.testing.assert_array_equal(from_file.columns[name], column)
+    # The nested form is the case file's: the profile under [plate].
+    nested = model.to_dict(nested=True)
+    assert nested["plate"]["thickness"] == [[20, 16], [60, 16], [60, 8], [100, 6]]
+    again = platebend.Model.from_dict(nested).solve()
+    np.testing.assert_array_equal(again.columns["w"], result.columns["w"])
+
+
+def test_a_bad_profile_is_refused_by_key():
+    with pytest.raises(platebend.ModelError) as refused:
+        platebend.Model(inner_radius=20, outer_radius=100, youngs_modulus=200000,
+                        poisson_ratio=0.3, inner="free", outer="clamped",
+                        thickness=[[30, 10], [100, 8]]).solve()
+    assert any(f.key == "thickness[0].radius" for f in refused.value.findings)

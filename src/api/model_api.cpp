@@ -198,18 +198,29 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_get_text(const platebend_model*
         case kUnitsLength: *value = length_unit_name(m.units.length); return PLATEBEND_OK;
         case kUnitsForce: *value = force_unit_name(m.units.force); return PLATEBEND_OK;
         case kMaterial: *value = m.material.c_str(); return PLATEBEND_OK;
+        case kTheory: *value = m.thick ? "thick" : "thin"; return PLATEBEND_OK;
+        case kMethod: *value = m.numerical ? "numerical" : "automatic"; return PLATEBEND_OK;
         default: return PLATEBEND_INVALID_ARGUMENT;
     }
 }
 
 PLATEBEND_API const char* PLATEBEND_CALL platebend_model_key_name(size_t i) {
-    // The single keys, then the lists' fields as "pressure[].value".
+    // The single keys, then the lists' fields as "pressure[].value"; the
+    // keys of 1.3 follow, so that an index names what it named before.
     static const char* const kListKeys[] = {"pressure[].value", "pressure[].value_to",
                                             "pressure[].from",  "pressure[].to",
                                             "ring[].load",      "ring[].radius"};
-    const size_t singles = static_cast<size_t>(kModelKeyCount);
-    if (i < singles) return key_info(static_cast<int>(i)).name;
-    if (i - singles < sizeof kListKeys / sizeof kListKeys[0]) return kListKeys[i - singles];
+    static const char* const kProfileKeys[] = {"thickness[].radius", "thickness[].value"};
+    constexpr size_t kFirstSingles = static_cast<size_t>(kTheory);
+    constexpr size_t kLists = sizeof kListKeys / sizeof kListKeys[0];
+    constexpr size_t kLaterSingles = static_cast<size_t>(kModelKeyCount) - kFirstSingles;
+    if (i < kFirstSingles) return key_info(static_cast<int>(i)).name;
+    i -= kFirstSingles;
+    if (i < kLists) return kListKeys[i];
+    i -= kLists;
+    if (i < kLaterSingles) return key_info(static_cast<int>(kFirstSingles + i)).name;
+    i -= kLaterSingles;
+    if (i < sizeof kProfileKeys / sizeof kProfileKeys[0]) return kProfileKeys[i];
     return nullptr;
 }
 

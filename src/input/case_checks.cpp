@@ -246,6 +246,71 @@ void list_findings(const Model& m, bool radii_ok, std::vector<ModelFinding>& fou
     }
 }
 
+// A thickness profile: points from the inner radius (0 for a solid plate)
+// to the outer one, radii not decreasing and no radius more than twice (a
+// step), a step inside the plate only, every thickness above 0.
+void profile_findings(const Model& m, bool radii_ok, std::vector<ModelFinding>& found) {
+    const std::vector<ListEntry>& points = m.lists[kThicknessList];
+    if (points.empty()) return;
+    const std::string whole = key_info(kThickness).name;
+    if (m.given[kThickness]) {
+        model_error(found, whole, "is given both as a number and as a profile");
+        return;
+    }
+    bool numbers = true;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        for (int f = 0; f < kProfileFieldCount; ++f)
+            numbers = finite_value(found, list_key(kThicknessList, i, f), points[i].value[f]) &&
+                      numbers;
+    if (!numbers) return;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double h = points[i].value[kProfileValue];
+        if (!(h > 0))
+            model_error(found, list_key(kThicknessList, i, kProfileValue),
+                        text_of(h) + " is not positive");
+    }
+    if (points.size() < 2) {
+        model_error(found, whole, "a profile needs at least two points, [radius, thickness] at "
+                                  "the inner and the outer radius");
+        return;
+    }
+    if (!radii_ok) return;
+    const double a = has_inner_edge(m) ? m.values.inner_radius : 0.0, b = m.values.outer_radius;
+    const double first = points.front().value[kProfileRadius];
+    const double last = points.back().value[kProfileRadius];
+    if (first != a)
+        model_error(found, list_key(kThicknessList, 0, kProfileRadius),
+                    text_of(first) + " is not the inner radius " + text_of(a) +
+                        ": a profile starts there");
+    if (last != b)
+        model_error(found, list_key(kThicknessList, points.size() - 1, kProfileRadius),
+                    text_of(last) + " is not the outer radius " + text_of(b) +
+                        ": a profile ends there");
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double r = points[i].value[kProfileRadius];
+        const double before = points[i - 1].value[kProfileRadius];
+        const std::string key = list_key(kThicknessList, i, kProfileRadius);
+        if (r < before) {
+            model_error(found, key, text_of(r) + " is less than the radius before it " +
+                                        text_of(before) + ": the radii may not decrease");
+        } else if (r == before && (r == a || r == b)) {
+            model_error(found, key, text_of(r) + " is given twice at the plate's edge: a step "
+                                                 "is inside the plate only");
+        } else if (r == before && i >= 2 && points[i - 2].value[kProfileRadius] == r) {
+            model_error(found, key, text_of(r) + " is given three times: a step is one radius "
+                                                 "given twice");
+        }
+    }
+}
+
+// The analysis: a foundation modulus finite and not negative.
+void analysis_findings(const Model& m, std::vector<ModelFinding>& found) {
+    if (!m.given[kFoundationModulus]) return;
+    const std::string name = key_info(kFoundationModulus).name;
+    if (finite_value(found, name, m.foundation) && !(m.foundation >= 0))
+        model_error(found, name, text_of(m.foundation) + " is negative");
+}
+
 // The limits of a design check: positive numbers, and a safety factor has
 // a yield strength to divide.
 void design_findings(const Model& m, std::vector<ModelFinding>& found) {
@@ -266,7 +331,8 @@ void design_findings(const Model& m, std::vector<ModelFinding>& found) {
 std::vector<ModelFinding> missing_findings(const Model& m) {
     std::vector<ModelFinding> found;
     for (int k = 0; k < kModelKeyCount; ++k) {
-        const bool needed = key_info(k).required && (k != kInnerSupport || has_inner_edge(m));
+        const bool needed = key_info(k).required && (k != kInnerSupport || has_inner_edge(m)) &&
+                            (k != kThickness || !has_profile(m));
         if (needed && !m.given[k])
             found.push_back(ModelFinding{key_info(k).name, missing_text(k), PLATEBEND_INVALID_CASE});
     }
@@ -305,6 +371,10 @@ std::vector<ModelFinding> range_findings(const Model& m) {
     bool radii_ok = true;
     for (const CaseFinding& f : check_case(case_of(m), given)) {
         const std::string bare = f.key;
+        // A foundation holds a plate whose edges do not; a profile's
+        // thicknesses are checked as its points.
+        if (f.status == PLATEBEND_PLATE_NOT_HELD && m.foundation > 0) continue;
+        if (bare == "thickness" && has_profile(m)) continue;
         if (bare == "support") {
             found.push_back(ModelFinding{"", f.text, f.status});
             continue;
@@ -326,6 +396,8 @@ std::vector<ModelFinding> range_findings(const Model& m) {
     edge_findings(m, found);
     thermal_findings(m, found);
     list_findings(m, radii_ok, found);
+    profile_findings(m, radii_ok, found);
+    analysis_findings(m, found);
     design_findings(m, found);
     // A refusal for "not held" comes last: a value out of range says more.
     std::stable_partition(found.begin(), found.end(), [](const ModelFinding& f) {

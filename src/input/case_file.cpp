@@ -255,6 +255,46 @@ public:
         }
     }
 
+    // [plate] thickness as a profile: [[r, h], ...], each point a radius and
+    // a thickness (numbers, or texts with units). True when the key holds
+    // an array (read or refused), false for anything else.
+    bool profile(const toml::table& root, Model& m) {
+        const std::string name = key_info(kThickness).name;
+        const toml::node* node = root.at_path(name).node();
+        if (node == nullptr || !node->is_array()) return false;
+        remember(name, line_of(*node));
+        const toml::array& points = *node->as_array();
+        if (points.empty()) {
+            error(line_of(*node), name, "is an empty profile: [[radius, thickness], ...] from the "
+                                        "inner to the outer radius");
+            refused_.insert(name);
+            return true;
+        }
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const toml::array* point = points[i].as_array();
+            const int line = line_of(points[i]);
+            if (point == nullptr || point->size() != 2) {
+                error(line, name, "point " + std::to_string(i) +
+                                      " is not a pair [radius, thickness]");
+                refused_.insert(name);
+                continue;
+            }
+            add_entry(m, kThicknessList);
+            const std::size_t index = m.lists[kThicknessList].size() - 1;
+            for (int f = 0; f < kProfileFieldCount; ++f) {
+                const std::string field = list_key(kThicknessList, index, f);
+                double value = 0;
+                if (number(point->get(static_cast<std::size_t>(f)), field, Quantity::length, m,
+                           value))
+                    set_list_number(m, kThicknessList, index, f, value);
+                else
+                    refused_.insert(field);
+                remember(field, line);
+            }
+        }
+        return true;
+    }
+
     // The entries of [[pressure]] or [[ring]], in their order.
     void list(const toml::table& root, int list, Model& m) {
         const toml::array* entries = root[list_name(list)].as_array();
@@ -341,7 +381,7 @@ void check_table_keys(const toml::table& table, const std::string& name, int lis
 
 int list_of(const std::string& name) {
     for (int l = 0; l < kModelListCount; ++l)
-        if (name == list_name(l)) return l;
+        if (l != kThicknessList && name == list_name(l)) return l;
     return -1;
 }
 
@@ -381,8 +421,8 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
         if (!is_known_table(name)) {
             reader.error(line, name, "is not a key of a case file (title, [units], [plate], "
                                      "[support], [load], [[pressure]], [[ring]], [edge.inner], "
-                                     "[edge.outer], [temperature], [design], "
-                                     "[materials.NAME], [output])");
+                                     "[edge.outer], [temperature], [design], [analysis], "
+                                     "[foundation], [materials.NAME], [output])");
             continue;
         }
         reader.remember(name, line);
@@ -491,11 +531,17 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
             reader.divisions(root, m);
         } else if (key_info(k).type == KeyType::support) {
             reader.support(root, k, m);
+        } else if (k == kThickness && reader.profile(root, m)) {
+            continue;
         } else if (key_info(k).type == KeyType::number) {
             reader.scalar(root, k, m);
+        } else if (k == kTheory || k == kMethod) {
+            reader.name(root, k, m);
         }
     }
-    for (int list = 0; list < kModelListCount; ++list) reader.list(root, list, m);
+    // The profile is [plate] thickness, not a list of tables of its own.
+    for (int list = 0; list < kModelListCount; ++list)
+        if (list != kThicknessList) reader.list(root, list, m);
     reader.name(root, kMaterial, m);
     for (const ModelFinding& f : missing_findings(m)) reader.finding(f);
     if (!errors.empty()) {

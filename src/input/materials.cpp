@@ -193,6 +193,11 @@ bool set_model_text(Model& m, const std::string& key, const std::string& value,
         case KeyType::name:
             if (k == kMaterial) return apply_material(m, value, why);
             if (set_text(m, k, value)) return true;
+            if (k == kTheory || k == kMethod) {
+                why = "\"" + value + "\" is not one of " +
+                      (k == kTheory ? "thin, thick" : "automatic, numerical");
+                return false;
+            }
             if (m.units_in_use &&
                 (k == kUnitsLength ? find_length_unit(value) : find_force_unit(value)) >= 0) {
                 why = "the units cannot change once values were converted into them";

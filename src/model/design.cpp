@@ -63,12 +63,16 @@ bool scales_with_load(const PlateSpec& p) {
 bool scales_with_thickness(const PlateSpec& p) {
     // A spring's stiffness stays as the plate's grows: the share of the
     // moment it takes changes.
+    // Neither does a foundation's stiffness, nor the shear stiffness of a
+    // thick plate, which grows as h, not h^3.
     return scales_with_load(p) && p.inner.support != PLATEBEND_ELASTIC &&
-           p.outer.support != PLATEBEND_ELASTIC;
+           p.outer.support != PLATEBEND_ELASTIC && !p.thick && p.foundation == 0;
 }
 
 PlateSpec with_thickness_factor(PlateSpec p, double t) {
+    // A profile keeps its shape: `thickness` is its largest.
     p.thickness *= t;
+    for (ThicknessPoint& point : p.profile) point.thickness *= t;
     return p;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "model/model.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,9 @@ constexpr KeyInfo kKeys[kModelKeyCount] = {
     {"design.safety_factor", KeyType::number, false},
     {"design.allowable_stress", KeyType::number, false},
     {"design.max_deflection", KeyType::number, false},
+    {"analysis.theory", KeyType::name, false},
+    {"analysis.method", KeyType::name, false},
+    {"foundation.modulus", KeyType::number, false},
 };
 
 constexpr Quantity kKeyQuantities[kModelKeyCount] = {
@@ -57,6 +61,8 @@ constexpr Quantity kKeyQuantities[kModelKeyCount] = {
     Quantity::temperature,
     Quantity::dimensionless,  Quantity::dimensionless, Quantity::dimensionless,
     Quantity::stress,         Quantity::dimensionless, Quantity::stress, Quantity::length,
+    Quantity::dimensionless,  Quantity::dimensionless,  // theory, method
+    Quantity::foundation_modulus,
 };
 
 constexpr const char* kMaterialValueNames[kMaterialValueCount] = {
@@ -67,9 +73,10 @@ constexpr int kMaterialKeys[kMaterialValueCount] = {kYoungsModulus, kPoissonRati
 const char* const kSupportNames[] = {"free", "simply-supported", "clamped", "guided", "elastic"};
 constexpr int kSupportCount = 5;
 
-const char* const kListNames[kModelListCount] = {"pressure", "ring"};
+const char* const kListNames[kModelListCount] = {"pressure", "ring", "thickness"};
 const char* const kBandFields[kBandFieldCount] = {"value", "value_to", "from", "to"};
 const char* const kRingFields[kRingFieldCount] = {"load", "radius"};
+const char* const kProfileFields[kProfileFieldCount] = {"radius", "value"};
 
 template <class M>
 auto number_of(M& m, int key) -> decltype(&m.thermal_expansion) {
@@ -90,6 +97,7 @@ auto number_of(M& m, int key) -> decltype(&m.thermal_expansion) {
         case kSafetyFactor: return &m.design[kDesignSafetyFactor];
         case kAllowableStress: return &m.design[kDesignAllowable];
         case kMaxDeflection: return &m.design[kDesignMaxDeflection];
+        case kFoundationModulus: return &m.foundation;
         default:
             if (key >= kInnerStiffness && key <= kOuterDisplacement) {
                 const int at = key - kInnerStiffness;
@@ -128,22 +136,30 @@ int find_key(const char* name) {
 const char* list_name(int list) { return valid_list(list) ? kListNames[list] : nullptr; }
 
 int list_field_count(int list) {
-    return list == kPressureList ? kBandFieldCount : list == kRingList ? kRingFieldCount : 0;
+    switch (list) {
+        case kPressureList: return kBandFieldCount;
+        case kRingList: return kRingFieldCount;
+        case kThicknessList: return kProfileFieldCount;
+        default: return 0;
+    }
 }
 
 const char* list_field_name(int list, int field) {
     if (field < 0 || field >= list_field_count(list)) return nullptr;
-    return list == kPressureList ? kBandFields[field] : kRingFields[field];
+    if (list == kPressureList) return kBandFields[field];
+    return list == kRingList ? kRingFields[field] : kProfileFields[field];
 }
 
 Quantity list_field_quantity(int list, int field) {
     if (list == kPressureList)
         return field == kBandValue || field == kBandValueTo ? Quantity::stress : Quantity::length;
+    if (list == kThicknessList) return Quantity::length;
     return field == kRingEntryLoad ? Quantity::force : Quantity::length;
 }
 
 bool list_field_required(int list, int field) {
-    return list == kRingList || (list == kPressureList && field == kBandValue);
+    return list == kRingList || list == kThicknessList ||
+           (list == kPressureList && field == kBandValue);
 }
 
 bool parse_list_key(const char* name, int& list, std::size_t& index, int& field) {
@@ -185,14 +201,24 @@ Model empty_model() {
     for (bool& g : m.from_material) g = false;
     for (double& d : m.design) d = 0;
     m.units_in_use = false;
+    m.thick = false;
+    m.numerical = false;
+    m.foundation = 0;
     return m;
 }
+
+bool has_profile(const Model& m) { return !m.lists[kThicknessList].empty(); }
 
 int edge_key(int edge, int action) { return kInnerStiffness + edge * kEdgeActionCount + action; }
 
 platebend_case case_of(const Model& m) {
     platebend_case c = m.values;
     if (!m.given[kPressureFrom]) c.pressure_from = c.inner_radius;
+    if (has_profile(m) && !m.given[kThickness]) {
+        c.thickness = 0;
+        for (const ListEntry& point : m.lists[kThicknessList])
+            c.thickness = std::fmax(c.thickness, point.value[kProfileValue]);
+    }
     return c;
 }
 
@@ -246,6 +272,18 @@ bool set_text(Model& m, int key, const std::string& value) {
         m.given[key] = true;
         return true;
     }
+    if (key == kTheory) {
+        if (value != "thin" && value != "thick") return false;
+        m.thick = value == "thick";
+        m.given[key] = true;
+        return true;
+    }
+    if (key == kMethod) {
+        if (value != "automatic" && value != "numerical") return false;
+        m.numerical = value == "numerical";
+        m.given[key] = true;
+        return true;
+    }
     if (key != kInnerSupport && key != kOuterSupport) return false;
     for (int s = 0; s < kSupportCount; ++s) {
         if (value == kSupportNames[s]) {
@@ -271,6 +309,8 @@ bool unset_key(Model& m, int key) {
             if (m.units_in_use) return false;
             (key == kUnitsLength ? m.units.length : m.units.force) = -1;
             break;
+        case kTheory: m.thick = false; break;
+        case kMethod: m.numerical = false; break;
         case kMaterial:
             m.material.clear();
             for (int v = 0; v < kMaterialValueCount; ++v) {

@@ -49,6 +49,9 @@ enum ModelKey : int {
     kSafetyFactor,
     kAllowableStress,
     kMaxDeflection,
+    kTheory,             // "thin" (Kirchhoff) or "thick" (Mindlin-Reissner)
+    kMethod,             // "automatic" (the closed form where it holds) or "numerical"
+    kFoundationModulus,  // Winkler: pressure per unit deflection
     kModelKeyCount
 };
 
@@ -70,17 +73,19 @@ Quantity key_quantity(int k);
 // The key of that name, or -1.
 int find_key(const char* name);
 
-// The lists: bands of pressure and ring loads, any number of each.
-enum ModelList : int { kPressureList, kRingList, kModelListCount };
+// The lists: bands of pressure and ring loads, any number of each, and the
+// points of a thickness profile ([plate] thickness = [[r, h], ...]).
+enum ModelList : int { kPressureList, kRingList, kThicknessList, kModelListCount };
 
 // The fields of a list's entries, in the case file's order.
 enum BandField : int { kBandValue, kBandValueTo, kBandFrom, kBandTo, kBandFieldCount };
 enum RingField : int { kRingEntryLoad, kRingEntryRadius, kRingFieldCount };
+enum ProfileField : int { kProfileRadius, kProfileValue, kProfileFieldCount };
 
-// "pressure", "ring".
+// "pressure", "ring", "thickness".
 const char* list_name(int list);
 int list_field_count(int list);
-// "value", "value_to", "from", "to"; "load", "radius".
+// "value", "value_to", "from", "to"; "load", "radius"; "radius", "value".
 const char* list_field_name(int list, int field);
 // Whether an entry must have the field (a band's value; a ring's both).
 bool list_field_required(int list, int field);
@@ -145,7 +150,14 @@ struct Model {
     std::vector<Material> materials;  // the case's own, before the library's
     bool from_material[kModelKeyCount];  // given by the material, not by a key
     double design[kDesignLimitCount];
+    bool thick;         // analysis.theory = "thick"
+    bool numerical;     // analysis.method = "numerical"
+    double foundation;  // foundation.modulus, 0 for none
 };
+
+// Whether the model has a thickness profile (then plate.thickness is not
+// needed: the profile's largest thickness stands for it).
+bool has_profile(const Model& m);
 
 // A model with nothing set.
 Model empty_model();

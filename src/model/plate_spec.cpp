@@ -44,6 +44,12 @@ PlateSpec spec_of(const Model& m) {
     }
     for (const ListEntry& ring : m.lists[kRingList])
         p.rings.push_back(RingLoad{ring.value[kRingEntryRadius], ring.value[kRingEntryLoad]});
+    // A solid plate's profile starts at its centre.
+    for (const ListEntry& point : m.lists[kThicknessList])
+        p.profile.push_back(ThicknessPoint{point.value[kProfileRadius], point.value[kProfileValue]});
+    p.thick = m.thick;
+    p.numerical = m.numerical;
+    p.foundation = m.foundation;
     return p;
 }
 

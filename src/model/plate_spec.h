@@ -31,6 +31,12 @@ struct EdgeSpec {
     double displacement;  // imposed w
 };
 
+// One point of a thickness profile; h is linear between points, and a
+// radius given twice is a step.
+struct ThicknessPoint {
+    double radius, thickness;
+};
+
 struct PlateSpec {
     double inner_radius, outer_radius, thickness, youngs_modulus, poisson_ratio;
     double thermal_expansion;       // alpha
@@ -39,6 +45,11 @@ struct PlateSpec {
     std::vector<BandLoad> bands;
     std::vector<RingLoad> rings;
     std::int32_t divisions;
+    // Beyond the handbook: none of these has a closed form.
+    std::vector<ThicknessPoint> profile;  // empty: `thickness` everywhere
+    bool thick = false;                   // Mindlin-Reissner, shear factor 5/6
+    bool numerical = false;               // the numerical solver even where a closed form serves
+    double foundation = 0;                // Winkler modulus: pressure per unit deflection
 };
 
 // A 1.1 case: its pressure from pressure_from to the rim, its ring load.
@@ -50,5 +61,11 @@ PlateSpec spec_of(const Model& m);
 
 // A solid plate: no hole (its inner support is ignored).
 inline bool is_solid(const PlateSpec& p) { return !(p.inner_radius > 0); }
+
+// Whether the plate needs the numerical solver: the closed form holds only a
+// constant-thickness thin plate without a foundation.
+inline bool needs_numerical(const PlateSpec& p) {
+    return p.numerical || p.thick || p.foundation != 0 || !p.profile.empty();
+}
 
 }  // namespace platebend

@@ -31,6 +31,8 @@ inline const char* status_text(int status) {
         case PLATEBEND_PRECISION_LOST:
             return "rounding leaves a quantity of this plate without digits (its terms cancel "
                    "beyond double's precision); nothing was written";
+        case PLATEBEND_NOT_ACCURATE:
+            return "the numerical solver could not reach its stated accuracy and refused";
         case PLATEBEND_RESULT_NOT_FINITE:
             return "the solution is not finite: the values overflow double (units too large or "
                    "too small?); nothing was written";

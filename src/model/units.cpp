@@ -131,6 +131,7 @@ Dimension dimension_of(Quantity q) {
         case Quantity::rotational_stiffness: return {0, 1, 0, -1};
         case Quantity::per_temperature: return {0, 0, -1, 0};
         case Quantity::temperature: return kTemperature;
+        case Quantity::foundation_modulus: return {-3, 1, 0, 0};
     }
     return {0, 0, 0, 0};
 }
@@ -301,7 +302,8 @@ const char* dimension_words(const Dimension& d) {
     const Quantity named[] = {Quantity::length, Quantity::stress, Quantity::force,
                               Quantity::force_per_length, Quantity::rotation,
                               Quantity::rotational_stiffness, Quantity::per_temperature,
-                              Quantity::temperature, Quantity::dimensionless};
+                              Quantity::temperature, Quantity::foundation_modulus,
+                              Quantity::dimensionless};
     for (Quantity q : named)
         if (same(d, dimension_of(q))) return quantity_words(q);
     return "no plate quantity";
@@ -346,6 +348,7 @@ std::string unit_label(Quantity q, const UnitSystem& system) {
         case Quantity::rotational_stiffness: return f + "*" + l + "/" + l + "/rad";
         case Quantity::per_temperature: return "1/K";
         case Quantity::temperature: return "K";
+        case Quantity::foundation_modulus: return f + "/" + l + "^3";
     }
     return std::string();
 }
@@ -363,6 +366,8 @@ const char* quantity_words(Quantity q) {
             return "a moment per unit length per radian (N*mm/mm/rad, ...)";
         case Quantity::per_temperature: return "a thermal expansion (1/K)";
         case Quantity::temperature: return "a temperature difference (K, degC)";
+        case Quantity::foundation_modulus:
+            return "a foundation modulus, pressure per unit deflection (N/mm^3, MPa/mm, ...)";
     }
     return "";
 }

@@ -29,6 +29,7 @@ enum class Quantity {
     rotational_stiffness,  // moment per unit length per radian
     per_temperature,   // thermal expansion: 1/K
     temperature,       // a temperature difference: K (a difference in degC)
+    foundation_modulus,  // Winkler: pressure per unit deflection, force / length^3
 };
 
 // The declared system: indices into the library's length and force units,

@@ -15,7 +15,7 @@ const char kCaseCsvHeader[] = "r,w,slope,moment_r,moment_t,shear,stress_r,stress
 namespace {
 
 // A shortest round-trip double takes at most 24 characters ("-2.2250738585072014e-308").
-constexpr std::size_t kMaxCsvRow = 10 * 25 + 1;
+constexpr std::size_t kMaxCsvRow = kMaxCsvFields * 25 + 1;
 
 char* append_number(char* out, double v) { return shortest_chars(out, out + 25, v); }
 
@@ -48,6 +48,19 @@ bool csv_begin(CsvWriter& w, const TableSink& sink) {
 
 bool csv_begin_case(CsvWriter& w, const TableSink& sink) {
     return begin_with(w, sink, kCaseCsvHeader, sizeof kCaseCsvHeader - 1);
+}
+
+bool csv_begin_columns(CsvWriter& w, const TableSink& sink, const std::vector<const char*>& names) {
+    std::string header;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        header += names[i];
+        header += i + 1 < names.size() ? ',' : '\n';
+    }
+    return begin_with(w, sink, header.data(), header.size());
+}
+
+void csv_fields(CsvWriter& w, const double* fields, int count) {
+    append_fields(w, fields, count < kMaxCsvFields ? count : kMaxCsvFields);
 }
 
 void csv_case_row(CsvWriter& w, const platebend_case_row& row) {

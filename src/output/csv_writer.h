@@ -3,6 +3,9 @@
 // quantities, each the shortest text that reads back as the same double.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "model/plate.h"
 #include "output/table_writer.h"
 
@@ -32,5 +35,11 @@ void csv_case_row(CsvWriter& w, const platebend_case_row& row);
 
 // Hands the rest to the sink; true if every write succeeded.
 bool csv_finish(CsvWriter& w);
+
+// A header of the given column names, and rows of that many fields (at
+// most kMaxCsvFields): a general plate with the numerical solver's columns.
+constexpr int kMaxCsvFields = 16;
+bool csv_begin_columns(CsvWriter& w, const TableSink& sink, const std::vector<const char*>& names);
+void csv_fields(CsvWriter& w, const double* fields, int count);
 
 }  // namespace platebend

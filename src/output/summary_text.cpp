@@ -68,15 +68,30 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
     return text;
 }
 
+std::string profile_words(const PlateSpec& c) {
+    if (c.profile.empty()) return "h = " + sig6(c.thickness);
+    std::string words = "h profile";
+    for (const ThicknessPoint& p : c.profile)
+        words += " (" + sig6(p.radius) + ", " + sig6(p.thickness) + ")";
+    return words;
+}
+
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
-                              const platebend_case_summary& m, const UnitSystem& units) {
+                              const platebend_case_summary& m, const UnitSystem& units,
+                              double foundation_force) {
     std::string text;
     if (!title.empty()) appendf(text, "case:        %s\n", title.c_str());
-    appendf(text, "plate:       %s, radius %s to %s, h = %s, E = %s, nu = %s, %d divisions\n",
+    appendf(text, "plate:       %s, radius %s to %s, %s, E = %s, nu = %s, %d divisions\n",
             is_solid(c) ? "solid" : "annular", sig6(c.inner_radius).c_str(),
-            sig6(c.outer_radius).c_str(), sig6(c.thickness).c_str(),
+            sig6(c.outer_radius).c_str(), profile_words(c).c_str(),
             sig6(c.youngs_modulus).c_str(), sig6(c.poisson_ratio).c_str(),
             static_cast<int>(c.divisions));
+    if (c.thick || c.foundation != 0)
+        appendf(text, "analysis:    %s%s%s\n",
+                c.thick ? "thick-plate theory (Mindlin-Reissner, shear factor 5/6)"
+                        : "thin-plate theory",
+                c.foundation != 0 ? "; Winkler foundation, modulus " : "",
+                c.foundation != 0 ? sig6(c.foundation).c_str() : "");
     text += units_text(units);
     appendf(text, "supports:    %s\n", case_supports_in_words(c).c_str());
     appendf(text, "loads:       %s\n", case_loads_in_words(c).c_str());
@@ -89,12 +104,25 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
     text += "reactions:   forces against the load\n";
     reaction_line(text, "inner", m.inner);
     reaction_line(text, "outer", m.outer);
-    appendf(text,
-            "balance:     support forces %s against the total load %s (relative residual "
-            "%.2g)\n",
-            sig6(m.inner.force + m.outer.force).c_str(), sig6(m.total_load).c_str(),
-            m.balance_residual);
-    if (std::isnan(m.error_estimate)) {
+    if (c.foundation != 0) {
+        appendf(text,
+                "balance:     support forces %s and the foundation's %s against the total load "
+                "%s (relative residual %.2g)\n",
+                sig6(m.inner.force + m.outer.force).c_str(), sig6(foundation_force).c_str(),
+                sig6(m.total_load).c_str(), m.balance_residual);
+    } else {
+        appendf(text,
+                "balance:     support forces %s against the total load %s (relative residual "
+                "%.2g)\n",
+                sig6(m.inner.force + m.outer.force).c_str(), sig6(m.total_load).c_str(),
+                m.balance_residual);
+    }
+    if (needs_numerical(c)) {
+        appendf(text,
+                "error:       numerical (Runge-Kutta-Fehlberg 7(8), error-controlled); estimated "
+                "error %.2g of the largest values\n",
+                m.error_estimate);
+    } else if (std::isnan(m.error_estimate)) {
         text += "error:       closed form, no discretisation error; no rounding estimate on this "
                 "platform\n";
     } else {

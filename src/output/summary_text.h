@@ -23,8 +23,12 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
 // A general plate's summary: the plate, supports and loads, extremes, the
 // reactions and their balance, the error. `title` is shown as given; the
 // units, where the case declares them, follow the plate.
+// A plate the numerical solver took shows its profile, theory and
+// foundation, the foundation's share of the load (`foundation_force`) and
+// the solver's error estimate.
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
                               const platebend_case_summary& m,
-                              const UnitSystem& units = UnitSystem{});
+                              const UnitSystem& units = UnitSystem{},
+                              double foundation_force = 0);
 
 }  // namespace platebend

@@ -9,6 +9,7 @@
 #include "run/float_environment.h"
 #include "solver/general.h"
 #include "solver/series_tables.h"
+#include "solver/numerical.h"
 
 namespace platebend {
 namespace {
@@ -122,10 +123,111 @@ void for_each_regime_radius(const PlateSpec& c, F f) {
     for (const RingLoad& ring : c.rings) starts(ring.radius);
 }
 
+Wide edge_rings(const PlateSpec& c, double radius) {
+    Wide sum = 0;
+    for (const RingLoad& ring : c.rings)
+        if (ring.radius == radius) sum += static_cast<Wide>(ring.load);
+    return sum;
+}
+
+Wide total_load(const PlateSpec& c) {
+    Wide total = 0;
+    for (const BandLoad& band : c.bands) total += band_total(band);
+    for (const RingLoad& ring : c.rings) total += static_cast<Wide>(ring.load);
+    return total;
+}
+
+// Everything the rows of a numerical solve give the summary.
+struct NumericalWork {
+    const PlateSpec* plate;
+    const CaseRowObserver* observer;
+    const CancelCheck* cancel;
+    platebend_case_summary* summary;
+    PlateOutcome* outcome;
+    std::int64_t index;
+    NumericalValues first, last;
+};
+
+void take_numerical(void* context, const NumericalValues& v) {
+    auto& work = *static_cast<NumericalWork*>(context);
+    const std::int64_t k = work.index++;
+    if (k % 4096 == 4095) check_cancel(work.cancel);
+    if (k == 0) work.first = v;
+    work.last = v;
+    // The face stresses of the local thickness.
+    const double h2 = v.thickness * v.thickness;
+    const double sr = 6 * v.moment_r / h2, st = 6 * v.moment_t / h2;
+    const platebend_case_row row{v.r,  v.w,  v.slope, v.moment_r, v.moment_t, v.shear,
+                                 sr,   st,   std::sqrt(sr * sr - sr * st + st * st)};
+    const RowExtras extras{v.thickness, v.rotation, v.shear / v.thickness};
+    if (work.observer != nullptr) {
+        work.observer->row(work.observer->context, k, row);
+        if (work.observer->extras != nullptr) work.observer->extras(work.observer->context, k, extras);
+    }
+    platebend_case_summary& summary = *work.summary;
+    take_extreme(summary.w, std::fabs(row.w), v.r);
+    take_extreme(summary.stress_r, std::fabs(row.stress_r), v.r);
+    take_extreme(summary.stress_t, std::fabs(row.stress_t), v.r);
+    if (row.stress_eq > summary.stress_eq.value || k == 0) {
+        summary.stress_eq = platebend_extreme{row.stress_eq, v.r};
+        summary.governing = std::fabs(row.stress_t) > std::fabs(row.stress_r) ? 1 : 0;
+    }
+    take_extreme(work.outcome->shear_stress, 1.5 * std::fabs(extras.stress_shear), v.r);
+}
+
+int run_numerical(const PlateSpec& c, const CaseRowObserver* observer,
+                  platebend_case_summary& summary, const CancelCheck* cancel,
+                  PlateOutcome& outcome) {
+    NumericalSolution solution;
+    if (!solve_numerical(c, solution, outcome.refusal)) return PLATEBEND_NOT_ACCURATE;
+    summary = platebend_case_summary{};
+    summary.row_count = outcome.row_count;
+    NumericalWork work{&c, observer, cancel, &summary, &outcome, 0, {}, {}};
+    if (!numerical_rows(c, solution, NumericalSink{take_numerical, &work})) {
+        outcome.refusal = "the integration of the rows did not reach its tolerance";
+        return PLATEBEND_NOT_ACCURATE;
+    }
+    summary.error_estimate = solution.error_estimate;
+    outcome.foundation_force = solution.foundation_force;
+    const Wide b = static_cast<Wide>(c.outer_radius);
+    summary.outer = reaction_at(c.outer, b, true, work.last.shear, work.last.moment_r,
+                                edge_rings(c, c.outer_radius));
+    if (is_solid(c)) {
+        summary.inner = platebend_edge_reaction{-1, 0, 0, 0};
+    } else {
+        summary.inner = reaction_at(c.inner, static_cast<Wide>(c.inner_radius), false,
+                                    work.first.shear, work.first.moment_r,
+                                    edge_rings(c, c.inner_radius));
+    }
+    summary.total_load = static_cast<double>(total_load(c));
+    // The foundation holds the plate too.
+    const double held = summary.inner.force + summary.outer.force + outcome.foundation_force;
+    const double size = std::fmax(std::fmax(std::fabs(summary.inner.force),
+                                            std::fabs(summary.outer.force)),
+                                  std::fmax(std::fabs(summary.total_load),
+                                            std::fabs(outcome.foundation_force)));
+    summary.balance_residual = size > 0 ? std::fabs(held - summary.total_load) / size : 0;
+    return PLATEBEND_OK;
+}
+
 }  // namespace
 
+std::int64_t plate_row_count(const PlateSpec& p) {
+    return static_cast<std::int64_t>(p.divisions) + 1 +
+           static_cast<std::int64_t>(step_radii(p).size());
+}
+
 int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
-              platebend_case_summary& summary, const CancelCheck* cancel, PrecisionLoss* loss) {
+              platebend_case_summary& summary, const CancelCheck* cancel,
+              PlateOutcome* outcome) {
+    PlateOutcome own;
+    PlateOutcome& out = outcome != nullptr ? *outcome : own;
+    out = PlateOutcome{};
+    out.row_count = plate_row_count(c);
+    if (needs_numerical(c)) {
+        out.numerical = true;
+        return run_numerical(c, observer, summary, cancel, out);
+    }
     [[maybe_unused]] const ExtendedPrecisionGuard wide_arithmetic;
     CaseSolution<Wide> wide;
     if (!solve_plate(c, wide)) return PLATEBEND_INTERNAL_ERROR;
@@ -219,7 +321,7 @@ int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
     // number), so no estimate could be vouched for. Refused, naming the
     // quantity.
     if (parts_error > static_cast<Wide>(kNoDigitsLeft)) {
-        if (loss != nullptr) *loss = PrecisionLoss{worst_quantity, static_cast<double>(parts_error)};
+        out.precision_loss = PrecisionLoss{worst_quantity, static_cast<double>(parts_error)};
         return PLATEBEND_PRECISION_LOST;
     }
     // The rows' form is good enough where the comparison leaves it within

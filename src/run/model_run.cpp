@@ -13,6 +13,7 @@
 #include "run/theory_limits.h"
 #include "run/case_run.h"
 #include "run/design.h"
+#include "solver/numerical.h"
 
 namespace platebend {
 namespace {
@@ -26,11 +27,17 @@ struct ModelWork {
     PlotCurves* plot;
     const ModelSinks* sinks;
     Result* result;
+    // The columns of the numerical solver's additions, -1 where the plate
+    // has none; with any, the CSV row waits for them.
+    int thickness_column, rotation_column, shear_stress_column;
+    bool csv_waits;
+    platebend_case_row waiting;
 };
 
 void take_row(void* context, std::int64_t index, const platebend_case_row& row) {
     auto& work = *static_cast<ModelWork*>(context);
-    if (work.csv) csv_case_row(*work.csv, row);
+    if (work.csv && !work.csv_waits) csv_case_row(*work.csv, row);
+    work.waiting = row;
     if (work.plot) plot_point(*work.plot, index, row.r, row.w, row.stress_r, row.stress_t);
     const ModelSinks& sinks = *work.sinks;
     if (sinks.rows != nullptr && index >= 0 && static_cast<std::size_t>(index) < sinks.capacity)
@@ -60,6 +67,26 @@ void take_rows(void* context, std::int64_t first, const platebend_case_row* rows
     std::copy(rows, rows + std::min(n, room), sinks.rows + first);
 }
 
+void take_extras(void* context, std::int64_t index, const RowExtras& extras) {
+    auto& work = *static_cast<ModelWork*>(context);
+    const std::pair<int, double> columns[] = {{work.thickness_column, extras.thickness},
+                                              {work.rotation_column, extras.rotation},
+                                              {work.shear_stress_column, extras.stress_shear}};
+    if (work.csv && work.csv_waits) {
+        const platebend_case_row& r = work.waiting;
+        double fields[kMaxCsvFields] = {r.r,        r.w,        r.slope,    r.moment_r, r.moment_t,
+                                        r.shear,    r.stress_r, r.stress_t, r.stress_eq};
+        int count = static_cast<int>(kCaseColumnCount);
+        for (const auto& [column, value] : columns)
+            if (column >= 0) fields[count++] = value;
+        csv_fields(*work.csv, fields, count);
+    }
+    if (!work.sinks->keep_rows) return;
+    const auto row = static_cast<std::size_t>(index);
+    for (const auto& [column, value] : columns)
+        if (column >= 0) work.result->columns[static_cast<std::size_t>(column)][row] = value;
+}
+
 void take_values(const platebend_case_summary& m, Result& result) {
     const double values[kCaseValueCount] = {
         m.w.value,         m.w.r,           m.stress_eq.value,      m.stress_eq.r,
@@ -83,6 +110,22 @@ void add_design_values(const DesignResult& d, Result& result) {
     for (const std::string* note : {&d.thickness_note, &d.load_note})
         if (!note->empty())
             result.messages.push_back(Message{Severity::warning, 0, "design", *note, "design"});
+}
+
+// What thick-plate theory gives for the largest deflection of a plate that
+// thin theory is asked for, where its thickness calls for the warning.
+ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
+    ThickPlate thick{false, std::nan("")};
+    if (!thick_plate_suspect(c.thickness, c.outer_radius - c.inner_radius)) return thick;
+    PlateSpec as_thick = c;
+    as_thick.thick = true;
+    // Three digits are said: the solve's samples across the plate serve,
+    // without its rows.
+    check_cancel(cancel);
+    NumericalSolution solution;
+    std::string why;
+    if (solve_numerical(as_thick, solution, why)) thick.w_max = solution.w_max;
+    return thick;
 }
 
 }  // namespace
@@ -113,16 +156,31 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         return outcome;
     }
     const PlateSpec c = spec_of(m);
-    result.row_count = static_cast<std::int64_t>(c.divisions) + 1;
-    ModelWork work{nullptr, nullptr, nullptr, &sinks, &result};
+    result.row_count = plate_row_count(c);
+    ModelWork work{nullptr, nullptr, nullptr, &sinks, &result, -1, -1, -1, false, {}};
+    // A profile's thickness at each row; thick theory's rotation and
+    // average shear stress.
+    std::vector<const char*> names(kCaseColumns, kCaseColumns + kCaseColumnCount);
+    if (!c.profile.empty()) {
+        work.thickness_column = static_cast<int>(names.size());
+        names.push_back("thickness");
+    }
+    if (c.thick) {
+        work.rotation_column = static_cast<int>(names.size());
+        names.push_back("rotation");
+        work.shear_stress_column = static_cast<int>(names.size());
+        names.push_back("stress_shear");
+    }
+    work.csv_waits = names.size() > kCaseColumnCount;
     if (sinks.keep_rows) {
-        result.column_names.assign(kCaseColumns, kCaseColumns + kCaseColumnCount);
-        result.columns.assign(kCaseColumnCount,
+        result.column_names = names;
+        result.columns.assign(result.column_names.size(),
                               std::vector<double>(static_cast<std::size_t>(result.row_count)));
     }
     if (sinks.csv != nullptr) {
         work.csv = std::make_unique<CsvWriter>();
-        outcome.csv_ok = csv_begin_case(*work.csv, *sinks.csv);
+        outcome.csv_ok = work.csv_waits ? csv_begin_columns(*work.csv, *sinks.csv, names)
+                                        : csv_begin_case(*work.csv, *sinks.csv);
     }
     if (sinks.curves != nullptr) {
         work.plot = sinks.curves;
@@ -131,10 +189,20 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         work.plot = work.own_plot.get();
     }
     if (work.plot != nullptr) start_plot(*work.plot, result.row_count);
-    const CaseRowObserver observer{take_row, &work, take_rows};
-    PrecisionLoss loss{};
-    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel, &loss);
+    CaseRowObserver observer{take_row, &work};
+    observer.rows = take_rows;
+    observer.extras = take_extras;
+    PlateOutcome plate;
+    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel, &plate);
+    if (result.status == PLATEBEND_NOT_ACCURATE) {
+        result.column_names.clear();
+        result.columns.clear();
+        result.messages.push_back(Message{Severity::error, 0, "", plate.refusal, "not_accurate"});
+        outcome.csv_ok = outcome.plot_ok = false;
+        return outcome;
+    }
     if (result.status == PLATEBEND_PRECISION_LOST) {
+        const PrecisionLoss& loss = plate.precision_loss;
         static const char* const kNames[] = {"w",       "the slope", "M_r",      "M_t",
                                              "Q",       "sigma_r",   "sigma_t",  "sigma_eq"};
         char text[320];
@@ -160,6 +228,16 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         return outcome;
     }
     take_values(outcome.summary, result);
+    if (c.thick) {
+        result.value_names.push_back("stress_shear_max");
+        result.values.push_back(plate.shear_stress.value);
+        result.value_names.push_back("stress_shear_max_r");
+        result.values.push_back(plate.shear_stress.r);
+    }
+    if (c.foundation != 0) {
+        result.value_names.push_back("foundation_force");
+        result.values.push_back(plate.foundation_force);
+    }
     // A checked model whose numbers overflow (a modulus of 1e-308, radii of
     // 1e100) gives infinities or NaN: no result, and no file.
     for (std::size_t i = 0; i < result.values.size(); ++i) {
@@ -179,16 +257,22 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         outcome.csv_ok = outcome.plot_ok = false;
         return outcome;
     }
-    for (const TheoryWarning& w : theory_warnings(c.thickness, c.outer_radius - c.inner_radius,
-                                                  outcome.summary.w.value))
+    for (const TheoryWarning& w :
+         theory_warnings(c.thickness, c.outer_radius - c.inner_radius, outcome.summary.w.value,
+                         c.thick ? ThickPlate{true, 0} : thick_deflection(c, sinks.cancel)))
         result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});
     if (outcome.summary.error_estimate > kErrorWarning) {
         char text[200];
-        std::snprintf(text, sizeof text,
-                      "the estimated rounding error is %.2g of the largest values (the closed "
-                      "forms cancel: a load close beside a held edge, a quantity nearly 0 "
-                      "across the plate?)",
-                      outcome.summary.error_estimate);
+        if (plate.numerical)
+            std::snprintf(text, sizeof text,
+                          "the numerical solution's estimated error is %.2g of the largest values",
+                          outcome.summary.error_estimate);
+        else
+            std::snprintf(text, sizeof text,
+                          "the estimated rounding error is %.2g of the largest values (the closed "
+                          "forms cancel: a load close beside a held edge, a quantity nearly 0 "
+                          "across the plate?)",
+                          outcome.summary.error_estimate);
         result.messages.push_back(Message{Severity::warning, 0, "", text, "rounding"});
     }
     if (has_design(m)) {

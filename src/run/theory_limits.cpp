@@ -19,19 +19,31 @@ std::string about(double v) {
 
 }  // namespace
 
-std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max) {
-    std::vector<TheoryWarning> found;
+bool thick_plate_suspect(double thickness, double span) {
     // An inward or empty span (a seed plate is not checked for one) has no
     // thickness limit to speak of.
     span = std::fabs(span);
-    if (span > 0 && thickness > span / 10) {
+    return span > 0 && thickness > span / 10;
+}
+
+std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max,
+                                           const ThickPlate& thick) {
+    std::vector<TheoryWarning> found;
+    span = std::fabs(span);
+    if (!thick.is_thick && thick_plate_suspect(thickness, span)) {
+        std::string better = "a thick-plate (Mindlin) model fits better";
+        if (std::isfinite(thick.w_max) && w_max != 0) {
+            better = "theory = \"thick\" (Mindlin-Reissner) gives a largest deflection of " +
+                     about(thick.w_max) + ", " + about(100 * (thick.w_max - std::fabs(w_max)) /
+                                                       std::fabs(w_max)) +
+                     " % more than thin theory's";
+        }
         found.push_back(TheoryWarning{
             "plate.thickness",
             "the thickness " + shortest(thickness) + " is more than a tenth of the radial span " +
                 about(span) + " (h/span = " + about(thickness / span) +
                 "): thin-plate theory leaves out the shear deflection (about 4.6 % of a clamped "
-                "disc's at h/a = 0.1, growing as (h/a)^2); a thick-plate (Mindlin) model fits "
-                "better",
+                "disc's at h/a = 0.1, growing as (h/a)^2); " + better,
             "thick_plate"});
     }
     if (std::fabs(w_max) > thickness / 4) {

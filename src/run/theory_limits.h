@@ -3,6 +3,7 @@
 // and door: a warning with its numbers, naming the model that fits better.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,19 @@ struct TheoryWarning {
 // the thickness: the membrane action that small-deflection theory leaves
 // out stiffens the plate (about 3 % at w = h/4, 12 % at h/2 for a clamped
 // plate with held edges).
-std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max);
+// What thick-plate theory says of the same plate: `is_thick` when the plate
+// was solved in it (no thick-plate warning then), else its largest |w|
+// (NaN when not computed).
+struct ThickPlate {
+    bool is_thick;
+    double w_max;
+};
+
+// Whether the thickness is above a tenth of the span.
+bool thick_plate_suspect(double thickness, double span);
+
+std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max,
+                                           const ThickPlate& thick = ThickPlate{
+                                               false, std::numeric_limits<double>::quiet_NaN()});
 
 }  // namespace platebend

@@ -453,6 +453,74 @@ static int print_columns(const char* path) {
     return fflush(stdout) == 0 ? 0 : 1;
 }
 
+/* A stepped annulus in thick theory by the setters: the profile as the list
+ * "thickness", the new keys listed after those of 1.2, the extra columns
+ * and values, and a foundation too stiff for double refused with its
+ * reason. */
+static void test_profile_theory_and_foundation(void) {
+    static const double profile[4][2] = {{20, 16}, {60, 16}, {60, 8}, {100, 6}};
+    platebend_model* m = platebend_model_create();
+    platebend_result* r = NULL;
+    const double* h = NULL;
+    double v = 0;
+    const char *key = NULL, *text = NULL, *name = NULL;
+    size_t i, listed = 0;
+    char field[32];
+    int severity = 0, line = 0;
+    CHECK(m != NULL);
+    if (m == NULL) return;
+    CHECK(platebend_model_set_number(m, "plate.inner_radius", 20) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "plate.outer_radius", 100) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "plate.youngs_modulus", 200000) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "plate.poisson_ratio", 0.3) == PLATEBEND_OK);
+    CHECK(platebend_model_set_text(m, "support.inner", "free") == PLATEBEND_OK);
+    CHECK(platebend_model_set_text(m, "support.outer", "simply-supported") == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "load.pressure", 0.1) == PLATEBEND_OK);
+    CHECK(platebend_model_set_number(m, "output.divisions", 8) == PLATEBEND_OK);
+    for (i = 0; i < 4; ++i) {
+        snprintf(field, sizeof field, "thickness[%u].radius", (unsigned)i);
+        CHECK(platebend_model_set_number(m, field, profile[i][0]) == PLATEBEND_OK);
+        snprintf(field, sizeof field, "thickness[%u].value", (unsigned)i);
+        CHECK(platebend_model_set_number(m, field, profile[i][1]) == PLATEBEND_OK);
+    }
+    CHECK(platebend_model_count(m, "thickness") == 4);
+    CHECK(platebend_model_set_text(m, "analysis.theory", "thick") == PLATEBEND_OK);
+    CHECK(platebend_model_set_text(m, "analysis.theory", "thik") == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_model_get_text(m, "analysis.theory", &text) == PLATEBEND_OK &&
+          strcmp(text, "thick") == 0);
+    /* 1.2's keys keep their indices; the new ones follow. */
+    CHECK(strcmp(platebend_model_key_name(30), "pressure[].value") == 0);
+    for (i = 0; (name = platebend_model_key_name(i)) != NULL; ++i)
+        if (strcmp(name, "foundation.modulus") == 0 || strcmp(name, "thickness[].value") == 0)
+            ++listed;
+    CHECK(listed == 2);
+
+    r = solved(m, NULL);
+    if (r != NULL) {
+        CHECK(platebend_result_row_count(r) == 10); /* the step at 60 twice */
+        h = platebend_result_column(r, "thickness");
+        CHECK(h != NULL && h[4] == 16 && h[5] == 8);
+        CHECK(platebend_result_column(r, "rotation") != NULL);
+        CHECK(platebend_result_column(r, "stress_shear") != NULL);
+        CHECK(platebend_result_value(r, "stress_shear_max", &v) == PLATEBEND_OK && v > 0);
+        platebend_result_destroy(r);
+    }
+
+    CHECK(platebend_model_set_number(m, "foundation.modulus", 1e9) == PLATEBEND_OK);
+    r = NULL;
+    CHECK(platebend_model_solve(m, NULL, &r) == PLATEBEND_NOT_ACCURATE);
+    CHECK(r != NULL);
+    if (r != NULL) {
+        CHECK(platebend_result_message_count(r) == 1);
+        CHECK(platebend_result_message(r, 0, &severity, &line, &key, &text) == PLATEBEND_OK &&
+              severity == PLATEBEND_SEVERITY_ERROR && strstr(text, "foundation is too stiff") != NULL);
+        CHECK(strcmp(platebend_result_message_code(r, 0), "not_accurate") == 0);
+        platebend_result_destroy(r);
+    }
+    CHECK(strstr(platebend_status_text(PLATEBEND_NOT_ACCURATE), "accuracy") != NULL);
+    platebend_model_destroy(m);
+}
+
 int main(int argc, char** argv) {
     char example[4096];
     if (argc == 3 && strcmp(argv[1], "--columns") == 0) return print_columns(argv[2]);
@@ -477,6 +545,7 @@ int main(int argc, char** argv) {
     test_options_sizes();
     test_report(example);
     test_version();
+    test_profile_theory_and_foundation();
     printf("model API test: %s (%d failed checks)\n", failures == 0 ? "passed" : "FAILED", failures);
     return failures == 0 ? 0 : 1;
 }

@@ -206,6 +206,42 @@ divisions = 20
 """
 
 
+class BeyondTheHandbook(Scratch):
+    def test_thick_disc_is_thin_plus_the_shear_deflection(self):
+        # Simply supported, uniform q: Mindlin's w = w_thin + q (a^2 - r^2) / (4 kappa G h),
+        # kappa = 5/6, the rotation the thin slope.
+        q, a, h, e, nu = 0.1, 100.0, 10.0, 206000.0, 0.3
+        d = e * h ** 3 / (12 * (1 - nu ** 2))
+        kgh = 5 / 6 * e / (2 * (1 + nu)) * h
+        done = run(self.write("thick.toml", DISC + '[analysis]\ntheory = "thick"\n'),
+                   "--csv", self.path("thick.csv"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("thick-plate theory", done.stdout)
+        self.assertIn("numerical", done.stdout)
+        with open(self.path("thick.csv")) as f:
+            header = f.readline().strip().split(",")
+            rows = [[float(x) for x in line.split(",")] for line in f]
+        self.assertEqual(header[-2:], ["rotation", "stress_shear"])
+        thin = lambda r: q * (a * a - r * r) * ((5 + nu) * a * a / (1 + nu) - r * r) / (64 * d)
+        exact = [thin(row[0]) + q * (a * a - row[0] ** 2) / (4 * kgh) for row in rows]
+        scale = max(abs(w) for w in exact)
+        for row, w in zip(rows, exact):
+            self.assertLess(abs(row[1] - w), 1e-8 * scale, row[0])
+
+    def test_the_example_stepped_hub(self):
+        hub = os.path.join(os.path.dirname(ARGS.example), "stepped-hub.toml")
+        done = run(hub, "--csv", self.path("hub.csv"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(self.path("hub.csv")) as f:
+            header = f.readline().strip().split(",")
+            rows = [[float(x) for x in line.split(",")] for line in f]
+        self.assertIn("thickness", header)
+        # 19 equally spaced rows, and the step at 40 (a row radius) twice.
+        self.assertEqual(len(rows), 20)
+        at_step = [row for row in rows if row[0] == 40.0]
+        self.assertEqual([row[header.index("thickness")] for row in at_step], [16.0, 8.0])
+
+
 class Units(Scratch):
     def test_values_with_units_give_the_bare_numbers_results(self):
         # The same disc in bare numbers of the declared system (mm, N):

@@ -699,6 +699,42 @@ try {
         "after a failure the case computes again");
   await failing.close();
 
+  // A stepped annulus in thick theory on a foundation, from a link: the
+  // profile's points, the theory and the foundation fields filled, the rows
+  // with the thickness, rotation and shear stress, the step's radius twice.
+  const stepped = await context.newPage();
+  const steppedCase = [
+    "plate.inner_radius=20", "plate.outer_radius=100", "plate.youngs_modulus=200000",
+    "plate.poisson_ratio=0.3", "support.inner=free", "support.outer=simply-supported",
+    "pressure[0].value=0.1", "output.divisions=8", "thickness[0].radius=20",
+    "thickness[0].value=16", "thickness[1].radius=60", "thickness[1].value=16",
+    "thickness[2].radius=60", "thickness[2].value=8", "thickness[3].radius=100",
+    "thickness[3].value=6", "analysis.theory=thick", "foundation.modulus=0.01"].join("&");
+  await stepped.goto(`${page_url}#${steppedCase}`);
+  await stepped.waitForFunction(() => document.body.dataset.caseState === "done", null,
+                                { timeout: 60000 }).catch(() => {});
+  const steppedRows = (await stepped.textContent("#case-table")).trim().split("\n");
+  const steppedHeader = steppedRows[0].split("\t");
+  check(await stepped.inputValue("#point-2-value") === "8" &&
+        await stepped.inputValue("#theory") === "thick" &&
+        await stepped.inputValue("#foundation_modulus") === "0.01",
+        "a link fills the profile's points, the theory and the foundation");
+  check(["thickness", "rotation", "stress_shear"].every((name) => steppedHeader.includes(name)) &&
+        steppedRows.length === 11 &&
+        steppedRows.filter((row) => row.split("\t")[0] === "60").length === 2,
+        "a stepped thick plate's rows hold the thickness, rotation and shear stress, the step twice",
+        steppedRows.slice(0, 2).join(" | "));
+  // The section: the four points along the top face and back along the
+  // bottom one, the step a vertical edge at the same x.
+  const section = (await stepped.getAttribute("#section-picture polygon", "points") || "")
+    .split(" ").map((p) => p.split(",").map(Number));
+  check(section.length === 8 && section[1][0] === section[2][0] && section[1][1] < section[2][1],
+        "the profile's section is drawn, the step a vertical edge", JSON.stringify(section));
+  check((await stepped.textContent("#case-summary")).includes("numerical") &&
+        (await stepped.textContent("#case-summary")).includes("the foundation's"),
+        "its summary names the numerical solver and the foundation's share");
+  await stepped.close();
+
   if (args.screenshot) {
     await page.screenshot({ path: args.screenshot, fullPage: true });
     console.log(`screenshot: ${args.screenshot}`);

@@ -1,0 +1,835 @@
+// SPDX-License-Identifier: MIT
+#include "solver/numerical.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <boost/numeric/odeint/stepper/controlled_runge_kutta.hpp>
+#include <boost/numeric/odeint/stepper/runge_kutta_fehlberg78.hpp>
+
+#include "model/plate_case.h"
+#include "solver/general.h"
+
+namespace platebend {
+namespace {
+
+namespace odeint = boost::numeric::odeint;
+
+constexpr double kPiD = 3.14159265358979323846;
+constexpr double kShearFactor = 5.0 / 6.0;
+
+// Five parts (four homogeneous, the particular last) of five components.
+constexpr int kParts = 5;
+constexpr int kComponents = 5;
+constexpr int kParticular = 4;
+enum Component { kW, kPsi, kM, kV, kF };
+using State = std::array<double, kParts * kComponents>;
+
+// The tolerance of the solution given, and the looser one whose difference
+// from it estimates the error.
+constexpr double kTolerance = 1e-13;
+constexpr double kLooseTolerance = 1e-11;
+// A step that fails this often in a row, or a solve of this many steps, is
+// beyond the stepper: refused.
+constexpr int kMaxFailures = 200;
+constexpr std::int64_t kMaxSteps = 20000000;
+
+// The series at the centre: its terms, and the largest share of the sum its
+// last terms may hold at the radius where it hands over.
+constexpr int kSeriesTerms = 64;
+constexpr double kSeriesTail = 1e-18;
+
+// The quantities compared for the error estimate.
+constexpr int kQuantities = 6;  // w, slope, rotation, Mr, Mt, Q
+
+// One part's values at a radius, with psi / x and V / x (their limits at
+// the centre).
+struct Part {
+    double y[kComponents];
+    double psi_x, v_x;
+};
+
+struct PieceSystem {
+    double nu, h0, h1, q0, q1, thermal, shear, foundation;
+
+    void operator()(const State& y, State& dy, double x) const {
+        // The reciprocals once for all five parts: divisions are the cost of
+        // this loop.
+        const double hs = h0 + h1 * x;
+        const double d = hs * hs * hs;
+        const double inv_x = 1 / x, inv_d = 1 / d;
+        const double s = shear / hs;
+        const double q = q0 + q1 * x;
+        const double t = thermal / hs;
+        const double bend = d * (1 - nu * nu);
+        for (int c = 0; c < kParts; ++c) {
+            const double* u = &y[static_cast<std::size_t>(c * kComponents)];
+            double* du = &dy[static_cast<std::size_t>(c * kComponents)];
+            const bool particular = c == kParticular;
+            const double tc = particular ? t : 0.0;
+            const double psi_x = u[kPsi] * inv_x;
+            const double v_x = u[kV] * inv_x;
+            du[kW] = u[kPsi] + s * v_x;
+            du[kPsi] = -u[kM] * inv_d - nu * psi_x - tc;
+            const double mt = nu * u[kM] - bend * psi_x - (1 - nu) * d * tc;
+            du[kM] = (mt + u[kV] - u[kM]) * inv_x;
+            const double bedding = foundation * u[kW];
+            du[kV] = -((particular ? q : 0.0) - bedding) * x;
+            du[kF] = bedding * x;
+        }
+    }
+};
+
+PieceSystem system_of(const NumericalPlate& p, const NumericalPiece& piece) {
+    return PieceSystem{p.nu,      piece.h0, piece.h1, piece.q0, piece.q1,
+                       p.thermal, p.shear,  p.foundation};
+}
+
+Part part_of(const State& y, int c, double x) {
+    Part part;
+    for (int k = 0; k < kComponents; ++k) part.y[k] = y[static_cast<std::size_t>(c * kComponents + k)];
+    part.psi_x = part.y[kPsi] / x;
+    part.v_x = part.y[kV] / x;
+    return part;
+}
+
+// The regular parts at the centre of a solid plate as power series in x:
+// w = sum w_n x^n and so on, from the recurrences of the equations times x
+// (see the header); the two free coefficients are w_0 and Mr_0.
+struct SeriesPart {
+    double w[kSeriesTerms + 2], psi[kSeriesTerms + 2], m[kSeriesTerms + 2],
+        v[kSeriesTerms + 2], f[kSeriesTerms + 2];
+};
+
+struct CentreSeries {
+    SeriesPart part[3];  // w_0 = 1; Mr_0 = 1; the particular part
+};
+
+// The coefficients of 1 / (h0 + h1 x)^power, power 1 or 3.
+void reciprocal_series(double h0, double h1, int power, double out[kSeriesTerms + 2]) {
+    const double ratio = -h1 / h0;
+    double r = 1.0 / (power == 3 ? h0 * h0 * h0 : h0);
+    for (int n = 0; n < kSeriesTerms + 2; ++n) {
+        // (n + 2)(n + 1) / 2 for the cube, 1 for the first power.
+        const double binomial = power == 3 ? (n + 2.0) * (n + 1.0) / 2.0 : 1.0;
+        out[n] = binomial * r;
+        r *= ratio;
+    }
+}
+
+void series_part(const NumericalPlate& p, const NumericalPiece& piece, double w0, double m0,
+                 bool particular, SeriesPart& s) {
+    const double nu = p.nu;
+    const double h0 = piece.h0, h1 = piece.h1;
+    const double d[4] = {h0 * h0 * h0, 3 * h0 * h0 * h1, 3 * h0 * h1 * h1, h1 * h1 * h1};
+    double a[kSeriesTerms + 2], inv_h[kSeriesTerms + 2];
+    reciprocal_series(h0, h1, 3, a);
+    reciprocal_series(h0, h1, 1, inv_h);
+    const double tc = particular ? p.thermal : 0.0;
+    // d kT = thermal h^2 (in units of href).
+    const double dt[3] = {tc * h0 * h0, 2 * tc * h0 * h1, tc * h1 * h1};
+    auto thermal = [&](int n) { return tc * inv_h[n]; };
+    auto d_thermal = [&](int n) { return n < 3 ? dt[n] : 0.0; };
+    auto load = [&](int n) {
+        if (!particular) return 0.0;
+        return n == 0 ? piece.q0 : n == 1 ? piece.q1 : 0.0;
+    };
+    for (int n = 0; n < kSeriesTerms + 2; ++n) s.w[n] = s.psi[n] = s.m[n] = s.v[n] = s.f[n] = 0;
+    s.w[0] = w0;
+    s.m[0] = m0;
+    s.psi[1] = -(a[0] * m0 + thermal(0)) / (1 + nu);
+    for (int n = 1; n <= kSeriesTerms; ++n) {
+        if (n >= 2) {
+            s.v[n] = -(load(n - 2) - p.foundation * s.w[n - 2]) / n;
+            s.f[n] = p.foundation * s.w[n - 2] / n;
+        }
+        double shear = 0;
+        for (int j = 0; j <= n - 1; ++j) shear += inv_h[j] * s.v[n - j];
+        s.w[n] = (s.psi[n - 1] + p.shear * shear) / n;
+        double pm = thermal(n);
+        for (int j = 1; j <= n; ++j) pm += a[j] * s.m[n - j];
+        double sd = 0;
+        for (int j = 1; j <= std::min(n + 1, 3); ++j) sd += d[j] * s.psi[n + 1 - j];
+        const double k = n + 1 + nu;
+        const double rhs = (1 - nu * nu) * d[0] * pm / k - (1 - nu * nu) * sd -
+                           (1 - nu) * d_thermal(n) + s.v[n];
+        s.m[n] = rhs * k / (n * (n + 2.0));
+        s.psi[n + 1] = -(a[0] * s.m[n] + pm) / k;
+    }
+}
+
+Part series_at(const SeriesPart& s, double x) {
+    Part part{{0, 0, 0, 0, 0}, 0, 0};
+    double xn = 1;
+    for (int n = 0; n <= kSeriesTerms; ++n) {
+        part.y[kW] += s.w[n] * xn;
+        part.y[kPsi] += s.psi[n] * xn;
+        part.y[kM] += s.m[n] * xn;
+        part.y[kV] += s.v[n] * xn;
+        part.y[kF] += s.f[n] * xn;
+        part.psi_x += s.psi[n + 1] * xn;
+        part.v_x += s.v[n + 1] * xn;
+        xn *= x;
+    }
+    return part;
+}
+
+// The share of the series' sum at x that its last four terms hold.
+double series_tail(const SeriesPart& s, double x) {
+    double total = 0, tail = 0, xn = 1;
+    for (int n = 0; n <= kSeriesTerms; ++n) {
+        const double term = std::fabs(s.w[n]) + std::fabs(s.psi[n]) + std::fabs(s.m[n]) +
+                            std::fabs(s.v[n]);
+        total += term * xn;
+        if (n > kSeriesTerms - 4) tail += term * xn;
+        xn *= x;
+    }
+    return total > 0 ? tail / total : 0;
+}
+
+// Where the series of the first piece hands over: inside a quarter of the
+// distance to the zero of h (the nearest singularity of the equations), and
+// as far as its tail stays negligible.
+double series_reach(const NumericalPlate& p, const CentreSeries& c) {
+    const NumericalPiece& first = p.pieces.front();
+    double x = first.to;
+    if (first.h1 != 0) x = std::min(x, 0.25 * std::fabs(first.h0 / first.h1));
+    for (int halving = 0; halving < 60; ++halving) {
+        double tail = 0;
+        for (const SeriesPart& s : c.part) tail = std::fmax(tail, series_tail(s, x));
+        if (tail <= kSeriesTail) return x;
+        x /= 2;
+    }
+    return 0;
+}
+
+using Stepper = odeint::controlled_runge_kutta<odeint::runge_kutta_fehlberg78<State>>;
+
+// Advances y from x to target under the stepper's error control; dt carries
+// the step size from one call to the next.
+bool advance(Stepper& stepper, const PieceSystem& system, State& y, double& x, double target,
+             double& dt, std::int64_t& steps) {
+    while (x < target) {
+        double h = std::min(dt, target - x);
+        const bool clipped = h < dt;
+        int failures = 0;
+        while (stepper.try_step(system, y, x, h) == odeint::fail) {
+            if (++failures > kMaxFailures || !(h > 0)) return false;
+        }
+        if (!std::isfinite(y[0]) || ++steps > kMaxSteps) return false;
+        if (clipped && failures == 0) {
+            x = target;  // the rounding of x + h
+        } else {
+            dt = h;
+        }
+    }
+    return true;
+}
+
+// What an edge condition holds.
+enum class Held { deflection, rotation, moment, shear };
+
+struct EdgeCondition {
+    Held what;
+    double spring;  // Mr - spring psi
+    double target;
+};
+
+double held_value(const Part& part, const EdgeCondition& e) {
+    switch (e.what) {
+        case Held::deflection: return part.y[kW];
+        case Held::rotation: return part.y[kPsi];
+        case Held::moment: return part.y[kM] - e.spring * part.y[kPsi];
+        default: return part.y[kV];
+    }
+}
+
+// The two conditions of an edge, in scaled values: w held at the imposed
+// displacement, psi at the imposed rotation, Mr at the applied moment
+// (against the spring of an elastic edge: Mr = M0 + k psi outside, M0 - k psi
+// inside), V at what the rings standing on a free or guided edge set.
+void conditions_of(const EdgeSpec& edge, bool outer, const NumericalPlate& p, double v_target,
+                   EdgeCondition out[2]) {
+    const double moment_scale = p.b / p.D0;
+    const EdgeCondition deflection{Held::deflection, 0, edge.displacement / p.b};
+    const EdgeCondition rotation{Held::rotation, 0, edge.rotation};
+    const EdgeCondition moment{Held::moment, 0, edge.moment * moment_scale};
+    const EdgeCondition shear{Held::shear, 0, v_target};
+    switch (edge.support) {
+        case PLATEBEND_FREE: out[0] = moment; out[1] = shear; break;
+        case PLATEBEND_SIMPLY_SUPPORTED: out[0] = deflection; out[1] = moment; break;
+        case PLATEBEND_CLAMPED: out[0] = deflection; out[1] = rotation; break;
+        case PLATEBEND_ELASTIC: {
+            const double k = edge.stiffness * moment_scale;
+            out[0] = deflection;
+            out[1] = EdgeCondition{Held::moment, outer ? k : -k, moment.target};
+            break;
+        }
+        default: out[0] = rotation; out[1] = shear; break;
+    }
+}
+
+// Gaussian elimination with partial pivoting on rows scaled to a largest
+// coefficient of 1; false if singular.
+bool solve_small(double m[4][5], int n, double* x) {
+    for (int i = 0; i < n; ++i) {
+        double size = 0;
+        for (int j = 0; j < n; ++j) size = std::fmax(size, std::fabs(m[i][j]));
+        if (!(size > 0)) return false;
+        for (int j = 0; j <= n; ++j) m[i][j] /= size;
+    }
+    for (int k = 0; k < n; ++k) {
+        int pivot = k;
+        for (int i = k + 1; i < n; ++i)
+            if (std::fabs(m[i][k]) > std::fabs(m[pivot][k])) pivot = i;
+        if (!(std::fabs(m[pivot][k]) > 1e-300)) return false;
+        if (pivot != k)
+            for (int j = 0; j <= n; ++j) std::swap(m[k][j], m[pivot][j]);
+        for (int i = k + 1; i < n; ++i) {
+            const double f = m[i][k] / m[k][k];
+            for (int j = k; j <= n; ++j) m[i][j] -= f * m[k][j];
+        }
+    }
+    for (int k = n - 1; k >= 0; --k) {
+        double sum = m[k][n];
+        for (int j = k + 1; j < n; ++j) sum -= m[k][j] * x[j];
+        x[k] = sum / m[k][k];
+        if (!std::isfinite(x[k])) return false;
+    }
+    return true;
+}
+
+// The parts' states at the start of the integration: unit initial values at
+// the inner edge, or the centre's series where it hands over.
+State start_state(const NumericalPlate& p, const CentreSeries& c, double& x) {
+    State y{};
+    if (!p.solid) {
+        x = p.xa;
+        for (int k = 0; k < 4; ++k) y[static_cast<std::size_t>(k * kComponents + k)] = 1;
+        return y;
+    }
+    x = p.series_end;
+    const int columns[3] = {0, 1, kParticular};
+    for (int i = 0; i < 3; ++i) {
+        const Part part = series_at(c.part[i], x);
+        for (int k = 0; k < kComponents; ++k)
+            y[static_cast<std::size_t>(columns[i] * kComponents + k)] = part.y[k];
+    }
+    return y;
+}
+
+void parts_of(const State& y, double x, Part parts[kParts]) {
+    for (int c = 0; c < kParts; ++c) parts[c] = part_of(y, c, x);
+}
+
+void series_parts(const CentreSeries& c, double x, Part parts[kParts]) {
+    parts[2] = parts[3] = Part{{0, 0, 0, 0, 0}, 0, 0};
+    parts[0] = series_at(c.part[0], x);
+    parts[1] = series_at(c.part[1], x);
+    parts[kParticular] = series_at(c.part[2], x);
+}
+
+// Integrates the parts across the plate, stopping at each of `stops`'
+// radii (ascending, scaled) to hand the parts to `visit(x, piece, parts)`:
+// at a step twice (the inner piece first), at a ring after its jump. `end`
+// gets the parts at the outer edge.
+template <class Stops, class Visit>
+bool sweep(const NumericalPlate& p, const CentreSeries& series, double tolerance, Stops& stops,
+           Visit& visit, State& end, std::int64_t& steps) {
+    // GCC sees odeint's default-constructed stepper copied into the
+    // controller and warns of its scratch arrays, which are written before
+    // they are read.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    Stepper stepper{Stepper::error_checker_type(tolerance, tolerance)};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    double x = 0;
+    State y = start_state(p, series, x);
+    Part parts[kParts];
+    double stop = 0;
+    if (p.solid) {
+        while (stops.peek(stop) && stop < x) {
+            series_parts(series, stop, parts);
+            visit(stop, 0, parts);
+            stops.pop();
+        }
+    }
+    double dt = (1 - x) / 16;
+    const std::size_t count = p.pieces.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const NumericalPiece& piece = p.pieces[i];
+        const PieceSystem system = system_of(p, piece);
+        while (stops.peek(stop) && stop < piece.to) {
+            if (!advance(stepper, system, y, x, stop, dt, steps)) return false;
+            parts_of(y, stop, parts);
+            visit(stop, i, parts);
+            stops.pop();
+        }
+        if (!advance(stepper, system, y, x, piece.to, dt, steps)) return false;
+        const bool here = stops.peek(stop) && stop <= piece.to;
+        if (i + 1 == count) {
+            while (stops.peek(stop)) {
+                parts_of(y, piece.to, parts);
+                visit(piece.to, i, parts);
+                stops.pop();
+            }
+            break;
+        }
+        if (here && p.step[i + 1]) {
+            parts_of(y, piece.to, parts);
+            visit(piece.to, i, parts);
+        }
+        y[kParticular * kComponents + kV] += p.jump[i + 1];
+        if (here) {
+            parts_of(y, piece.to, parts);
+            visit(piece.to, i + 1, parts);
+            stops.pop();
+        }
+    }
+    end = y;
+    return true;
+}
+
+struct NoStops {
+    bool peek(double&) const { return false; }
+    void pop() {}
+};
+
+// Fixed radii (scaled, ascending).
+struct ListStops {
+    const std::vector<double>* x;
+    std::size_t at;
+    bool peek(double& out) const {
+        if (at >= x->size()) return false;
+        out = (*x)[at];
+        return true;
+    }
+    void pop() { ++at; }
+};
+
+// The six quantities of the combined solution, in the plate's units, with
+// the size of the largest term of the superposition behind each.
+struct Combined {
+    double value[kQuantities];
+    double terms[kQuantities];
+    NumericalValues v;
+};
+
+void part_quantities(const NumericalPlate& p, const NumericalPiece& piece, const Part& part,
+                     double x, bool particular, double out[kQuantities]) {
+    const double hs = piece.h0 + piece.h1 * x;
+    const double d = hs * hs * hs;
+    const double t = particular ? p.thermal / hs : 0.0;
+    const double moment = p.D0 / p.b;
+    out[0] = part.y[kW] * p.b;
+    out[2] = part.y[kPsi];
+    out[1] = part.y[kPsi] + p.shear / hs * part.v_x;
+    out[3] = part.y[kM] * moment;
+    out[4] = (p.nu * part.y[kM] - d * (1 - p.nu * p.nu) * part.psi_x - (1 - p.nu) * d * t) * moment;
+    out[5] = part.v_x * moment / p.b;
+}
+
+Combined combine(const NumericalPlate& p, const double* amount, int count, double x,
+                 std::size_t piece, const Part parts[kParts]) {
+    Combined c{};
+    double q[kQuantities];
+    const int columns[5] = {0, 1, 2, 3, kParticular};
+    const int used = count + 1;
+    for (int i = 0; i < used; ++i) {
+        const int column = i < count ? columns[i] : kParticular;
+        const double k = i < count ? amount[i] : 1.0;
+        part_quantities(p, p.pieces[piece], parts[column], x, column == kParticular, q);
+        for (int j = 0; j < kQuantities; ++j) {
+            c.value[j] += k * q[j];
+            c.terms[j] = std::fmax(c.terms[j], std::fabs(k * q[j]));
+        }
+    }
+    const NumericalPiece& at = p.pieces[piece];
+    c.v.r = x * p.b;
+    c.v.thickness = (at.h0 + at.h1 * x) * p.href;
+    c.v.w = c.value[0];
+    c.v.slope = c.value[1];
+    c.v.rotation = c.value[2];
+    c.v.moment_r = c.value[3];
+    c.v.moment_t = c.value[4];
+    c.v.shear = c.value[5];
+    return c;
+}
+
+double profile_thickness(const PlateSpec& p, double r, bool outer_side) {
+    if (p.profile.empty()) return p.thickness;
+    const std::vector<ThicknessPoint>& pr = p.profile;
+    for (std::size_t j = 0; j + 1 < pr.size(); ++j) {
+        const double r0 = pr[j].radius, r1 = pr[j + 1].radius;
+        if (!(r1 > r0)) continue;
+        const bool inside = outer_side ? (r >= r0 && r < r1) : (r > r0 && r <= r1);
+        if (inside || (j + 2 == pr.size() && r >= r0 && r <= r1))
+            return pr[j].thickness + (pr[j + 1].thickness - pr[j].thickness) * (r - r0) / (r1 - r0);
+    }
+    return r <= pr.front().radius ? pr.front().thickness : pr.back().thickness;
+}
+
+// The profile's linear piece over [r0, r1] (physical), as h0 + h1 x over href.
+void piece_thickness(const PlateSpec& p, double r0, double r1, double href, NumericalPiece& piece) {
+    const double b = p.outer_radius;
+    if (p.profile.empty()) {
+        piece.h0 = p.thickness / href;
+        piece.h1 = 0;
+        return;
+    }
+    const double mid = 0.5 * (r0 + r1);
+    const double h_mid = profile_thickness(p, mid, true);
+    const double h_end = profile_thickness(p, r1, false);
+    const double slope = (h_end - h_mid) / (r1 - mid);  // per unit radius
+    piece.h1 = slope * b / href;
+    piece.h0 = (h_mid - slope * mid) / href;
+}
+
+bool prepare(const PlateSpec& spec, NumericalPlate& p, CentreSeries& series, std::string& why) {
+    p.b = spec.outer_radius;
+    p.nu = spec.poisson_ratio;
+    p.solid = is_solid(spec);
+    p.xa = p.solid ? 0.0 : spec.inner_radius / p.b;
+    p.href = spec.thickness;
+    if (!spec.profile.empty()) {
+        p.href = 0;
+        for (const ThicknessPoint& t : spec.profile) p.href = std::fmax(p.href, t.thickness);
+    }
+    const double E = spec.youngs_modulus;
+    p.D0 = E * p.href * p.href * p.href / (12 * (1 - p.nu * p.nu));
+    const double G = E / (2 * (1 + p.nu));
+    p.shear = spec.thick ? p.D0 / (kShearFactor * G * p.href * p.b * p.b) : 0.0;
+    p.thermal = spec.temperature_difference != 0
+                    ? p.b * (1 + p.nu) * spec.thermal_expansion * spec.temperature_difference / p.href
+                    : 0.0;
+    p.foundation = spec.foundation * p.b * p.b * p.b * p.b / p.D0;
+
+    // The split points: the edges, the profile's points, the loads' ends,
+    // the rings inside the plate.
+    const double a = p.solid ? 0.0 : spec.inner_radius;
+    std::vector<double> radii{a, p.b};
+    for (const ThicknessPoint& t : spec.profile) radii.push_back(t.radius);
+    for (const BandLoad& band : spec.bands) {
+        radii.push_back(band.from);
+        radii.push_back(band.to);
+    }
+    for (const RingLoad& ring : spec.rings) radii.push_back(ring.radius);
+    std::sort(radii.begin(), radii.end());
+    radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+    radii.erase(std::remove_if(radii.begin(), radii.end(),
+                               [&](double r) { return r < a || r > p.b; }),
+                radii.end());
+    const double load_scale = p.b * p.b * p.b / p.D0;
+    const double ring_scale = p.b / (2 * kPiD * p.D0);
+    p.pieces.clear();
+    p.jump.clear();
+    p.step.clear();
+    p.edge_v[0] = p.edge_v[1] = 0;
+    for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
+        const double r0 = radii[i], r1 = radii[i + 1];
+        NumericalPiece piece{r0 / p.b, r1 / p.b, 0, 0, 0, 0};
+        piece_thickness(spec, r0, r1, p.href, piece);
+        const double mid = 0.5 * (r0 + r1);
+        for (const BandLoad& band : spec.bands) {
+            if (!(band.from <= mid && mid <= band.to)) continue;
+            const double slope =
+                band.to > band.from ? (band.value_to - band.value) / (band.to - band.from) : 0.0;
+            piece.q0 += (band.value - slope * band.from) * load_scale;
+            piece.q1 += slope * p.b * load_scale;
+        }
+        p.pieces.push_back(piece);
+        double jump = 0;
+        for (const RingLoad& ring : spec.rings)
+            if (ring.radius == r0 && r0 > a) jump -= ring.load * ring_scale;
+        p.jump.push_back(jump);
+        bool step = false;
+        for (std::size_t j = 0; j + 1 < spec.profile.size(); ++j)
+            if (spec.profile[j].radius == r0 && spec.profile[j + 1].radius == r0 && r0 > a)
+                step = true;
+        p.step.push_back(step ? 1 : 0);
+    }
+    for (const RingLoad& ring : spec.rings) {
+        if (!p.solid && ring.radius == a) p.edge_v[0] -= ring.load * ring_scale;
+        if (ring.radius == p.b) p.edge_v[1] += ring.load * ring_scale;
+        if (p.solid && ring.radius == 0 && ring.load != 0) {
+            why = "a ring load at the centre of a solid plate is a point load: no regular solution";
+            return false;
+        }
+    }
+    if (p.pieces.empty()) {
+        why = "the plate has no width";
+        return false;
+    }
+    p.series_end = 0;
+    if (p.solid) {
+        const NumericalPiece& first = p.pieces.front();
+        series_part(p, first, 1, 0, false, series.part[0]);
+        series_part(p, first, 0, 1, false, series.part[1]);
+        series_part(p, first, 0, 0, true, series.part[2]);
+        p.series_end = series_reach(p, series);
+        if (!(p.series_end > 0)) {
+            why = "the series at the centre does not converge (a foundation this stiff for the "
+                  "plate?)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The amounts of the homogeneous parts from the edge conditions.
+bool amounts_of(const PlateSpec& spec, const NumericalPlate& p, const CentreSeries& series,
+                const State& end, double* amount, int& count) {
+    EdgeCondition inner[2], outer[2];
+    conditions_of(spec.inner, false, p, p.edge_v[0], inner);
+    conditions_of(spec.outer, true, p, p.edge_v[1], outer);
+    Part at_end[kParts], at_start[kParts];
+    parts_of(end, 1.0, at_end);
+    double m[4][5] = {};
+    count = p.solid ? 2 : 4;
+    const int columns[4] = {0, 1, 2, 3};
+    if (p.solid) {
+        for (int i = 0; i < 2; ++i) {
+            for (int c = 0; c < 2; ++c) m[i][c] = held_value(at_end[columns[c]], outer[i]);
+            m[i][2] = outer[i].target - held_value(at_end[kParticular], outer[i]);
+        }
+        (void)series;
+        return solve_small(m, 2, amount);
+    }
+    State start{};
+    for (int k = 0; k < 4; ++k) start[static_cast<std::size_t>(k * kComponents + k)] = 1;
+    parts_of(start, p.xa, at_start);
+    for (int i = 0; i < 2; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            m[i][c] = held_value(at_start[c], inner[i]);
+            m[2 + i][c] = held_value(at_end[c], outer[i]);
+        }
+        m[i][4] = inner[i].target - held_value(at_start[kParticular], inner[i]);
+        m[2 + i][4] = outer[i].target - held_value(at_end[kParticular], outer[i]);
+    }
+    return solve_small(m, 4, amount);
+}
+
+// The parts at one sample radius, kept from the pass that found the
+// amounts: a fixed number of radii, whatever the rows.
+struct SampleParts {
+    double x;
+    std::size_t piece;
+    Part parts[kParts];
+};
+
+// One solve at a tolerance: the amounts, the foundation's force, and the
+// quantities at the sample radii with the largest term behind each.
+struct Pass {
+    double amount[4];
+    int count;
+    double foundation;  // scaled F at the outer edge
+    std::int64_t steps;
+    std::vector<std::array<double, kQuantities>> values;
+    double terms[kQuantities];
+};
+
+// Why a sweep failed, in the plate's terms: a foundation's parts grow as
+// exp(r / (sqrt 2 l)), l = (D/k)^(1/4).
+std::string foundation_clause(const NumericalPlate& p) {
+    if (!(p.foundation > 0)) return std::string();
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  " (the foundation is too stiff for the plate: the outer radius is %.3g times "
+                  "the length (D/k)^(1/4))",
+                  std::pow(p.foundation, 0.25));
+    return text;
+}
+
+std::string integration_failure(const NumericalPlate& p) {
+    return "the integration did not reach its tolerance" + foundation_clause(p);
+}
+
+bool solve_pass(const PlateSpec& spec, const NumericalPlate& p, const CentreSeries& series,
+                double tolerance, const std::vector<double>& radii,
+                std::vector<SampleParts>& samples, Pass& pass, std::string& why) {
+    ListStops stops{&radii, 0};
+    samples.clear();
+    auto keep = [&](double x, std::size_t piece, const Part* parts) {
+        SampleParts sample{x, piece, {}};
+        std::copy(parts, parts + kParts, sample.parts);
+        samples.push_back(sample);
+    };
+    State end{};
+    pass.steps = 0;
+    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps)) {
+        why = integration_failure(p);
+        return false;
+    }
+    if (!amounts_of(spec, p, series, end, pass.amount, pass.count)) {
+        why = "the edge conditions do not fix a solution";
+        return false;
+    }
+    pass.foundation = end[kParticular * kComponents + kF];
+    for (int c = 0; c < pass.count; ++c)
+        pass.foundation += pass.amount[c] * end[static_cast<std::size_t>(c * kComponents + kF)];
+    pass.values.clear();
+    for (double& t : pass.terms) t = 0;
+    for (const SampleParts& sample : samples) {
+        const Combined c = combine(p, pass.amount, pass.count, sample.x, sample.piece, sample.parts);
+        std::array<double, kQuantities> q;
+        for (int j = 0; j < kQuantities; ++j) {
+            q[static_cast<std::size_t>(j)] = c.value[j];
+            pass.terms[j] = std::fmax(pass.terms[j], c.terms[j]);
+        }
+        pass.values.push_back(q);
+    }
+    return true;
+}
+
+}  // namespace
+
+double thickness_at(const PlateSpec& p, double r) { return profile_thickness(p, r, true); }
+
+std::vector<double> step_radii(const PlateSpec& p) {
+    std::vector<double> steps;
+    for (std::size_t j = 0; j + 1 < p.profile.size(); ++j) {
+        const double r = p.profile[j].radius;
+        if (p.profile[j + 1].radius == r && r > p.inner_radius && r < p.outer_radius &&
+            (steps.empty() || steps.back() != r))
+            steps.push_back(r);
+    }
+    return steps;
+}
+
+bool solve_numerical(const PlateSpec& spec, NumericalSolution& s, std::string& why,
+                     double limit) {
+    CentreSeries series;
+    if (!prepare(spec, s.plate, series, why)) return false;
+    const NumericalPlate& p = s.plate;
+    // The error: the looser solution's difference from the given one at
+    // radii across the plate and on both sides of every split point, over
+    // each quantity's largest size; and the rounding, which the
+    // superposition's cancellation multiplies: unit roundoff times the
+    // largest term over the largest value, with a margin for the rounding
+    // each step adds. (Each sample radius is a step's end: a few dozen
+    // serve, the quantities being smooth between split points.)
+    std::vector<double> radii;
+    constexpr int kSamples = 32;
+    const double x0 = p.solid ? 0.0 : p.xa;
+    for (int j = 0; j <= kSamples; ++j) radii.push_back(x0 + (1 - x0) * j / kSamples);
+    for (const NumericalPiece& piece : p.pieces) radii.push_back(piece.to);
+    std::sort(radii.begin(), radii.end());
+    radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+    std::vector<SampleParts> samples;
+    samples.reserve(radii.size() + p.pieces.size());
+    Pass fine{}, loose{};
+    if (!solve_pass(spec, p, series, kTolerance, radii, samples, fine, why) ||
+        !solve_pass(spec, p, series, kLooseTolerance, radii, samples, loose, why))
+        return false;
+    const std::vector<std::array<double, kQuantities>>& given = fine.values;
+    const std::vector<std::array<double, kQuantities>>& looser = loose.values;
+    const double* terms = fine.terms;
+    double largest[kQuantities] = {}, moved[kQuantities] = {};
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        for (std::size_t j = 0; j < kQuantities; ++j) {
+            largest[j] = std::fmax(largest[j], std::fabs(given[i][j]));
+            moved[j] = std::fmax(moved[j], std::fabs(given[i][j] - looser[i][j]));
+        }
+    }
+    // A temperature difference gives the moments a size of their own even
+    // where they come out 0 (a simply supported disc of constant thickness
+    // bends free of stress).
+    if (p.thermal != 0) {
+        double thermal_moment = 0;
+        for (const NumericalPiece& piece : p.pieces)
+            for (double x : {piece.from, piece.to}) {
+                const double hs = piece.h0 + piece.h1 * x;
+                thermal_moment = std::fmax(thermal_moment,
+                                           std::fabs(hs * hs * p.thermal) * p.D0 / p.b);
+            }
+        largest[3] = std::fmax(largest[3], thermal_moment);
+        largest[4] = std::fmax(largest[4], thermal_moment);
+    }
+    constexpr double kRoundingMargin = 1000;
+    double estimate = 0;
+    for (int j = 0; j < kQuantities; ++j) {
+        if (!(largest[j] > 0)) continue;
+        const double rounding =
+            kRoundingMargin * std::numeric_limits<double>::epsilon() * terms[j] / largest[j];
+        estimate = std::fmax(estimate, moved[j] / largest[j] + rounding);
+    }
+    for (int c = 0; c < 4; ++c) s.amount[c] = c < fine.count ? fine.amount[c] : 0.0;
+    s.parts = fine.count;
+    s.tolerance = kTolerance;
+    s.error_estimate = estimate;
+    s.steps = fine.steps;
+    s.foundation_force = 2 * kPiD * p.D0 / p.b * fine.foundation;
+    s.w_max = 0;
+    for (const auto& q : given) s.w_max = std::fmax(s.w_max, std::fabs(q[0]));
+    if (!(estimate <= limit)) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the numerical solution's estimated error %.2g exceeds %.2g of the largest "
+                      "values: refused",
+                      estimate, limit);
+        why = text;
+        why += foundation_clause(p);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The rows' radii (scaled), each step radius once among them: the sweep
+// visits a step twice.
+struct RowStops {
+    const PlateSpec* p;
+    const std::vector<double>* steps;
+    std::int64_t k;
+    std::size_t step;
+    double r;  // the radius of the stop peeked last
+
+    bool peek(double& out) {
+        const double b = p->outer_radius;
+        const bool rows_left = k <= p->divisions;
+        const bool steps_left = step < steps->size();
+        if (!rows_left && !steps_left) return false;
+        const double row = rows_left ? plate_radius(*p, k) : 0.0;
+        if (rows_left && (!steps_left || row <= (*steps)[step]))
+            r = row;
+        else
+            r = (*steps)[step];
+        out = r / b;
+        return true;
+    }
+    void pop() {
+        if (k <= p->divisions && plate_radius(*p, k) == r) ++k;
+        if (step < steps->size() && (*steps)[step] == r) ++step;
+    }
+};
+
+}  // namespace
+
+bool numerical_rows(const PlateSpec& spec, const NumericalSolution& s, const NumericalSink& sink) {
+    CentreSeries series;
+    NumericalPlate p;
+    std::string why;
+    if (!prepare(spec, p, series, why)) return false;
+    const std::vector<double> steps = step_radii(spec);
+    RowStops stops{&spec, &steps, 0, 0, 0};
+    if (is_solid(spec) && spec.inner_radius != 0) stops.k = 0;
+    auto visit = [&](double x, std::size_t piece, const Part* parts) {
+        Combined c = combine(p, s.amount, s.parts, x, piece, parts);
+        c.v.r = stops.r;
+        sink.take(sink.context, c.v);
+    };
+    State end{};
+    std::int64_t count = 0;
+    return sweep(p, series, s.tolerance, stops, visit, end, count);
+}
+
+}  // namespace platebend

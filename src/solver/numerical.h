@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// Any axisymmetric plate the closed form does not hold: a thickness profile
+// (linear pieces and steps), a Winkler foundation, thin (Kirchhoff) or thick
+// (Mindlin-Reissner, shear factor 5/6) theory, with every load, support and
+// edge action of the closed form.
+//
+// The plate's state is y = (w, psi, Mr, V = r Qr, F), F the foundation's
+// force so far over 2 pi; w, psi, Mr and V are continuous across a step of
+// the thickness, V jumps by -P / (2 pi) at a ring. In thin theory psi = w';
+// in thick theory w' = psi + Qr / (kappa G h). The equations
+//   w'   = psi [+ V / (r kappa G h)]
+//   psi' = -Mr / D - nu psi / r - kT,            kT = (1 + nu) alpha dT / h
+//   Mt   = nu Mr - (1 - nu^2) D psi / r - (1 - nu) D kT
+//   Mr'  = (Mt + V - Mr) / r
+//   V'   = -(q - k w) r,   F' = k w r
+// are linear, so the solution is the sum of a particular part (the loads and
+// the temperature) and amounts of the homogeneous parts (four about the
+// inner edge; two at the centre of a solid plate, the regular ones), fixed
+// by the edge conditions. Each part is integrated by an embedded
+// Runge-Kutta-Fehlberg 7(8) pair with error control (Boost.Odeint) piece by
+// piece, split at every profile point, load start and end and ring radius.
+// At the centre of a solid plate the equations are singular; the regular
+// parts start as their power series (exact recurrences, summed while the
+// terms fall geometrically) up to a radius well inside the series' reach.
+//
+// The whole solve runs at two tolerances; their difference, with the
+// rounding that the superposition's cancellation amplifies, is the error
+// estimate, measured like the closed form's: against each quantity's
+// largest size across the plate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/plate_spec.h"
+
+namespace platebend {
+
+// The values at one radius (one side of a step), in the plate's units and
+// sign convention. rotation is psi (= slope in thin theory).
+struct NumericalValues {
+    double r, thickness, w, slope, rotation, moment_r, moment_t, shear;
+};
+
+// A piece between two split points: h = h0 + h1 x and q = q0 + q1 x in the
+// scaled variables (x = r / b, h over the reference thickness, q b^3 / D0).
+struct NumericalPiece {
+    double from, to, h0, h1, q0, q1;
+};
+
+// The plate prepared for integration, in scaled variables: lengths over the
+// outer radius b, moments and V over D0 / b (D0 of the reference thickness).
+struct NumericalPlate {
+    double b, href, D0, nu;
+    double thermal;     // b (1 + nu) alpha dT / href: kT b = thermal / (h / href)
+    double shear;       // D0 / (kappa G href b^2), 0 in thin theory
+    double foundation;  // k b^4 / D0
+    bool solid;
+    double xa;          // inner radius / b (0 for a solid plate)
+    std::vector<NumericalPiece> pieces;
+    std::vector<double> jump;   // V's jump (scaled) at the start of each piece
+    std::vector<char> step;     // the thickness steps at the start of each piece
+    double edge_v[2];           // V held at a free or guided edge (rings standing on it)
+    double series_end;          // solid: where the series hands over
+};
+
+struct NumericalSolution {
+    NumericalPlate plate;
+    double amount[4];       // of the homogeneous parts
+    int parts;              // 2 (solid) or 4
+    double tolerance;
+    double error_estimate;  // bound on the error over each quantity's largest size
+    double foundation_force;  // 2 pi \int k w r dr
+    std::int64_t steps;     // accepted steps of the solve
+    double w_max;           // the largest |w| at 129 radii across the plate (not the rows)
+};
+
+// Solves a checked, held plate. False with `why` when the solver cannot
+// reach its accuracy (the error estimate `limit` is exceeded) or the edge
+// conditions do not fix the solution.
+bool solve_numerical(const PlateSpec& p, NumericalSolution& s, std::string& why,
+                     double limit = 1e-8);
+
+struct NumericalSink {
+    void (*take)(void* context, const NumericalValues& v);
+    void* context;
+};
+
+// The values at the rows: row k at plate_radius(p, k), and each step radius
+// twice (its inner side first), in order of radius. A ring's radius gives the
+// outer side. Memory does not grow with the rows. False if the integration
+// failed (it did not, at the same tolerance, in solve_numerical).
+bool numerical_rows(const PlateSpec& p, const NumericalSolution& s, const NumericalSink& sink);
+
+// The thickness at r (the outer side at a step).
+double thickness_at(const PlateSpec& p, double r);
+
+// The radii of the steps of the profile inside the plate, ascending.
+std::vector<double> step_radii(const PlateSpec& p);
+
+}  // namespace platebend
