@@ -20,6 +20,7 @@ import argparse
 import concurrent.futures
 import logging
 import math
+import os
 import resource
 import time
 import warnings
@@ -124,7 +125,10 @@ def main():
     ap.add_argument("--workers", type=int, default=8)
     ap.add_argument("--repeat", type=int, default=3)
     args = ap.parse_args()
-    warnings.simplefilter("ignore", platebend.TheoryWarning)
+    # The plates' warnings (thick plates, main1's unconverged edge kind 1)
+    # are not what is measured, here or in the worker processes.
+    warnings.simplefilter("ignore", platebend.PlatebendWarning)
+    os.environ["PYTHONWARNINGS"] = "ignore"
     many_plates(args.workers, args.repeat)
     cluster_against_pool(args.workers, args.repeat)
 
