@@ -428,15 +428,26 @@ class Result:
     """
 
     def __init__(self, plate: Plate, rows: Optional[np.ndarray], summary: _native.CSummary,
-                 method: str):
+                 options: _native.COptions):
         self.plate = plate
         self._rows = rows
         _take_columns_and_extremes(self, rows, _native.ROW_FIELDS, summary)
         self.edge_residual = summary.edge_residual
         self.iterations = summary.iterations
         self.converged = bool(summary.converged)
-        self.method = method
         self.row_count = int(summary.row_count)
+        # The method's words are asked of the library when first read: a
+        # study of many plates does not wait for a call per plate it may
+        # never look at.
+        self._summary = _native.CSummary.from_buffer_copy(summary)
+        self._options = options
+        self._method: Optional[str] = None
+
+    @property
+    def method(self) -> str:
+        if self._method is None:
+            self._method = _method_words(self._summary, self._options)
+        return self._method
 
     def __getattr__(self, name: str) -> Any:
         # Only for names that are not attributes of their own: a column of a
@@ -596,7 +607,7 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
                                       rows.ctypes.data_as(ctypes.c_void_p), count,
                                       ctypes.byref(summary))
     _check(status)
-    result = Result(plate, rows, summary, _method_words(summary, options))
+    result = Result(plate, rows, summary, options)
     for d in _diagnostics(lambda out, n, found: _lib.platebend_check_solution(
             ctypes.byref(c), ctypes.byref(summary), out, n, found)):
         text = d.text[len("warning: "):] if d.text.startswith("warning: ") else d.text

@@ -20,7 +20,7 @@ from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
 import numpy as np
 
 from . import (_lib, _native, _Interruptible, _check, _diagnostics, _int32, _pandas,
-               _method_words, _RESIDUAL_WARNING, PlatebendWarning,
+               _RESIDUAL_WARNING, PlatebendWarning,
                _plate_refused, _result_messages, _take_result, _warn_messages, Model,
                ModelError, ModelResult, Plate, PlateError, Result, TheoryWarning)
 
@@ -208,7 +208,7 @@ def solve_many(plates: Iterable[Plate], threads: Optional[int] = None, *,
             if kept is not None:
                 mine = kept[k, :row_counts[i]].view(np.float64).reshape(
                     int(row_counts[i]), len(_native.ROW_FIELDS)).copy()
-            results.append(Result(listed[i], mine, summary, _method_words(summary, options)))
+            results.append(Result(listed[i], mine, summary, options))
             for text in _theory_warnings(c_plates[i], summary, found):
                 # The outer-edge residual is the method's, not the theory's.
                 category = (PlatebendWarning if text.startswith(_RESIDUAL_WARNING)
