@@ -35,10 +35,11 @@ constexpr double kGrowthPerSegment = 3.0;
 constexpr double kLongestSegment = 0.25;
 // Beyond this many segments the plate is a membrane that bending barely
 // touches: refused rather than solved with every digit lost.
-constexpr std::size_t kMostSegments = 800;
-constexpr int kMostNewtonIterations = 40;
-// The smallest share of the path a continuation step may shrink to.
-constexpr double kSmallestStep = 1.0 / 8192;
+constexpr std::size_t kMostSegments = 160;
+constexpr int kMostNewtonIterations = 25;
+// How many times in a row a continuation step may be halved before Newton
+// is given up.
+constexpr int kMostCuts = 10;
 
 double& sens(State& y, int state, int param) { return y[kStates + param * kStates + state]; }
 double sens(const State& y, int state, int param) { return y[kStates + param * kStates + state]; }
@@ -509,6 +510,17 @@ std::string at_factor(double factor) {
     return text;
 }
 
+// The load factor at which the linear solution's largest |w| is one
+// thickness (at most `last`).
+double first_step(const PlateSpec& p, double last) {
+    CaseSolution<double> linear;
+    if (!solve_plate(p, linear)) return last;
+    double w = 0;
+    for (std::int64_t k = 0; k <= p.divisions; ++k)
+        w = std::max(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
+    return w > p.thickness ? std::max(last * 1e-12, p.thickness / w) : last;
+}
+
 }  // namespace
 
 LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
@@ -532,13 +544,30 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     std::vector<double> factors = large.load_factors;
     if (factors.empty()) factors.push_back(1.0);
     double reached = 0, residual_now = 0;
+    // Newton starts from the flat plate: the first step goes as far as the
+    // linear solution's largest |w| of one thickness, where the flat plate is
+    // still a good guess; the steps double from there while Newton agrees.
+    double step = first_step(p, factors.back());
+    int cuts = 0;
+    Problem previous = pr;
+    std::vector<double> z_previous = z;
+    double previous_factor = 0;
     for (const double target : factors) {
-        double step = target - reached;
         while (reached < target) {
             const double next = std::min(target, reached + step);
+            const double tried = next - reached;
             Problem trial = pr;
             std::vector<double> z_trial = z;
             trial.factor = next;
+            if (previous_factor < reached) {
+                // Newton starts from the line through the last two solutions.
+                const std::vector<double> before = previous.nodes == pr.nodes
+                                                       ? z_previous
+                                                       : resample(previous, z_previous, pr);
+                const double ahead = tried / (reached - previous_factor);
+                for (std::size_t k = 0; k < z_trial.size(); ++k)
+                    z_trial[k] += (z[k] - before[k]) * ahead;
+            }
             // The stretch grows at most as the load to the 2/3 (a membrane):
             // the mesh is made fine enough for it before Newton starts.
             const double force = reached > 0 ? largest_force(pr, z) *
@@ -568,8 +597,8 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                 ok = newton(trial, z_trial, residual_now, o.newton_iterations);
             }
             if (!ok) {
-                step /= 2;
-                if (step < kSmallestStep * target) {
+                step = tried / 2;
+                if (++cuts > kMostCuts) {
                     o.status = LargeStatus::not_converged;
                     o.residual = residual_now;
                     o.message = "Newton's method did not converge " + at_factor(next) +
@@ -578,6 +607,12 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                 }
                 continue;
             }
+            // A step that went through may be followed by a longer one.
+            step = tried * 2;
+            cuts = 0;
+            previous = pr;
+            z_previous = z;
+            previous_factor = reached;
             pr = trial;
             z = z_trial;
             reached = next;
