@@ -85,7 +85,9 @@ enum platebend_status {
     PLATEBEND_RESULT_NOT_FINITE = 13,  /* since 1.2: the solution overflowed (an infinity or NaN
                                           where a checked model should give numbers); nothing
                                           was written */
-    PLATEBEND_CANCELLED = 14           /* since 1.2: the options' cancel function asked to stop */
+    PLATEBEND_CANCELLED = 14,          /* since 1.2: the options' cancel function asked to stop */
+    PLATEBEND_NOT_CONVERGED = 15       /* a numerical solution (large deflection) did not
+                                          converge: no answer is given */
 };
 
 /* One line for a person; never NULL (an unknown status says so). */

@@ -261,6 +261,20 @@ void design_findings(const Model& m, std::vector<ModelFinding>& found) {
                     "needs a yield strength: design.yield_strength, or a material that has one");
 }
 
+// What the large-deflection solver does not take yet, and a curve without it.
+void large_deflection_findings(const Model& m, std::vector<ModelFinding>& found) {
+    if (!m.large) {
+        if (m.given[kSteps])
+            model_error(found, key_info(kSteps).name,
+                        "needs analysis.deflection = \"large\" (a linear curve is a straight line)");
+        return;
+    }
+    if (m.temperature_difference != 0)
+        model_error(found, key_info(kTemperatureDifference).name,
+                    "cannot be combined with analysis.deflection = \"large\" yet (the "
+                    "large-deflection solver takes pressures, rings and edge actions only)");
+}
+
 }  // namespace
 
 std::vector<ModelFinding> missing_findings(const Model& m) {
@@ -278,6 +292,18 @@ std::vector<ModelFinding> missing_findings(const Model& m) {
                                      std::string(key_info(k).name) + " is missing (one of " +
                                          (length ? length_unit_names() : force_unit_names()) + ")",
                                      PLATEBEND_INVALID_CASE});
+    }
+    // Held or free in the plane changes a large deflection by tens of
+    // percent: never assumed.
+    if (m.large) {
+        for (int k : {kInnerInPlane, kOuterInPlane}) {
+            if (m.given[k] || (k == kInnerInPlane && !has_inner_edge(m))) continue;
+            found.push_back(ModelFinding{key_info(k).name,
+                                         std::string(key_info(k).name) +
+                                             " is missing (held or free: required with "
+                                             "analysis.deflection = \"large\")",
+                                         PLATEBEND_INVALID_CASE});
+        }
     }
     if (m.given[kRingLoad] && m.values.ring_load != 0 && !m.given[kRingRadius]) {
         found.push_back(ModelFinding{key_info(kRingRadius).name,
@@ -327,6 +353,7 @@ std::vector<ModelFinding> range_findings(const Model& m) {
     thermal_findings(m, found);
     list_findings(m, radii_ok, found);
     design_findings(m, found);
+    large_deflection_findings(m, found);
     // A refusal for "not held" comes last: a value out of range says more.
     std::stable_partition(found.begin(), found.end(), [](const ModelFinding& f) {
         return f.status != PLATEBEND_PLATE_NOT_HELD;

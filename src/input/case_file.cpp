@@ -239,8 +239,8 @@ public:
         }
     }
 
-    void divisions(const toml::table& root, Model& m) {
-        const std::string name = key_info(kDivisions).name;
+    void divisions(const toml::table& root, Model& m, int key = kDivisions) {
+        const std::string name = key_info(key).name;
         const toml::node* node = root.at_path(name).node();
         if (node == nullptr) return;
         remember(name, line_of(*node));
@@ -251,7 +251,7 @@ public:
         } else if (i->get() < 1 || i->get() > std::numeric_limits<std::int32_t>::max()) {
             error(line_of(*node), name, std::to_string(i->get()) + " is not between 1 and 2147483647");
         } else {
-            set_number(m, kDivisions, static_cast<double>(i->get()));
+            set_number(m, key, static_cast<double>(i->get()));
         }
     }
 
@@ -382,7 +382,7 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
             reader.error(line, name, "is not a key of a case file (title, [units], [plate], "
                                      "[support], [load], [[pressure]], [[ring]], [edge.inner], "
                                      "[edge.outer], [temperature], [design], "
-                                     "[materials.NAME], [output])");
+                                     "[materials.NAME], [output], [analysis])");
             continue;
         }
         reader.remember(name, line);
@@ -487,8 +487,8 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     }
     m.materials.insert(m.materials.end(), materials.begin(), materials.end());
     for (int k = kInnerRadius; k < kModelKeyCount; ++k) {
-        if (k == kDivisions) {
-            reader.divisions(root, m);
+        if (key_info(k).type == KeyType::whole_number) {
+            reader.divisions(root, m, k);
         } else if (key_info(k).type == KeyType::support) {
             reader.support(root, k, m);
         } else if (key_info(k).type == KeyType::number) {
@@ -497,6 +497,7 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     }
     for (int list = 0; list < kModelListCount; ++list) reader.list(root, list, m);
     reader.name(root, kMaterial, m);
+    for (int k : {kDeflection, kInnerInPlane, kOuterInPlane}) reader.name(root, k, m);
     for (const ModelFinding& f : missing_findings(m)) reader.finding(f);
     if (!errors.empty()) {
         reader.close();

@@ -41,6 +41,10 @@ constexpr KeyInfo kKeys[kModelKeyCount] = {
     {"design.safety_factor", KeyType::number, false},
     {"design.allowable_stress", KeyType::number, false},
     {"design.max_deflection", KeyType::number, false},
+    {"analysis.deflection", KeyType::name, false},
+    {"support.inner_in_plane", KeyType::name, false},
+    {"support.outer_in_plane", KeyType::name, false},
+    {"analysis.steps", KeyType::whole_number, false},
 };
 
 constexpr Quantity kKeyQuantities[kModelKeyCount] = {
@@ -57,6 +61,8 @@ constexpr Quantity kKeyQuantities[kModelKeyCount] = {
     Quantity::temperature,
     Quantity::dimensionless,  Quantity::dimensionless, Quantity::dimensionless,
     Quantity::stress,         Quantity::dimensionless, Quantity::stress, Quantity::length,
+    Quantity::dimensionless,  Quantity::dimensionless, Quantity::dimensionless,
+    Quantity::dimensionless,
 };
 
 constexpr const char* kMaterialValueNames[kMaterialValueCount] = {
@@ -185,6 +191,9 @@ Model empty_model() {
     for (bool& g : m.from_material) g = false;
     for (double& d : m.design) d = 0;
     m.units_in_use = false;
+    m.large = false;
+    m.in_plane_free[0] = m.in_plane_free[1] = false;
+    m.steps = 0;
     return m;
 }
 
@@ -208,8 +217,22 @@ std::string missing_text(int key) {
     return std::string(k.name) + " is missing (a number is required)";
 }
 
+const char* name_choices(int key) {
+    if (key == kDeflection) return "small, large";
+    if (key == kInnerInPlane || key == kOuterInPlane) return "held, free";
+    return nullptr;
+}
+
+const char* choice_text(const Model& m, int key) {
+    if (key == kDeflection) return m.large ? "large" : "small";
+    if (key == kInnerInPlane || key == kOuterInPlane)
+        return m.in_plane_free[key == kOuterInPlane] ? "free" : "held";
+    return nullptr;
+}
+
 double number_value(const Model& m, int key) {
     if (key == kDivisions) return m.values.divisions;
+    if (key == kSteps) return m.steps;
     const double* slot = number_of(m, key);
     return slot != nullptr ? *slot : 0;
 }
@@ -220,7 +243,7 @@ bool set_number(Model& m, int key, double value) {
         if (!(value >= 1 && value <= 2147483647.0) ||
             value != static_cast<double>(static_cast<std::int64_t>(value)))
             return false;
-        m.values.divisions = static_cast<std::int32_t>(value);
+        (key == kSteps ? m.steps : m.values.divisions) = static_cast<std::int32_t>(value);
         m.given[key] = true;
         return true;
     }
@@ -246,6 +269,16 @@ bool set_text(Model& m, int key, const std::string& value) {
         m.given[key] = true;
         return true;
     }
+    if (key == kDeflection && (value == "small" || value == "large")) {
+        m.large = value == "large";
+        m.given[key] = true;
+        return true;
+    }
+    if ((key == kInnerInPlane || key == kOuterInPlane) && (value == "held" || value == "free")) {
+        m.in_plane_free[key == kOuterInPlane] = value == "free";
+        m.given[key] = true;
+        return true;
+    }
     if (key != kInnerSupport && key != kOuterSupport) return false;
     for (int s = 0; s < kSupportCount; ++s) {
         if (value == kSupportNames[s]) {
@@ -265,6 +298,10 @@ bool unset_key(Model& m, int key) {
         case kInnerSupport: m.values.inner_support = defaults.inner_support; break;
         case kOuterSupport: m.values.outer_support = defaults.outer_support; break;
         case kDivisions: m.values.divisions = defaults.divisions; break;
+        case kDeflection: m.large = false; break;
+        case kInnerInPlane: m.in_plane_free[0] = false; break;
+        case kOuterInPlane: m.in_plane_free[1] = false; break;
+        case kSteps: m.steps = 0; break;
         case kUnitsLength:
         case kUnitsForce:
             // The values converted into the system hold its units.

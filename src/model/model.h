@@ -49,6 +49,10 @@ enum ModelKey : int {
     kSafetyFactor,
     kAllowableStress,
     kMaxDeflection,
+    kDeflection,     // analysis.deflection: "small" or "large"
+    kInnerInPlane,   // support.inner_in_plane: "held" or "free"
+    kOuterInPlane,
+    kSteps,          // analysis.steps: the load-deflection curve's points
     kModelKeyCount
 };
 
@@ -145,6 +149,9 @@ struct Model {
     std::vector<Material> materials;  // the case's own, before the library's
     bool from_material[kModelKeyCount];  // given by the material, not by a key
     double design[kDesignLimitCount];
+    bool large;               // analysis.deflection = "large"
+    bool in_plane_free[2];    // [0] inner, [1] outer: Nr = 0 rather than u = 0
+    int steps;                // 0: no curve
 };
 
 // A model with nothing set.
@@ -176,6 +183,13 @@ bool set_number(Model& m, int key, double value);
 // (not once a value was converted into it). False otherwise; a material is
 // set through the input layer, which knows the library's materials.
 bool set_text(Model& m, int key, const std::string& value);
+
+// The choices of a name key that is neither a unit nor the material
+// ("small, large"; "held, free"), or nullptr.
+const char* name_choices(int key);
+
+// The text a name key of that kind holds ("large", "free"), or nullptr.
+const char* choice_text(const Model& m, int key);
 
 // Whether any design limit was given.
 bool has_design(const Model& m);

@@ -15,7 +15,7 @@ const char kCaseCsvHeader[] = "r,w,slope,moment_r,moment_t,shear,stress_r,stress
 namespace {
 
 // A shortest round-trip double takes at most 24 characters ("-2.2250738585072014e-308").
-constexpr std::size_t kMaxCsvRow = 10 * 25 + 1;
+constexpr std::size_t kMaxCsvRow = 15 * 25 + 1;  // the widest row: large deflection
 
 char* append_number(char* out, double v) { return shortest_chars(out, out + 25, v); }
 
@@ -56,6 +56,16 @@ void csv_case_row(CsvWriter& w, const platebend_case_row& row) {
                               row.stress_r, row.stress_t, row.stress_eq};
     append_fields(w, fields, 9);
 }
+
+const char kLargeCsvHeader[] =
+    "r,w,slope,moment_r,moment_t,shear,stress_r,stress_t,stress_eq,u,force_r,force_t,"
+    "stress_r_top,stress_t_top,stress_eq_top\n";
+
+bool csv_begin_large(CsvWriter& w, const TableSink& sink) {
+    return begin_with(w, sink, kLargeCsvHeader, sizeof kLargeCsvHeader - 1);
+}
+
+void csv_large_row(CsvWriter& w, const double fields[15]) { append_fields(w, fields, 15); }
 
 void csv_row(CsvWriter& w, const platebend_row& row) {
     // The columns in the header's order.
