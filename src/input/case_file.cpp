@@ -214,6 +214,8 @@ public:
         std::string why;
         if (set_model_text(m, name, s->get(), why)) return;
         error(line_of(*node), name, why);
+        // A choice that was refused is not missing as well.
+        if (name_choices(key) != nullptr) refused_.insert(name);
         // The keys the material was to give are not missing: it is.
         if (key == kMaterial)
             for (int v = 0; v < kMaterialValueCount; ++v)
