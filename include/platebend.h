@@ -393,6 +393,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
  *   "edge.inner.displacement" (and "edge.outer.")        numbers
  *   "temperature.difference"                             a number
  *   "output.divisions"                                   a whole number
+ *   "analysis.deflection"                                text: "small", "large"
+ *   "support.inner_in_plane" "support.outer_in_plane"    text: "held", "free"
+ *   "analysis.steps"                                     a whole number
  * and the entries of the lists, counted from 0 (the case file's [[pressure]]
  * and [[ring]] tables, in their order):
  *   "pressure[N].value" "pressure[N].value_to" "pressure[N].from"
