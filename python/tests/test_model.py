@@ -388,5 +388,8 @@ def test_large_deflection_keywords_and_curve():
     assert r.curve[-1, 0] == 1.0 and abs(r.curve[-1, 1] - r.w_max) < 1e-12
     assert r.curve[1, 2] == pytest.approx(r.w_max_linear / 2, rel=1e-12)
     assert {"u", "force_r", "force_t", "stress_eq_top"} <= set(r.columns)
-    assert platebend.solve_model(platebend.Model(**{k: v for k, v in kwargs.items()
-                                                    if k != "deflection"})).curve is None
+    # The linear answer has no curve; its warning gives the large-deflection answers.
+    with pytest.warns(platebend.TheoryWarning, match="0.105 with the edges held in the plane"):
+        linear = platebend.solve_model(platebend.Model(**{k: v for k, v in kwargs.items()
+                                                          if k != "deflection"}))
+    assert linear.curve is None

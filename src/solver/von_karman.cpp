@@ -40,6 +40,13 @@ constexpr int kMostNewtonIterations = 25;
 // How many times in a row a continuation step may be halved before Newton
 // is given up.
 constexpr int kMostCuts = 10;
+// Newton solves along the whole path at most: a bound on the work, whatever
+// the plate.
+constexpr int kMostSteps = 400;
+// A linear deflection of more thicknesses than this stretches the plate
+// (w/h about its cube root times 0.2, Foppl-Hencky) beyond what the
+// segments allowed resolve.
+constexpr double kMostLinearDeflection = 1e8;
 
 double& sens(State& y, int state, int param) { return y[kStates + param * kStates + state]; }
 double sens(const State& y, int state, int param) { return y[kStates + param * kStates + state]; }
@@ -87,11 +94,25 @@ struct System {
 
 using Stepper = odeint::runge_kutta_dopri5<State>;
 
-// Integrates y from x0 to x1 (both inside one segment).
+// Beyond this many tries on one segment the stepper is lost (a step shrunk
+// below the radius' rounding): the states become NaN, which Newton refuses.
+constexpr int kMostTries = 200000;
+
+// Integrates y from x0 to x1 (both inside one segment) with Odeint's
+// controlled stepper, a step at a time so that the number of tries is bounded.
 void integrate(const System& system, State& y, double x0, double x1, double tolerance) {
     if (x1 == x0) return;
     auto stepper = odeint::make_controlled(tolerance, tolerance, Stepper());
-    odeint::integrate_adaptive(stepper, system, y, x0, x1, (x1 - x0) / 16);
+    double x = x0, dx = (x1 - x0) / 16;
+    for (int tries = 0; tries < kMostTries; ++tries) {
+        // The end within rounding of the radius: there.
+        const double left = x1 - x;
+        if (left <= 1e-14 * x1) return;
+        if (dx > left) dx = left;
+        stepper.try_step(system, y, x, dx);
+        if (!(dx > 0) || !std::isfinite(dx)) break;
+    }
+    y.fill(std::nan(""));
 }
 
 // The regular series at the centre of a solid plate, from w0, the
@@ -548,7 +569,13 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     // linear solution's largest |w| of one thickness, where the flat plate is
     // still a good guess; the steps double from there while Newton agrees.
     double step = first_step(p, factors.back());
-    int cuts = 0;
+    if (!(step * kMostLinearDeflection >= factors.back())) {
+        o.status = LargeStatus::too_stretched;
+        o.message = "the linear deflection is more than 1e8 thicknesses: the plate acts as a "
+                    "membrane far beyond what bending theory resolves; no answer is given";
+        return o;
+    }
+    int cuts = 0, solves = 0;
     Problem previous = pr;
     std::vector<double> z_previous = z;
     double previous_factor = 0;
@@ -556,6 +583,12 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
         while (reached < target) {
             const double next = std::min(target, reached + step);
             const double tried = next - reached;
+            if (++solves > kMostSteps || !(tried > 0)) {
+                o.status = LargeStatus::not_converged;
+                o.message = "the load could not be raised to its full value " + at_factor(next) +
+                            " within the steps allowed: no answer is given";
+                return o;
+            }
             Problem trial = pr;
             std::vector<double> z_trial = z;
             trial.factor = next;
