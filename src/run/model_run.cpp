@@ -164,7 +164,8 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     for (TheoryWarning& w : theory_warnings(c.thickness, c.outer_radius - c.inner_radius,
                                             outcome.summary.w.value)) {
-        if (std::string(w.code) == "large_deflection" && m.temperature_difference == 0)
+        if (std::string(w.code) == "large_deflection" && m.temperature_difference == 0 &&
+            sinks.large_answers)
             w.text += large_deflection_answers(c);
         result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});
     }
