@@ -33,7 +33,7 @@ namespace {
 
 
 struct CaseOptions {
-    std::string input, csv, plot, report, materials;
+    std::string input, csv, plot, report, materials, curve;
     double allowable = 0;
     double max_deflection = 0;
     bool quiet = false;
@@ -54,14 +54,57 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
 
 void print_summary(const CaseFile& file, const platebend_case_summary& m,
                    const CaseOptions& o, double foundation_force) {
-    std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m, file.model.units,
-                                 foundation_force)
-                   .c_str(),
-               stdout);
+    std::string text = case_summary_text(spec_of(file.model), shown(file.title), m,
+                                         file.model.units, foundation_force);
+    if (file.model.large) {
+        // The closed form's error line does not describe the numerical
+        // solution: its own estimate follows with the large-deflection lines.
+        const std::size_t error = text.find("\nerror:");
+        if (error != std::string::npos) text.erase(error + 1, text.find('\n', error + 1) - error);
+    }
+    std::fputs(text.c_str(), stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
     if (!o.report.empty() && o.report != "-")
         std::printf("report:      %s\n", shown(o.report).c_str());
+}
+
+// The load-deflection curve as CSV: "load_factor,w_max,w_max_linear", one
+// line per load step; empty when the result holds no curve.
+std::string curve_csv(const Result& result) {
+    std::string text;
+    for (int i = 0;; ++i) {
+        const std::string at = "[" + std::to_string(i) + "]";
+        double factor = 0, w = 0, linear = 0;
+        if (!find_value(result, ("curve_load_factor" + at).c_str(), factor) ||
+            !find_value(result, ("curve_w_max" + at).c_str(), w) ||
+            !find_value(result, ("curve_w_max_linear" + at).c_str(), linear))
+            break;
+        if (text.empty()) text = "load_factor,w_max,w_max_linear\n";
+        char line[100];
+        std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g\n", factor, w, linear);
+        text += line;
+    }
+    return text;
+}
+
+// What large deflection adds to the summary: w over h, the governing face
+// with the membrane and bending parts there, the solver's residual.
+void print_large(const Result& result) {
+    double v[10] = {};
+    const char* names[] = {"w_max_over_h",      "w_max_linear",     "stress_eq_max_face",
+                           "stress_r_membrane", "stress_r_bending", "stress_t_membrane",
+                           "stress_t_bending",  "newton_residual",  "error_estimate",
+                           "w_max"};
+    for (int i = 0; i < 10; ++i)
+        if (!find_value(result, names[i], v[i])) return;
+    const double h = v[9] / v[0];
+    std::printf("large deflection (von Karman): w_max/h = %.4g (linear theory: %.4g)\n"
+                "  stress_eq_max on the %s face: radial %.4g membrane + %.4g bending, "
+                "tangential %.4g membrane + %.4g bending\n"
+                "  Newton residual %.2g, error estimate %.2g\n",
+                v[0], v[1] / h, v[2] == 0 ? "bottom" : "top", v[3], v[4], v[5], v[6], v[7],
+                v[8]);
 }
 
 // The report's bytes: the page, or the page printed to PDF for a .pdf path.
@@ -134,12 +177,12 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     if (o.allowable > 0) set_number(file.model, kAllowableStress, o.allowable);
     if (o.max_deflection > 0) set_number(file.model, kMaxDeflection, o.max_deflection);
 
-    OutputTarget csv, plot, report;
-    csv.watched = plot.watched = report.watched = &staged;
+    OutputTarget csv, plot, report, curve;
+    csv.watched = plot.watched = report.watched = curve.watched = &staged;
     const struct {
         OutputTarget* target;
         const std::string* path;
-    } outputs[] = {{&csv, &o.csv}, {&plot, &o.plot}, {&report, &o.report}};
+    } outputs[] = {{&csv, &o.csv}, {&plot, &o.plot}, {&report, &o.report}, {&curve, &o.curve}};
     for (const auto& out : outputs) {
         if (out.path->empty()) continue;
         if (!open_target(*out.target, *out.path)) {
@@ -171,9 +214,21 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         const TableSink sink = sink_for(report);
         report_ok = sink.write(sink.context, bytes.data(), bytes.size());
     }
+    bool curve_ok = true;
+    if (!o.curve.empty()) {
+        const std::string bytes = curve_csv(result);
+        if (bytes.empty()) {
+            std::fprintf(stderr, "platebend: %s: --curve needs [analysis] deflection = "
+                                 "\"large\" and steps\n",
+                         shown(o.input).c_str());
+            return kExitFailed;
+        }
+        const TableSink sink = sink_for(curve);
+        curve_ok = sink.write(sink.context, bytes.data(), bytes.size());
+    }
     // Every file or none: each is put in place only when all were written.
-    const bool written[] = {outcome.csv_ok, outcome.plot_ok, report_ok};
-    for (int i = 0; i < 3; ++i) {
+    const bool written[] = {outcome.csv_ok, outcome.plot_ok, report_ok, curve_ok};
+    for (int i = 0; i < 4; ++i) {
         const auto& out = outputs[i];
         if (out.path->empty()) continue;
         if (!finish_target(*out.target, written[i])) {
@@ -193,10 +248,11 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         std::fprintf(stderr, "platebend: %s: %s%s\n", shown(o.input).c_str(),
                      m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
-    const bool stdout_taken = o.csv == "-" || o.plot == "-" || o.report == "-";
+    const bool stdout_taken = o.csv == "-" || o.plot == "-" || o.report == "-" || o.curve == "-";
     double foundation_force = 0;
     find_value(result, "foundation_force", foundation_force);
     if (!o.quiet && !stdout_taken) print_summary(file, summary, o, foundation_force);
+    if (!o.quiet && !stdout_taken && file.model.large) print_large(result);
     if (!stdout_taken && (!o.quiet || o.allowable > 0 || o.max_deflection > 0))
         print_design(file, summary, result);
 
@@ -257,6 +313,9 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
                    "check the design against this largest |w| (the case's "
                    "design.max_deflection)")
         ->check(CLI::PositiveNumber);
+    app.add_option("--curve", o.curve,
+                   "write the load-deflection curve of a large-deflection case "
+                   "(load_factor,w_max,w_max_linear; the load steps of [analysis] steps)");
     app.add_option("--materials", o.materials,
                    "a file of [NAME] material tables, known besides the library's");
     app.add_flag("-q,--quiet", o.quiet, "no summary");
@@ -268,10 +327,10 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
         const int code = app.exit(e);
         return code == 0 ? 0 : kExitUsage;
     }
-    const std::string* named[] = {&o.input, &o.materials, &o.csv, &o.plot, &o.report};
-    const char* roles[] = {"case file", "materials file", "CSV", "plot", "report"};
-    for (int a = 0; a < 5; ++a) {
-        for (int b = a + 1; b < 5; ++b) {
+    const std::string* named[] = {&o.input, &o.materials, &o.csv, &o.plot, &o.report, &o.curve};
+    const char* roles[] = {"case file", "materials file", "CSV", "plot", "report", "curve"};
+    for (int a = 0; a < 6; ++a) {
+        for (int b = a + 1; b < 6; ++b) {
             if (!named[a]->empty() && !named[b]->empty() && same_file(*named[a], *named[b])) {
                 std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
                              shown(*named[b]).c_str(), roles[a], roles[b]);

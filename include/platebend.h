@@ -95,9 +95,11 @@ enum platebend_status {
                                           beyond what double can resolve (a load against a
                                           held edge within a hair of it): no error estimate
                                           could be vouched for; nothing was written */
-    PLATEBEND_NOT_ACCURATE = 16        /* since 1.3: the numerical solver could not reach its
+    PLATEBEND_NOT_ACCURATE = 16,       /* since 1.3: the numerical solver could not reach its
                                           stated accuracy and refused; the result's message
                                           says why */
+    PLATEBEND_NOT_CONVERGED = 17       /* since 1.3: a numerical solution (large deflection) did not
+                                          converge: no answer is given */
 };
 
 /* One line for a person; never NULL (an unknown status says so). */
@@ -403,6 +405,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
  *   "edge.inner.displacement" (and "edge.outer.")        numbers
  *   "temperature.difference"                             a number
  *   "output.divisions"                                   a whole number
+ *   "analysis.deflection"                                text: "small", "large"
+ *   "support.inner_in_plane" "support.outer_in_plane"    text: "held", "free"
+ *   "analysis.steps"                                     a whole number
  * and the entries of the lists, counted from 0 (the case file's [[pressure]]
  * and [[ring]] tables, in their order):
  *   "pressure[N].value" "pressure[N].value_to" "pressure[N].from"

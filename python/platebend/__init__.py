@@ -846,7 +846,10 @@ _KEYWORDS = {"title": "title", "inner_radius": "plate.inner_radius",
              "thermal_expansion": "plate.thermal_expansion",
              "temperature_difference": "temperature.difference",
              "material": "plate.material", "theory": "analysis.theory",
-             "method": "analysis.method", "foundation": "foundation.modulus"}
+             "method": "analysis.method", "foundation": "foundation.modulus",
+             "deflection": "analysis.deflection",
+             "inner_in_plane": "support.inner_in_plane",
+             "outer_in_plane": "support.outer_in_plane", "steps": "analysis.steps"}
 # Keywords that take a table of keys ({"moment": 20}) and a list of entries.
 _TABLE_KEYWORDS = {"inner_edge": "edge.inner", "outer_edge": "edge.outer", "units": "units",
                    "design": "design"}
@@ -1046,7 +1049,9 @@ class Model:
                  units: Optional[Mapping[str, str]] = None, material: Optional[str] = None,
                  design: Optional[Mapping[str, Any]] = None,
                  theory: Optional[str] = None, method: Optional[str] = None,
-                 foundation: Optional[float] = None):
+                 foundation: Optional[float] = None,
+                 deflection: Optional[str] = None, inner_in_plane: Optional[str] = None,
+                 outer_in_plane: Optional[str] = None, steps: Optional[int] = None):
         self._destroy = _lib.platebend_model_destroy  # still there at interpreter exit
         self._handle = None
         self._revision = 0  # counts the changes: a result's report needs the model it solved
@@ -1062,7 +1067,9 @@ class Model:
                      temperature_difference=temperature_difference, inner_edge=inner_edge,
                      outer_edge=outer_edge, bands=bands, rings=rings, units=units,
                      material=material, design=design, theory=theory, method=method,
-                     foundation=foundation)
+                     foundation=foundation,
+                     deflection=deflection,
+                     inner_in_plane=inner_in_plane, outer_in_plane=outer_in_plane, steps=steps)
         self.update({} if values is None else values,
                     **{name: value for name, value in given.items() if value is not None})
 
@@ -1488,6 +1495,19 @@ class ModelResult:
 
     def __dir__(self):
         return sorted(set(super().__dir__()) | set(self.columns) | set(self.values))
+
+    @property
+    def curve(self) -> Optional[np.ndarray]:
+        """The load-deflection curve of a large-deflection model with
+        ``steps``: rows of (load factor, largest |w|, the linear largest |w|);
+        None without one."""
+        points = []
+        while f"curve_load_factor[{len(points)}]" in self.values:
+            k = len(points)
+            points.append((self.values[f"curve_load_factor[{k}]"],
+                           self.values[f"curve_w_max[{k}]"],
+                           self.values[f"curve_w_max_linear[{k}]"]))
+        return np.array(points, dtype=np.float64) if points else None
 
     def report(self, path: PathLike) -> None:
         """Writes the calculation's report to ``path``: one self-contained

@@ -426,3 +426,23 @@ def test_a_bad_profile_is_refused_by_key():
                         poisson_ratio=0.3, inner="free", outer="clamped",
                         thickness=[[30, 10], [100, 8]]).solve()
     assert any(f.key == "thickness[0].radius" for f in refused.value.findings)
+
+
+def test_large_deflection_keywords_and_curve():
+    # A clamped disc held in its plane at Q = q a^4 / (E h^4) = 10: w/h = 1.0520
+    # (the reference table of the large-deflection solver's tests).
+    kwargs = dict(inner_radius=0, outer_radius=10.0, thickness=0.1, youngs_modulus=200000.0,
+                  poisson_ratio=0.3, outer="clamped", pressure=0.02, deflection="large")
+    with pytest.raises(platebend.ModelError, match="support.outer_in_plane is missing"):
+        platebend.solve_model(platebend.Model(**kwargs))
+    r = platebend.solve_model(platebend.Model(**kwargs, outer_in_plane="held", steps=4))
+    assert abs(r.w_max_over_h - 1.0520) < 2e-4
+    assert r.curve.shape == (4, 3)
+    assert r.curve[-1, 0] == 1.0 and abs(r.curve[-1, 1] - r.w_max) < 1e-12
+    assert r.curve[1, 2] == pytest.approx(r.w_max_linear / 2, rel=1e-12)
+    assert {"u", "force_r", "force_t", "stress_eq_top"} <= set(r.columns)
+    # The linear answer has no curve; its warning gives the large-deflection answers.
+    with pytest.warns(platebend.TheoryWarning, match="0.105 with the edges held in the plane"):
+        linear = platebend.solve_model(platebend.Model(**{k: v for k, v in kwargs.items()
+                                                          if k != "deflection"}))
+    assert linear.curve is None

@@ -281,6 +281,7 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
         ModelSinks sinks;
         sinks.rows = rows;
         sinks.capacity = rows != nullptr ? row_count : 0;
+        sinks.large_answers = false;  // the messages are not returned
         Result result;
         const ModelOutcome outcome = run_model(model_of(*c), sinks, result);
         if (result.status == PLATEBEND_OK && summary != nullptr)

@@ -198,9 +198,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_get_text(const platebend_model*
         case kUnitsLength: *value = length_unit_name(m.units.length); return PLATEBEND_OK;
         case kUnitsForce: *value = force_unit_name(m.units.force); return PLATEBEND_OK;
         case kMaterial: *value = m.material.c_str(); return PLATEBEND_OK;
-        case kTheory: *value = m.thick ? "thick" : "thin"; return PLATEBEND_OK;
-        case kMethod: *value = m.numerical ? "numerical" : "automatic"; return PLATEBEND_OK;
-        default: return PLATEBEND_INVALID_ARGUMENT;
+        default:
+            *value = choice_text(m, k);
+            return *value != nullptr ? PLATEBEND_OK : PLATEBEND_INVALID_ARGUMENT;
     }
 }
 

@@ -326,6 +326,25 @@ void design_findings(const Model& m, std::vector<ModelFinding>& found) {
                     "needs a yield strength: design.yield_strength, or a material that has one");
 }
 
+// What the large-deflection solver does not take yet, and a curve without it.
+void large_deflection_findings(const Model& m, std::vector<ModelFinding>& found) {
+    if (!m.large) {
+        if (m.given[kSteps])
+            model_error(found, key_info(kSteps).name,
+                        "needs analysis.deflection = \"large\" (a linear curve is a straight line)");
+        return;
+    }
+    const char* const alone =
+        "cannot be combined with analysis.deflection = \"large\" yet (the "
+        "large-deflection solver takes pressures, rings and edge actions on a plate of one "
+        "thickness in thin-plate theory)";
+    if (m.temperature_difference != 0)
+        model_error(found, key_info(kTemperatureDifference).name, alone);
+    if (m.thick) model_error(found, key_info(kTheory).name, alone);
+    if (m.foundation != 0) model_error(found, key_info(kFoundationModulus).name, alone);
+    if (has_profile(m)) model_error(found, list_key(kThicknessList, 0, 0), alone);
+}
+
 }  // namespace
 
 std::vector<ModelFinding> missing_findings(const Model& m) {
@@ -344,6 +363,18 @@ std::vector<ModelFinding> missing_findings(const Model& m) {
                                      std::string(key_info(k).name) + " is missing (one of " +
                                          (length ? length_unit_names() : force_unit_names()) + ")",
                                      PLATEBEND_INVALID_CASE});
+    }
+    // Held or free in the plane changes a large deflection by tens of
+    // percent: never assumed.
+    if (m.large) {
+        for (int k : {kInnerInPlane, kOuterInPlane}) {
+            if (m.given[k] || (k == kInnerInPlane && !has_inner_edge(m))) continue;
+            found.push_back(ModelFinding{key_info(k).name,
+                                         std::string(key_info(k).name) +
+                                             " is missing (held or free: required with "
+                                             "analysis.deflection = \"large\")",
+                                         PLATEBEND_INVALID_CASE});
+        }
     }
     if (m.given[kRingLoad] && m.values.ring_load != 0 && !m.given[kRingRadius]) {
         found.push_back(ModelFinding{key_info(kRingRadius).name,
@@ -399,6 +430,7 @@ std::vector<ModelFinding> range_findings(const Model& m) {
     profile_findings(m, radii_ok, found);
     analysis_findings(m, found);
     design_findings(m, found);
+    large_deflection_findings(m, found);
     // A refusal for "not held" comes last: a value out of range says more.
     std::stable_partition(found.begin(), found.end(), [](const ModelFinding& f) {
         return f.status != PLATEBEND_PLATE_NOT_HELD;

@@ -214,6 +214,8 @@ public:
         std::string why;
         if (set_model_text(m, name, s->get(), why)) return;
         error(line_of(*node), name, why);
+        // A choice that was refused is not missing as well.
+        if (name_choices(key) != nullptr) refused_.insert(name);
         // The keys the material was to give are not missing: it is.
         if (key == kMaterial)
             for (int v = 0; v < kMaterialValueCount; ++v)
@@ -239,8 +241,8 @@ public:
         }
     }
 
-    void divisions(const toml::table& root, Model& m) {
-        const std::string name = key_info(kDivisions).name;
+    void divisions(const toml::table& root, Model& m, int key = kDivisions) {
+        const std::string name = key_info(key).name;
         const toml::node* node = root.at_path(name).node();
         if (node == nullptr) return;
         remember(name, line_of(*node));
@@ -251,7 +253,7 @@ public:
         } else if (i->get() < 1 || i->get() > std::numeric_limits<std::int32_t>::max()) {
             error(line_of(*node), name, std::to_string(i->get()) + " is not between 1 and 2147483647");
         } else {
-            set_number(m, kDivisions, static_cast<double>(i->get()));
+            set_number(m, key, static_cast<double>(i->get()));
         }
     }
 
@@ -527,8 +529,8 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     }
     m.materials.insert(m.materials.end(), materials.begin(), materials.end());
     for (int k = kInnerRadius; k < kModelKeyCount; ++k) {
-        if (k == kDivisions) {
-            reader.divisions(root, m);
+        if (key_info(k).type == KeyType::whole_number) {
+            reader.divisions(root, m, k);
         } else if (key_info(k).type == KeyType::support) {
             reader.support(root, k, m);
         } else if (k == kThickness && reader.profile(root, m)) {
@@ -543,6 +545,7 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     for (int list = 0; list < kModelListCount; ++list)
         if (list != kThicknessList) reader.list(root, list, m);
     reader.name(root, kMaterial, m);
+    for (int k : {kDeflection, kInnerInPlane, kOuterInPlane}) reader.name(root, k, m);
     for (const ModelFinding& f : missing_findings(m)) reader.finding(f);
     if (!errors.empty()) {
         reader.close();

@@ -185,7 +185,8 @@ bool set_model_text(Model& m, const std::string& key, const std::string& value,
         case KeyType::whole_number:
             if (!convert_quantity(value, key_quantity(k), m.units, number, why)) return false;
             if (!set_number(m, k, number)) {
-                why = "\"" + value + "\" is not a count of divisions";
+                why = "\"" + value + "\" is not a count of " +
+                      (k == kSteps ? "load steps" : "divisions");
                 return false;
             }
             if (has_units(m.units)) m.units_in_use = true;
@@ -193,9 +194,8 @@ bool set_model_text(Model& m, const std::string& key, const std::string& value,
         case KeyType::name:
             if (k == kMaterial) return apply_material(m, value, why);
             if (set_text(m, k, value)) return true;
-            if (k == kTheory || k == kMethod) {
-                why = "\"" + value + "\" is not one of " +
-                      (k == kTheory ? "thin, thick" : "automatic, numerical");
+            if (name_choices(k) != nullptr) {
+                why = "\"" + value + "\" is not one of " + name_choices(k);
                 return false;
             }
             if (m.units_in_use &&

@@ -45,6 +45,10 @@ constexpr KeyInfo kKeys[kModelKeyCount] = {
     {"analysis.theory", KeyType::name, false},
     {"analysis.method", KeyType::name, false},
     {"foundation.modulus", KeyType::number, false},
+    {"analysis.deflection", KeyType::name, false},
+    {"support.inner_in_plane", KeyType::name, false},
+    {"support.outer_in_plane", KeyType::name, false},
+    {"analysis.steps", KeyType::whole_number, false},
 };
 
 constexpr Quantity kKeyQuantities[kModelKeyCount] = {
@@ -63,6 +67,8 @@ constexpr Quantity kKeyQuantities[kModelKeyCount] = {
     Quantity::stress,         Quantity::dimensionless, Quantity::stress, Quantity::length,
     Quantity::dimensionless,  Quantity::dimensionless,  // theory, method
     Quantity::foundation_modulus,
+    Quantity::dimensionless,  Quantity::dimensionless, Quantity::dimensionless,
+    Quantity::dimensionless,
 };
 
 constexpr const char* kMaterialValueNames[kMaterialValueCount] = {
@@ -204,6 +210,9 @@ Model empty_model() {
     m.thick = false;
     m.numerical = false;
     m.foundation = 0;
+    m.large = false;
+    m.in_plane_free[0] = m.in_plane_free[1] = false;
+    m.steps = 0;
     return m;
 }
 
@@ -234,8 +243,26 @@ std::string missing_text(int key) {
     return std::string(k.name) + " is missing (a number is required)";
 }
 
+const char* name_choices(int key) {
+    if (key == kTheory) return "thin, thick";
+    if (key == kMethod) return "automatic, numerical";
+    if (key == kDeflection) return "small, large";
+    if (key == kInnerInPlane || key == kOuterInPlane) return "held, free";
+    return nullptr;
+}
+
+const char* choice_text(const Model& m, int key) {
+    if (key == kTheory) return m.thick ? "thick" : "thin";
+    if (key == kMethod) return m.numerical ? "numerical" : "automatic";
+    if (key == kDeflection) return m.large ? "large" : "small";
+    if (key == kInnerInPlane || key == kOuterInPlane)
+        return m.in_plane_free[key == kOuterInPlane] ? "free" : "held";
+    return nullptr;
+}
+
 double number_value(const Model& m, int key) {
     if (key == kDivisions) return m.values.divisions;
+    if (key == kSteps) return m.steps;
     const double* slot = number_of(m, key);
     return slot != nullptr ? *slot : 0;
 }
@@ -246,7 +273,7 @@ bool set_number(Model& m, int key, double value) {
         if (!(value >= 1 && value <= 2147483647.0) ||
             value != static_cast<double>(static_cast<std::int64_t>(value)))
             return false;
-        m.values.divisions = static_cast<std::int32_t>(value);
+        (key == kSteps ? m.steps : m.values.divisions) = static_cast<std::int32_t>(value);
         m.given[key] = true;
         return true;
     }
@@ -284,6 +311,16 @@ bool set_text(Model& m, int key, const std::string& value) {
         m.given[key] = true;
         return true;
     }
+    if (key == kDeflection && (value == "small" || value == "large")) {
+        m.large = value == "large";
+        m.given[key] = true;
+        return true;
+    }
+    if ((key == kInnerInPlane || key == kOuterInPlane) && (value == "held" || value == "free")) {
+        m.in_plane_free[key == kOuterInPlane] = value == "free";
+        m.given[key] = true;
+        return true;
+    }
     if (key != kInnerSupport && key != kOuterSupport) return false;
     for (int s = 0; s < kSupportCount; ++s) {
         if (value == kSupportNames[s]) {
@@ -303,6 +340,10 @@ bool unset_key(Model& m, int key) {
         case kInnerSupport: m.values.inner_support = defaults.inner_support; break;
         case kOuterSupport: m.values.outer_support = defaults.outer_support; break;
         case kDivisions: m.values.divisions = defaults.divisions; break;
+        case kDeflection: m.large = false; break;
+        case kInnerInPlane: m.in_plane_free[0] = false; break;
+        case kOuterInPlane: m.in_plane_free[1] = false; break;
+        case kSteps: m.steps = 0; break;
         case kUnitsLength:
         case kUnitsForce:
             // The values converted into the system hold its units.

@@ -52,6 +52,10 @@ enum ModelKey : int {
     kTheory,             // "thin" (Kirchhoff) or "thick" (Mindlin-Reissner)
     kMethod,             // "automatic" (the closed form where it holds) or "numerical"
     kFoundationModulus,  // Winkler: pressure per unit deflection
+    kDeflection,     // analysis.deflection: "small" or "large"
+    kInnerInPlane,   // support.inner_in_plane: "held" or "free"
+    kOuterInPlane,
+    kSteps,          // analysis.steps: the load-deflection curve's points
     kModelKeyCount
 };
 
@@ -153,6 +157,9 @@ struct Model {
     bool thick;         // analysis.theory = "thick"
     bool numerical;     // analysis.method = "numerical"
     double foundation;  // foundation.modulus, 0 for none
+    bool large;               // analysis.deflection = "large"
+    bool in_plane_free[2];    // [0] inner, [1] outer: Nr = 0 rather than u = 0
+    int steps;                // 0: no curve
 };
 
 // Whether the model has a thickness profile (then plate.thickness is not
@@ -188,6 +195,13 @@ bool set_number(Model& m, int key, double value);
 // (not once a value was converted into it). False otherwise; a material is
 // set through the input layer, which knows the library's materials.
 bool set_text(Model& m, int key, const std::string& value);
+
+// The choices of a name key that is neither a unit nor the material
+// ("small, large"; "held, free"), or nullptr.
+const char* name_choices(int key);
+
+// The text a name key of that kind holds ("large", "free"), or nullptr.
+const char* choice_text(const Model& m, int key);
 
 // Whether any design limit was given.
 bool has_design(const Model& m);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ struct Result {
     std::vector<const char*> value_names;
     std::vector<double> values;                 // one per name
     std::vector<Message> messages;
+    std::deque<std::string> owned_names;       // names made for this result ("curve_w_max[3]")
 };
 
 // The column of that name, or nullptr.

@@ -70,6 +70,16 @@ void csv_case_row(CsvWriter& w, const platebend_case_row& row) {
     append_fields(w, fields, 9);
 }
 
+const char kLargeCsvHeader[] =
+    "r,w,slope,moment_r,moment_t,shear,stress_r,stress_t,stress_eq,u,force_r,force_t,"
+    "stress_r_top,stress_t_top,stress_eq_top\n";
+
+bool csv_begin_large(CsvWriter& w, const TableSink& sink) {
+    return begin_with(w, sink, kLargeCsvHeader, sizeof kLargeCsvHeader - 1);
+}
+
+void csv_large_row(CsvWriter& w, const double fields[15]) { append_fields(w, fields, 15); }
+
 void csv_row(CsvWriter& w, const platebend_row& row) {
     // The columns in the header's order.
     const double fields[10] = {row.r,        row.w,        row.slope,    row.curvature,

@@ -33,6 +33,12 @@ extern const char kCaseCsvHeader[];
 bool csv_begin_case(CsvWriter& w, const TableSink& sink);
 void csv_case_row(CsvWriter& w, const platebend_case_row& row);
 
+// The rows of a plate in large deflection: the general plate's columns,
+// then "u,force_r,force_t,stress_r_top,stress_t_top,stress_eq_top".
+extern const char kLargeCsvHeader[];
+bool csv_begin_large(CsvWriter& w, const TableSink& sink);
+void csv_large_row(CsvWriter& w, const double fields[15]);
+
 // Hands the rest to the sink; true if every write succeeded.
 bool csv_finish(CsvWriter& w);
 

@@ -14,6 +14,7 @@
 #include "run/case_run.h"
 #include "run/design.h"
 #include "solver/numerical.h"
+#include "run/large_run.h"
 
 namespace platebend {
 namespace {
@@ -128,6 +129,20 @@ ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
     return thick;
 }
 
+// The large-deflection answer beside the linear one, with the edges held
+// and free in the plane.
+std::string large_deflection_answers(const PlateSpec& c) {
+    const double held = large_w_max(c, true), free = large_w_max(c, false);
+    if (!std::isfinite(held) || !std::isfinite(free))
+        return "; set [analysis] deflection = \"large\" for the large-deflection answer";
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "; with deflection = \"large\" the largest |w| is %.3g with the edges held in "
+                  "the plane, %.3g with them free",
+                  held, free);
+    return text;
+}
+
 }  // namespace
 
 Model model_of(const platebend_case& c) {
@@ -155,6 +170,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         }
         return outcome;
     }
+    if (m.large) return run_large_model(m, sinks, result);
     const PlateSpec c = spec_of(m);
     result.row_count = plate_row_count(c);
     ModelWork work{nullptr, nullptr, nullptr, &sinks, &result, -1, -1, -1, false, {}};
@@ -257,10 +273,14 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         outcome.csv_ok = outcome.plot_ok = false;
         return outcome;
     }
-    for (const TheoryWarning& w :
+    for (TheoryWarning& w :
          theory_warnings(c.thickness, c.outer_radius - c.inner_radius, outcome.summary.w.value,
-                         c.thick ? ThickPlate{true, 0} : thick_deflection(c, sinks.cancel)))
+                         c.thick ? ThickPlate{true, 0} : thick_deflection(c, sinks.cancel))) {
+        if (std::string(w.code) == "large_deflection" && m.temperature_difference == 0 &&
+            sinks.large_answers)
+            w.text += large_deflection_answers(c);
         result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});
+    }
     if (outcome.summary.error_estimate > kErrorWarning) {
         char text[200];
         if (plate.numerical)

@@ -85,6 +85,34 @@ class Solving(Scratch):
             sr, st = row[6], row[7]
             self.assertAlmostEqual(row[8], math.sqrt(sr * sr - sr * st + st * st), delta=1e-12 * 6)
 
+    def test_large_deflection_curve_and_rows(self):
+        # A clamped disc held in its plane at Q = q a^4 / (E h^4) = 10:
+        # w/h = 1.0520 (the large-deflection solver's reference table).
+        case = ("[plate]\ninner_radius = 0\nouter_radius = 10.0\nthickness = 0.1\n"
+                "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[load]\npressure = 0.02\n"
+                "[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+                "[analysis]\ndeflection = \"large\"\nsteps = 2\n")
+        done = run(self.write("d.toml", case), "--curve", self.path("c.csv"),
+                   "--csv", self.path("rows.csv"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("w_max/h = 1.052 ", done.stdout)
+        self.assertNotIn("closed form", done.stdout)
+        with open(self.path("c.csv")) as f:
+            self.assertEqual(f.readline(), "load_factor,w_max,w_max_linear\n")
+            curve = [[float(x) for x in line.split(",")] for line in f]
+        self.assertEqual([p[0] for p in curve], [0.5, 1.0])
+        self.assertAlmostEqual(curve[1][1] / 0.1, 1.0520, delta=2e-4)
+        self.assertAlmostEqual(curve[0][2] * 2, curve[1][2], delta=1e-15)
+        with open(self.path("rows.csv")) as f:
+            self.assertTrue(f.readline().endswith(
+                ",u,force_r,force_t,stress_r_top,stress_t_top,stress_eq_top\n"))
+        # Without a large-deflection curve, --curve is refused and nothing written.
+        done = run(self.write("small.toml", case.replace("\"large\"\nsteps = 2", "\"small\"")),
+                   "--curve", self.path("none.csv"))
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("--curve needs", done.stderr)
+        self.assertFalse(os.path.exists(self.path("none.csv")))
+
     def test_summary_tells_extremes_reactions_balance_and_error(self):
         done = run(ARGS.example)
         self.assertEqual(done.returncode, 0, done.stderr)

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// A checked model with analysis.deflection = "large": the von Karman
+// solution to the sinks and the result, with the load-deflection curve.
+#pragma once
+
+#include "model/model.h"
+#include "model/plate_spec.h"
+#include "model/result.h"
+#include "run/model_run.h"
+
+namespace platebend {
+
+// The columns a large-deflection result adds to a general plate's.
+constexpr const char* kLargeColumns[] = {"u",           "force_r",      "force_t",
+                                         "stress_r_top", "stress_t_top", "stress_eq_top"};
+constexpr std::size_t kLargeColumnCount = sizeof kLargeColumns / sizeof kLargeColumns[0];
+
+// Solves a model that check_model found nothing in.
+ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& result);
+
+// The largest |w| of the large-deflection solution of the plate as given,
+// with both edges held (held = true) or free in the plane; NaN where it
+// does not converge. For the linear solver's warning.
+double large_w_max(const PlateSpec& p, bool held);
+
+}  // namespace platebend

@@ -1,0 +1,719 @@
+// SPDX-License-Identifier: MIT
+#include "solver/von_karman.h"
+
+#include "solver/general.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include <boost/numeric/odeint.hpp>
+#include <boost/numeric/ublas/lu.hpp>
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
+namespace platebend {
+namespace {
+
+namespace odeint = boost::numeric::odeint;
+namespace ublas = boost::numeric::ublas;
+
+// The scaled states: W, Phi, M, U, N.
+enum : int { kW, kPhi, kM, kU, kN, kStates };
+// A segment's sensitivities: to its five start values and to the vertical
+// force at the inner edge.
+constexpr int kParams = kStates + 1;
+constexpr int kFull = kStates + kStates * kParams;
+using State = std::array<double, kFull>;
+
+constexpr double kPi = 3.141592653589793238462643383279502884;
+// No solution grows by more than about e^3 across a segment.
+constexpr double kGrowthPerSegment = 3.0;
+// The longest segment when the plate is barely stretched.
+constexpr double kLongestSegment = 0.25;
+// Beyond this many segments the plate is a membrane that bending barely
+// touches: refused rather than solved with every digit lost.
+constexpr std::size_t kMostSegments = 160;
+constexpr int kMostNewtonIterations = 25;
+// How many times in a row a continuation step may be halved before Newton
+// is given up.
+constexpr int kMostCuts = 10;
+// Newton solves along the whole path at most: a bound on the work, whatever
+// the plate.
+constexpr int kMostSteps = 400;
+// A linear deflection of more thicknesses than this stretches the plate
+// (w/h about its cube root times 0.2, Foppl-Hencky) beyond what the
+// segments allowed resolve.
+constexpr double kMostLinearDeflection = 1e8;
+
+double& sens(State& y, int state, int param) { return y[kStates + param * kStates + state]; }
+double sens(const State& y, int state, int param) { return y[kStates + param * kStates + state]; }
+
+// The vertical force inside x over 2 pi, V = r (Qr + Nr w'), scaled by
+// b^2 / (D h), within one segment; va its value at the inner edge.
+double vertical(const SegmentLoad& l, double va, double x) {
+    const double x2 = x * x - l.x0 * l.x0;
+    return va + l.vload -
+           (l.q * x2 / 2 + l.dq * ((x * x * x - l.x0 * l.x0 * l.x0) / 3 - l.x0 * x2 / 2));
+}
+
+// The von Karman system on one segment with its sensitivities:
+//   W' = Phi
+//   Phi' = -M - nu Phi / x
+//   M' = ((nu - 1) M - (1 - nu^2) Phi / x) / x + V / x - N Phi
+//   U' = N / 12 - nu U / x - Phi^2 / 2
+//   N' = (12 (1 - nu^2) U / x + (nu - 1) N) / x
+struct System {
+    double nu;
+    SegmentLoad load;
+    double va;
+
+    void operator()(const State& y, State& dy, double x) const {
+        const double inv = 1 / x;
+        const double c = 1 - nu * nu;
+        const double phi = y[kPhi], m = y[kM], u = y[kU], n = y[kN];
+        dy[kW] = phi;
+        dy[kPhi] = -m - nu * phi * inv;
+        dy[kM] = ((nu - 1) * m - c * phi * inv) * inv + vertical(load, va, x) * inv - n * phi;
+        dy[kU] = n / 12 - nu * u * inv - phi * phi / 2;
+        dy[kN] = (12 * c * u * inv + (nu - 1) * n) * inv;
+        for (int p = 0; p < kParams; ++p) {
+            const double sp = sens(y, kPhi, p), sm = sens(y, kM, p), su = sens(y, kU, p),
+                         sn = sens(y, kN, p);
+            sens(dy, kW, p) = sp;
+            sens(dy, kPhi, p) = -sm - nu * sp * inv;
+            sens(dy, kM, p) = (-c * inv * inv - n) * sp + (nu - 1) * inv * sm - phi * sn +
+                              (p == kStates ? inv : 0.0);
+            sens(dy, kU, p) = -phi * sp - nu * inv * su + sn / 12;
+            sens(dy, kN, p) = 12 * c * inv * inv * su + (nu - 1) * inv * sn;
+        }
+    }
+};
+
+using Stepper = odeint::runge_kutta_dopri5<State>;
+
+// Beyond this many tries on one segment the stepper is lost (a step shrunk
+// below the radius' rounding): the states become NaN, which Newton refuses.
+constexpr int kMostTries = 200000;
+
+// Integrates y from x0 to x1 (both inside one segment) with Odeint's
+// controlled stepper, a step at a time so that the number of tries is bounded.
+void integrate(const System& system, State& y, double x0, double x1, double tolerance) {
+    if (x1 == x0) return;
+    auto stepper = odeint::make_controlled(tolerance, tolerance, Stepper());
+    double x = x0, dx = (x1 - x0) / 16;
+    for (int tries = 0; tries < kMostTries; ++tries) {
+        // The end within rounding of the radius: there.
+        const double left = x1 - x;
+        if (left <= 1e-14 * x1) return;
+        if (dx > left) dx = left;
+        stepper.try_step(system, y, x, dx);
+        if (!(dx > 0) || !std::isfinite(dx)) break;
+    }
+    y.fill(std::nan(""));
+}
+
+// The regular series at the centre of a solid plate, from w0, the
+// curvature kappa and the strain eps there, through x^3 in Phi and U:
+//   Phi = kappa x + f3 x^3 + f4 x^4, f3 = (q/2 + N0 kappa)/8, f4 = dq/45
+//   U = eps x + u3 x^3, u3 = -(3 - nu) kappa^2 / 16, N0 = 12 (1 + nu) eps.
+std::array<double, kStates> centre_series(double nu, double q, double dq, const double p[3],
+                                          double x) {
+    const double w0 = p[0], kappa = p[1], eps = p[2];
+    const double n0 = 12 * (1 + nu) * eps;
+    const double f3 = (q / 2 + n0 * kappa) / 8;
+    const double f4 = dq / 45;
+    const double u3 = -(3 - nu) * kappa * kappa / 16;
+    const double x2 = x * x;
+    return {w0 + kappa * x2 / 2 + f3 * x2 * x2 / 4 + f4 * x2 * x2 * x / 5,
+            kappa * x + f3 * x2 * x + f4 * x2 * x2,
+            -(1 + nu) * kappa - (3 + nu) * f3 * x2 - (4 + nu) * f4 * x2 * x,
+            eps * x + u3 * x2 * x,
+            12 * ((1 + nu) * eps + ((3 + nu) * u3 + kappa * kappa / 2) * x2)};
+}
+
+using Problem = LargeProblem;
+
+std::size_t segment_count(const Problem& pr) { return pr.nodes.size() - 1; }
+std::size_t unknown_count(const Problem& pr) {
+    return 1 + (pr.solid ? 3 : kStates) + kStates * (segment_count(pr) - 1);
+}
+
+// The pressure q b^4 / (D h) and its rise at x, over every band, at factor 1.
+void pressure_at(const PlateSpec& p, double D, double x, double& q, double& dq) {
+    const double b = p.outer_radius, h = p.thickness, scale = b * b * b * b / (D * h);
+    q = dq = 0;
+    const double r = x * b;
+    for (const BandLoad& band : p.bands) {
+        if (!(r >= band.from && r < band.to) || band.to <= band.from) continue;
+        const double rise = (band.value_to - band.value) / (band.to - band.from);
+        q += (band.value + rise * (r - band.from)) * scale;
+        dq += rise * b * scale;
+    }
+}
+
+// The vertical force (scaled) of the loads between the inner edge and x,
+// rings on x included: -(1/2 pi) of the total, over D h / b^2.
+double load_inside(const PlateSpec& p, double D, double x) {
+    const double b = p.outer_radius, r = x * b;
+    double total = 0;
+    for (const BandLoad& band : p.bands) {
+        const double from = band.from, to = std::min(band.to, r);
+        if (to <= from) continue;
+        const double rise = band.to > band.from ? (band.value_to - band.value) / (band.to - band.from)
+                                                : 0.0;
+        // integral of (value + rise (s - from)) s ds from `from` to `to`
+        const double s2 = (to * to - from * from) / 2;
+        const double s3 = (to * to * to - from * from * from) / 3;
+        total += band.value * s2 + rise * (s3 - from * s2);
+    }
+    double rings = 0;
+    for (const RingLoad& ring : p.rings)
+        if (ring.radius <= r * (1 + 1e-15)) rings += ring.load / (2 * kPi);
+    return -(total + rings) * b * b / (D * p.thickness);
+}
+
+// Cuts the span at every radius where a load changes and into segments no
+// longer than `longest`.
+void make_mesh(const PlateSpec& p, double D, double longest, Problem& pr) {
+    const double b = p.outer_radius;
+    std::vector<double> breaks{pr.x_in, 1.0};
+    for (const BandLoad& band : p.bands)
+        for (double r : {band.from, band.to}) breaks.push_back(r / b);
+    for (const RingLoad& ring : p.rings) breaks.push_back(ring.radius / b);
+    std::sort(breaks.begin(), breaks.end());
+    std::vector<double> cuts;
+    for (double x : breaks)
+        if (x >= pr.x_in && x <= 1 && (cuts.empty() || x - cuts.back() > 1e-12)) cuts.push_back(x);
+    if (cuts.back() < 1) cuts.back() = 1;
+    pr.nodes.clear();
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double length = cuts[i + 1] - cuts[i];
+        const auto pieces = static_cast<std::size_t>(std::ceil(length / longest - 1e-9));
+        for (std::size_t k = 0; k < std::max<std::size_t>(pieces, 1); ++k)
+            pr.nodes.push_back(cuts[i] + length * static_cast<double>(k) / static_cast<double>(pieces));
+    }
+    pr.nodes.push_back(1.0);
+    if (pr.solid) {
+        // The series serves up to a radius where its next term, of relative
+        // size (N x^2)^2, is far below the tolerance; the first cut stays
+        // beyond it.
+        pr.x_start = std::min({1e-3, 0.01 * longest / kGrowthPerSegment, 0.01 * pr.nodes[1]});
+        pr.nodes[0] = pr.x_start;
+    }
+    pr.loads.clear();
+    for (std::size_t i = 0; i + 1 < pr.nodes.size(); ++i) {
+        SegmentLoad l;
+        l.x0 = pr.nodes[i];
+        const double mid = (pr.nodes[i] + pr.nodes[i + 1]) / 2;
+        double q, dq;
+        pressure_at(p, D, mid, q, dq);
+        l.q = q - dq * (mid - l.x0);
+        l.dq = dq;
+        l.vload = pr.solid && i == 0 ? -(l.q * l.x0 * l.x0 / 2 + l.dq * l.x0 * l.x0 * l.x0 / 3)
+                                     : load_inside(p, D, l.x0);
+        pr.loads.push_back(l);
+    }
+    pr.vload_outer = load_inside(p, D, 1.0);
+}
+
+// The state and its sensitivities at the start of segment i from the
+// unknowns z (scaled loads times the factor).
+State start_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
+    State y{};
+    if (i == 0 && pr.solid) {
+        const SegmentLoad& l = pr.loads[0];
+        const double* p = &z[1];
+        const auto centre =
+            centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, p, pr.x_start);
+        for (int s = 0; s < kStates; ++s) y[s] = centre[s];
+    } else {
+        const std::size_t at = i == 0 ? 1 : 1 + (pr.solid ? 3 : kStates) + kStates * (i - 1);
+        for (int s = 0; s < kStates; ++s) y[s] = z[at + s];
+    }
+    for (int s = 0; s < kStates; ++s) sens(y, s, s) = 1;
+    return y;
+}
+
+System system_of(const Problem& pr, std::size_t i, double va) {
+    SegmentLoad l = pr.loads[i];
+    l.q *= pr.factor;
+    l.dq *= pr.factor;
+    l.vload *= pr.factor;
+    return System{pr.nu, l, va};
+}
+
+// The end of segment i.
+State end_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
+    State y = start_of(pr, z, i);
+    integrate(system_of(pr, i, z[0]), y, pr.nodes[i], pr.nodes[i + 1], pr.tolerance);
+    return y;
+}
+
+// One edge condition: value - target with its gradient in the state and
+// in the vertical force.
+struct EdgeRow {
+    double value;
+    double grad[kStates];
+    double grad_va;
+};
+
+void edge_rows(const Problem& pr, int e, const State& y, double v_total, EdgeRow rows[3]) {
+    const EdgeSpec& edge = pr.edge[e];
+    const double f = pr.factor;
+    const double w_target = edge.displacement * f / pr.h;
+    const double slope_target = edge.rotation * f * pr.b / pr.h;
+    const double m_target = edge.moment * f * pr.b * pr.b / (pr.D * pr.h);
+    auto of_state = [&](int s, double target) {
+        EdgeRow r{y[s] - target, {0, 0, 0, 0, 0}, 0};
+        r.grad[s] = 1;
+        return r;
+    };
+    const EdgeRow shear{v_total, {0, 0, 0, 0, 0}, 1};
+    switch (edge.support) {
+        case PLATEBEND_FREE:
+            rows[0] = of_state(kM, m_target);
+            rows[1] = shear;
+            break;
+        case PLATEBEND_SIMPLY_SUPPORTED:
+            rows[0] = of_state(kW, w_target);
+            rows[1] = of_state(kM, m_target);
+            break;
+        case PLATEBEND_CLAMPED:
+            rows[0] = of_state(kW, w_target);
+            rows[1] = of_state(kPhi, slope_target);
+            break;
+        case PLATEBEND_ELASTIC: {
+            // Mr = M0 + k w' on the outer edge, M0 - k w' on the inner.
+            const double k = (e == 1 ? 1 : -1) * edge.stiffness * pr.b / pr.D;
+            rows[0] = of_state(kW, w_target);
+            rows[1] = of_state(kM, m_target);
+            rows[1].value -= k * y[kPhi];
+            rows[1].grad[kPhi] = -k;
+            break;
+        }
+        default:  // guided
+            rows[0] = of_state(kPhi, slope_target);
+            rows[1] = shear;
+            break;
+    }
+    rows[2] = of_state(pr.in_plane[e] == InPlane::held ? kU : kN, 0);
+}
+
+// The residual F(z) and, when asked, its Jacobian.
+void residual(const Problem& pr, const std::vector<double>& z, std::vector<double>& F,
+              ublas::matrix<double>* J) {
+    const std::size_t n = unknown_count(pr), segments = segment_count(pr);
+    F.assign(n, 0);
+    if (J != nullptr) *J = ublas::zero_matrix<double>(n, n);
+    std::size_t row = 0;
+    const std::size_t first = pr.solid ? 3 : kStates;
+    auto column_of = [&](std::size_t i) { return i == 0 ? 1 : 1 + first + kStates * (i - 1); };
+    // The sensitivity of segment 0's start to its unknowns: the series'
+    // (exact by central differences: it is quadratic in each of them).
+    double series_grad[kStates][3] = {};
+    if (pr.solid && J != nullptr) {
+        const SegmentLoad& l = pr.loads[0];
+        for (int k = 0; k < 3; ++k) {
+            double p[3] = {z[1], z[2], z[3]}, m[3] = {z[1], z[2], z[3]};
+            const double step = 1e-3 * std::max(1.0, std::fabs(z[1 + k]));
+            p[k] += step;
+            m[k] -= step;
+            const auto up = centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, p, pr.x_start);
+            const auto down =
+                centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, m, pr.x_start);
+            for (int s = 0; s < kStates; ++s) series_grad[s][k] = (up[s] - down[s]) / (2 * step);
+        }
+    }
+    // A solid plate has no force at its centre.
+    if (pr.solid) {
+        F[row] = z[0];
+        if (J != nullptr) (*J)(row, 0) = 1;
+        ++row;
+    } else {
+        EdgeRow rows[3];
+        const State y = start_of(pr, z, 0);
+        edge_rows(pr, 0, y, z[0], rows);
+        for (const EdgeRow& r : rows) {
+            F[row] = r.value;
+            if (J != nullptr) {
+                for (int s = 0; s < kStates; ++s) (*J)(row, 1 + s) = r.grad[s];
+                (*J)(row, 0) = r.grad_va;
+            }
+            ++row;
+        }
+    }
+    for (std::size_t i = 0; i < segments; ++i) {
+        const State y = end_of(pr, z, i);
+        const std::size_t own = column_of(i);
+        const int own_count = i == 0 && pr.solid ? 3 : kStates;
+        // d(end)/d(own unknowns) = d(end)/d(start) d(start)/d(own unknowns)
+        auto d_end = [&](int s, int k) {
+            if (!(i == 0 && pr.solid)) return sens(y, s, k);
+            double sum = 0;
+            for (int t = 0; t < kStates; ++t) sum += sens(y, s, t) * series_grad[t][k];
+            return sum;
+        };
+        if (i + 1 < segments) {
+            const std::size_t next = column_of(i + 1);
+            for (int s = 0; s < kStates; ++s, ++row) {
+                F[row] = y[s] - z[next + s];
+                if (J == nullptr) continue;
+                for (int k = 0; k < own_count; ++k) (*J)(row, own + k) = d_end(s, k);
+                (*J)(row, next + s) = -1;
+                (*J)(row, 0) = sens(y, s, kStates);
+            }
+        } else {
+            EdgeRow rows[3];
+            edge_rows(pr, 1, y, z[0] + pr.vload_outer * pr.factor, rows);
+            for (const EdgeRow& r : rows) {
+                F[row] = r.value;
+                if (J != nullptr) {
+                    for (int k = 0; k < own_count; ++k) {
+                        double sum = 0;
+                        for (int s = 0; s < kStates; ++s) sum += r.grad[s] * d_end(s, k);
+                        (*J)(row, own + k) = sum;
+                    }
+                    double va = r.grad_va;
+                    for (int s = 0; s < kStates; ++s) va += r.grad[s] * sens(y, s, kStates);
+                    (*J)(row, 0) = va;
+                }
+                ++row;
+            }
+        }
+    }
+}
+
+double largest(const std::vector<double>& v) {
+    double m = 0;
+    for (double x : v) m = std::max(m, std::fabs(x));
+    return m;
+}
+
+// Newton's method from z; true when it converged, with the final residual.
+bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, int& iterations) {
+    const std::size_t n = unknown_count(pr);
+    std::vector<double> F, trial_F, trial(n);
+    ublas::matrix<double> J(n, n);
+    ublas::permutation_matrix<std::size_t> pivots(n);
+    ublas::vector<double> step(n);
+    residual(pr, z, F, &J);
+    for (int it = 0; it < kMostNewtonIterations; ++it) {
+        ++iterations;
+        for (std::size_t k = 0; k < n; ++k) step(k) = -F[k];
+        pivots = ublas::permutation_matrix<std::size_t>(n);
+        if (ublas::lu_factorize(J, pivots) != 0) return false;
+        ublas::lu_substitute(J, pivots, step);
+        // Damped: the full step unless it makes the mismatch larger.
+        const double before = largest(F);
+        double damping = 1;
+        double after = 0;
+        for (int halvings = 0; halvings < 12; ++halvings, damping /= 2) {
+            for (std::size_t k = 0; k < n; ++k) trial[k] = z[k] + damping * step(k);
+            residual(pr, trial, trial_F, nullptr);
+            after = largest(trial_F);
+            if (std::isfinite(after) && (after < before || before < 1e-12)) break;
+        }
+        if (!std::isfinite(after)) return false;
+        double change = 0, size = 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            change = std::max(change, std::fabs(damping * step(k)));
+            size = std::max(size, std::fabs(z[k]));
+        }
+        z = trial;
+        residual(pr, z, F, &J);
+        final_residual = largest(F) / size;
+        if (damping == 1 && change <= 1e-9 * size && final_residual <= 1e-8) return true;
+    }
+    return false;
+}
+
+// Scaled states at x from the solution in pr / z.
+State state_at(const Problem& pr, const std::vector<double>& z, double x) {
+    if (pr.solid && x <= pr.x_start) {
+        State y{};
+        const SegmentLoad& l = pr.loads[0];
+        const auto c = centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, &z[1], x);
+        for (int s = 0; s < kStates; ++s) y[s] = c[s];
+        return y;
+    }
+    std::size_t i = 0;
+    while (i + 2 < pr.nodes.size() && x >= pr.nodes[i + 1]) ++i;
+    State y = start_of(pr, z, i);
+    integrate(system_of(pr, i, z[0]), y, pr.nodes[i], x, pr.tolerance);
+    return y;
+}
+
+// The unknowns of a new mesh from the solution on the old one.
+std::vector<double> resample(const Problem& old_pr, const std::vector<double>& z,
+                             const Problem& pr) {
+    std::vector<double> out(unknown_count(pr));
+    out[0] = z[0];
+    for (std::size_t i = 0; i < segment_count(pr); ++i) {
+        if (i == 0 && pr.solid) {
+            for (int k = 0; k < 3; ++k) out[1 + k] = z[1 + k];
+            continue;
+        }
+        const State y = state_at(old_pr, z, pr.nodes[i]);
+        const std::size_t at = i == 0 ? 1 : 1 + (pr.solid ? 3 : kStates) + kStates * (i - 1);
+        for (int s = 0; s < kStates; ++s) out[at + s] = y[s];
+    }
+    return out;
+}
+
+// The largest |N| over the segment starts and the rim: the stretch the mesh
+// must resolve.
+double largest_force(const Problem& pr, const std::vector<double>& z) {
+    double n = 0;
+    for (std::size_t i = 0; i < segment_count(pr); ++i)
+        n = std::max(n, std::fabs(start_of(pr, z, i)[kN]));
+    return std::max(n, std::fabs(end_of(pr, z, segment_count(pr) - 1)[kN]));
+}
+
+double longest_for(double force) {
+    return std::min(kLongestSegment, kGrowthPerSegment / std::sqrt(std::max(force, 1e-30)));
+}
+
+double w_max_over_rows(const PlateSpec& p, const Problem& pr, const std::vector<double>& z) {
+    double w = 0;
+    for (std::int64_t k = 0; k <= p.divisions; ++k) {
+        const double x = std::max(plate_radius(p, k) / p.outer_radius, pr.x_in);
+        w = std::max(w, std::fabs(state_at(pr, z, x)[kW]));
+    }
+    return w * p.thickness;
+}
+
+double longest_segment(const Problem& pr) {
+    double longest = 0;
+    for (std::size_t i = 0; i + 1 < pr.nodes.size(); ++i)
+        longest = std::max(longest, pr.nodes[i + 1] - pr.nodes[i]);
+    return longest;
+}
+
+// Refines the mesh until it resolves the stretch `force` (scaled); false
+// when that takes more segments than any plate worth bending needs.
+bool fit_mesh(const PlateSpec& p, double force, Problem& pr, std::vector<double>& z) {
+    const double need = longest_for(force);
+    if (longest_segment(pr) <= need * 1.0001) return true;
+    Problem fine = pr;
+    make_mesh(p, pr.D * 1, need, fine);
+    if (segment_count(fine) > kMostSegments) return false;
+    z = resample(pr, z, fine);
+    pr = fine;
+    return true;
+}
+
+// The largest difference of each quantity between two solutions of one
+// problem over the rows, over that quantity's largest size.
+double difference(const PlateSpec& p, const Problem& a, const std::vector<double>& za,
+                  const Problem& b, const std::vector<double>& zb) {
+    double size[kStates] = {}, diff[kStates] = {};
+    for (std::int64_t k = 0; k <= p.divisions; ++k) {
+        const double x = std::max(plate_radius(p, k) / p.outer_radius, a.x_in);
+        const State ya = state_at(a, za, x), yb = state_at(b, zb, x);
+        for (int s = 0; s < kStates; ++s) {
+            size[s] = std::max(size[s], std::fabs(ya[s]));
+            diff[s] = std::max(diff[s], std::fabs(ya[s] - yb[s]));
+        }
+    }
+    double worst = 0;
+    for (int s = 0; s < kStates; ++s)
+        if (size[s] > 0) worst = std::max(worst, diff[s] / size[s]);
+    return worst;
+}
+
+// "at load factor 0.5", to start a refusal.
+std::string at_factor(double factor) {
+    char text[40];
+    std::snprintf(text, sizeof text, "at load factor %.3g", factor);
+    return text;
+}
+
+// The load factor at which the linear solution's largest |w| is one
+// thickness (at most `last`).
+double first_step(const PlateSpec& p, double last) {
+    CaseSolution<double> linear;
+    if (!solve_plate(p, linear)) return last;
+    double w = 0;
+    for (std::int64_t k = 0; k <= p.divisions; ++k)
+        w = std::max(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
+    return w > p.thickness ? std::max(last * 1e-12, p.thickness / w) : last;
+}
+
+}  // namespace
+
+LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
+                         LargeSolution& solution) {
+    LargeOutcome o;
+    Problem pr{};
+    pr.nu = p.poisson_ratio;
+    pr.solid = is_solid(p);
+    pr.b = p.outer_radius;
+    pr.h = p.thickness;
+    pr.D = p.youngs_modulus * pr.h * pr.h * pr.h / (12 * (1 - pr.nu * pr.nu));
+    pr.x_in = pr.solid ? 0.0 : p.inner_radius / pr.b;
+    pr.edge[0] = p.inner;
+    pr.edge[1] = p.outer;
+    pr.in_plane[0] = large.inner;
+    pr.in_plane[1] = large.outer;
+    pr.tolerance = large.tolerance;
+    pr.factor = 0;
+    make_mesh(p, pr.D, kLongestSegment, pr);
+    std::vector<double> z(unknown_count(pr), 0.0);
+    std::vector<double> factors = large.load_factors;
+    if (factors.empty()) factors.push_back(1.0);
+    double reached = 0, residual_now = 0;
+    // Newton starts from the flat plate: the first step goes as far as the
+    // linear solution's largest |w| of one thickness, where the flat plate is
+    // still a good guess; the steps double from there while Newton agrees.
+    double step = first_step(p, factors.back());
+    if (!(step * kMostLinearDeflection >= factors.back())) {
+        o.status = LargeStatus::too_stretched;
+        o.message = "the linear deflection is more than 1e8 thicknesses: the plate acts as a "
+                    "membrane far beyond what bending theory resolves; no answer is given";
+        return o;
+    }
+    int cuts = 0, solves = 0;
+    Problem previous = pr;
+    std::vector<double> z_previous = z;
+    double previous_factor = 0;
+    for (const double target : factors) {
+        while (reached < target) {
+            const double next = std::min(target, reached + step);
+            const double tried = next - reached;
+            if (++solves > kMostSteps || !(tried > 0)) {
+                o.status = LargeStatus::not_converged;
+                o.message = "the load could not be raised to its full value " + at_factor(next) +
+                            " within the steps allowed: no answer is given";
+                return o;
+            }
+            Problem trial = pr;
+            std::vector<double> z_trial = z;
+            trial.factor = next;
+            if (previous_factor < reached) {
+                // Newton starts from the line through the last two solutions.
+                const std::vector<double> before = previous.nodes == pr.nodes
+                                                       ? z_previous
+                                                       : resample(previous, z_previous, pr);
+                const double ahead = tried / (reached - previous_factor);
+                for (std::size_t k = 0; k < z_trial.size(); ++k)
+                    z_trial[k] += (z[k] - before[k]) * ahead;
+            }
+            // The stretch grows at most as the load to the 2/3 (a membrane):
+            // the mesh is made fine enough for it before Newton starts.
+            const double force = reached > 0 ? largest_force(pr, z) *
+                                                   std::pow(next / reached, 2.0 / 3) * 1.2
+                                             : 0.0;
+            bool ok = fit_mesh(p, force, trial, z_trial);
+            if (!ok) {
+                o.status = LargeStatus::too_stretched;
+                o.message = at_factor(next) + std::string(
+                    " the plate stretches so far that its bending boundary "
+                    "layer needs more segments than are allowed: it acts as a membrane; no "
+                    "answer is given");
+                return o;
+            }
+            ok = newton(trial, z_trial, residual_now, o.newton_iterations);
+            for (int refits = 0; ok && refits < 4; ++refits) {
+                const std::size_t before = segment_count(trial);
+                if (!fit_mesh(p, largest_force(trial, z_trial), trial, z_trial)) {
+                    o.status = LargeStatus::too_stretched;
+                    o.message = at_factor(next) + std::string(
+                        " the plate stretches so far that its bending "
+                        "boundary layer needs more segments than are allowed: it acts as a "
+                        "membrane; no answer is given");
+                    return o;
+                }
+                if (segment_count(trial) == before) break;
+                ok = newton(trial, z_trial, residual_now, o.newton_iterations);
+            }
+            if (!ok) {
+                step = tried / 2;
+                if (++cuts > kMostCuts) {
+                    o.status = LargeStatus::not_converged;
+                    o.residual = residual_now;
+                    o.message = "Newton's method did not converge " + at_factor(next) +
+                                " even with the load raised in small steps: no answer is given";
+                    return o;
+                }
+                continue;
+            }
+            // A step that went through may be followed by a longer one.
+            step = tried * 2;
+            cuts = 0;
+            previous = pr;
+            z_previous = z;
+            previous_factor = reached;
+            pr = trial;
+            z = z_trial;
+            reached = next;
+        }
+        o.curve_factor.push_back(target);
+        o.curve_w_max.push_back(w_max_over_rows(p, pr, z));
+    }
+    // The estimate: the same problem at a looser tolerance, from this answer.
+    Problem loose = pr;
+    loose.tolerance = pr.tolerance * 100;
+    std::vector<double> z_loose = z;
+    double loose_residual = 0;
+    int loose_iterations = 0;
+    if (!newton(loose, z_loose, loose_residual, loose_iterations)) {
+        o.status = LargeStatus::not_converged;
+        o.message = "Newton's method did not converge at the looser tolerance of the error "
+                    "estimate: no answer is given";
+        return o;
+    }
+    o.error_estimate = difference(p, pr, z, loose, z_loose);
+    if (pr.solid) {
+        // The centre's series leaves out terms of relative size (N x^2)^2.
+        const double n0 = std::fabs(start_of(pr, z, 0)[kN]);
+        const double series = std::pow(std::max(n0, 1.0) * pr.x_start * pr.x_start, 2);
+        o.error_estimate += series;
+    }
+    std::vector<double> F;
+    residual(pr, z, F, nullptr);
+    double size = 1;
+    for (double v : z) size = std::max(size, std::fabs(v));
+    o.residual = largest(F) / size;
+    o.status = LargeStatus::ok;
+    solution.problem = pr;
+    solution.unknowns = z;
+    return o;
+}
+
+LargeRow large_row_at(const LargeSolution& s, double r) {
+    const Problem& pr = s.problem;
+    const double x = std::max(r / pr.b, pr.x_in);
+    const State y = state_at(pr, s.unknowns, x);
+    const double b = pr.b, h = pr.h, D = pr.D, nu = pr.nu;
+    LargeRow row;
+    row.r = r;
+    row.w = y[kW] * h;
+    row.slope = y[kPhi] * h / b;
+    row.moment_r = y[kM] * D * h / (b * b);
+    row.u = y[kU] * h * h / b;
+    row.force_r = y[kN] * D / (b * b);
+    // At the centre w'/r is the curvature there and u/r the strain.
+    const double slope_over_r =
+        x > 0 ? row.slope / r : s.unknowns[2] * h / (b * b);
+    const double u_over_r = x > 0 ? row.u / r : s.unknowns[3] * h * h / (b * b);
+    row.moment_t = nu * row.moment_r - D * (1 - nu * nu) * slope_over_r;
+    const double Eh = 12 * (1 - nu * nu) * D / (h * h);
+    row.force_t = Eh * u_over_r + nu * row.force_r;
+    // Qr = V / r - Nr w', V over the scaling.
+    std::size_t i = 0;
+    while (i + 2 < pr.nodes.size() && x >= pr.nodes[i + 1]) ++i;
+    SegmentLoad l = pr.loads[i];
+    l.q *= pr.factor;
+    l.dq *= pr.factor;
+    l.vload *= pr.factor;
+    const double v = pr.solid && x <= pr.x_start
+                         ? -(l.q * x * x / 2 + l.dq * x * x * x / 3)
+                         : vertical(l, s.unknowns[0], x);
+    row.shear = x > 0 ? v * D * h / (b * b) / r - row.force_r * row.slope : 0.0;
+    return row;
+}
+
+}  // namespace platebend

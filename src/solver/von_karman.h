@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+// Large deflection of a constant-thickness circular or annular plate: the
+// axisymmetric von Karman equations, pressures normal to the undeformed
+// plate.
+//
+// Method. The equations are written as a first-order system in the scaled
+// quantities (x = r/b, W = w/h, Phi = w' b/h, M = Mr b^2/(D h),
+// U = u b/h^2, N = Nr b^2/D); the vertical force inside a circle,
+// V = r (Qr + Nr w'), is known from the loads up to its value at the inner
+// edge, so it is a parameter, not a state. The system is solved by multiple
+// shooting: the radial span is cut into segments short enough that no
+// solution grows by more than about e^3 across one (the bending boundary
+// layer of a stretched plate has the width sqrt(D/N), so single shooting
+// loses every digit once w reaches a few thicknesses); each segment is
+// integrated with Boost.Odeint's controlled Dormand-Prince stepper together
+// with its sensitivities, and Newton's method matches the segments and
+// meets the edge conditions. A solid plate starts from the regular series
+// at the centre. The load is raised along the load factors, each step from
+// the last one's solution, with a step halved where Newton fails.
+//
+// Error estimate: the largest difference of w, the slope, the moments and
+// the forces between the answer and a second solve at a tolerance 100 times
+// looser, over each quantity's largest size (the answer is the tighter
+// one), plus the truncation of the centre's series.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/plate_spec.h"
+
+namespace platebend {
+
+// An edge's in-plane condition: held (u = 0) or free (Nr = 0).
+enum class InPlane { held, free };
+
+struct LargeDeflectionSpec {
+    InPlane inner = InPlane::free;  // ignored for a solid plate
+    InPlane outer = InPlane::held;
+    // Load factors at which the curve is reported, rising; the last is the
+    // answer's (1 for the loads as given). Empty: only 1.
+    std::vector<double> load_factors;
+    double tolerance = 1e-10;  // the integrator's relative and absolute tolerance
+};
+
+enum class LargeStatus { ok, not_converged, too_stretched };
+
+// The values at one radius, the library's signs (w along the load, a
+// positive moment stretches the bottom face).
+struct LargeRow {
+    double r, w, slope, moment_r, moment_t, shear, u, force_r, force_t;
+};
+
+// The segment loads, scaled: the pressure q + dq (x - x0) and the vertical
+// force of the loads inside x0.
+struct SegmentLoad {
+    double x0, q, dq, vload;
+};
+
+// The plate as the shooting sees it, scaled (x = r / b), at one load factor.
+struct LargeProblem {
+    double nu;
+    bool solid;
+    double x_in;                  // the inner edge (0 for a solid plate)
+    double x_start;               // where the centre's series hands over
+    std::vector<double> nodes;    // segment starts, then 1
+    std::vector<SegmentLoad> loads;  // per segment, at factor 1
+    double vload_outer;           // every load's vertical force, the rim's rings too
+    double factor;
+    EdgeSpec edge[2];             // [0] inner, [1] outer, unscaled
+    InPlane in_plane[2];
+    double h, b, D;
+    double tolerance;
+};
+
+// A solved plate: the problem at the last factor and its unknowns (the
+// vertical force at the inner edge, the segments' start states; a solid
+// plate's first segment by the centre's w0, curvature and strain).
+struct LargeSolution {
+    LargeProblem problem;
+    std::vector<double> unknowns;
+};
+
+struct LargeOutcome {
+    LargeStatus status = LargeStatus::not_converged;
+    std::string message;          // why it was refused; "" when ok
+    double residual = 0;          // largest scaled mismatch of segments and edge conditions
+    double error_estimate = 0;    // relative, see above
+    int newton_iterations = 0;    // over all steps
+    std::vector<double> curve_factor, curve_w_max;  // largest |w| over the rows at each factor
+};
+
+// Solves a checked plate through the load factors. The rows' radii are the
+// plate's output radii (divisions + 1); curve values are taken over them.
+LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
+                         LargeSolution& solution);
+
+// The values at radius r (inner radius <= r <= outer radius).
+LargeRow large_row_at(const LargeSolution& s, double r);
+
+}  // namespace platebend

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+// A large-deflection case from its file to the result every door shows:
+// the columns and values under their names, the curve, the refusals, and
+// the linear solver's warning with the large-deflection answer. The
+// numbers are the reference table's (clamped disc, nu = 0.3, Q = 10:
+// w/h = 1.0520 held, 1.3090 free in the plane).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "input/case_file.h"
+#include "model/result.h"
+#include "run/model_run.h"
+
+namespace platebend {
+namespace {
+
+// A disc of radius 10, h = 0.1, E = 200000 under 0.02: Q = q a^4/(E h^4) = 10.
+std::string disc_case(const std::string& extra) {
+    return "[plate]\ninner_radius = 0\nouter_radius = 10.0\nthickness = 0.1\n"
+           "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n"
+           "[load]\npressure = 0.02\n" +
+           extra;
+}
+
+Result run(const std::string& text) {
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    Result result;
+    if (!parse_case_file(text, "case.toml", file, errors)) {
+        for (const CaseFileError& e : errors) ADD_FAILURE() << e.line << ": " << e.text;
+        result.status = -1;
+        return result;
+    }
+    ModelSinks sinks;
+    sinks.keep_rows = true;
+    run_model(file.model, sinks, result);
+    return result;
+}
+
+double value(const Result& r, const std::string& name) {
+    double v = NAN;
+    EXPECT_TRUE(find_value(r, name.c_str(), v)) << name;
+    return v;
+}
+
+TEST(LargeDeflectionModel, GivesTheColumnsValuesAndCurve) {
+    struct Case {
+        const char* in_plane;
+        double w_over_h;
+    };
+    for (const Case c : {Case{"held", 1.0520}, Case{"free", 1.3090}}) {
+        SCOPED_TRACE(c.in_plane);
+        const Result r = run(disc_case(std::string("[support]\nouter = \"clamped\"\nouter_in_plane = \"") +
+                                       c.in_plane + "\"\n[analysis]\ndeflection = \"large\"\nsteps = 4\n"));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        EXPECT_NEAR(value(r, "w_max_over_h"), c.w_over_h, 2e-4);
+        EXPECT_NEAR(value(r, "w_max"), 0.1 * c.w_over_h, 2e-5);
+        // The linear disc: q a^4 / (64 D).
+        const double D = 200000 * 1e-3 / (12 * (1 - 0.09));
+        EXPECT_NEAR(value(r, "w_max_linear"), 0.02 * 1e4 / (64 * D), 1e-12);
+        EXPECT_NEAR(value(r, "curve_load_factor[3]"), 1.0, 0);
+        EXPECT_NEAR(value(r, "curve_w_max[3]"), value(r, "w_max"), 1e-12);
+        EXPECT_NEAR(value(r, "curve_w_max_linear[1]"), value(r, "w_max_linear") / 2, 1e-15);
+        EXPECT_LT(value(r, "curve_w_max[1]"), value(r, "curve_w_max[3]"));
+        EXPECT_LT(value(r, "newton_residual"), 1e-8);
+        EXPECT_LT(value(r, "balance_residual"), 1e-9);
+        // The faces: the mean of bottom and top is the membrane stress N/h.
+        const auto* nr = find_column(r, "force_r");
+        const auto* bottom = find_column(r, "stress_r");
+        const auto* top = find_column(r, "stress_r_top");
+        const auto* m = find_column(r, "moment_r");
+        ASSERT_TRUE(nr && bottom && top && m && find_column(r, "u") && find_column(r, "force_t") &&
+                    find_column(r, "stress_t_top") && find_column(r, "stress_eq_top"));
+        for (std::size_t k = 0; k < nr->size(); k += 10) {
+            EXPECT_NEAR((*bottom)[k] + (*top)[k], 2 * (*nr)[k] / 0.1, 1e-9 * std::fabs((*bottom)[k]) + 1e-9);
+            EXPECT_NEAR((*bottom)[k] - (*top)[k], 12 * (*m)[k] / 0.01, 1e-9 * std::fabs((*bottom)[k]) + 1e-9);
+        }
+        // The governing point's parts add up to its stresses.
+        const double face = value(r, "stress_eq_max_face");
+        const double sr = value(r, "stress_r_membrane") + value(r, "stress_r_bending");
+        const double st = value(r, "stress_t_membrane") + value(r, "stress_t_bending");
+        EXPECT_NEAR(std::sqrt(sr * sr - sr * st + st * st), value(r, "stress_eq_max"), 1e-9 * value(r, "stress_eq_max"));
+        EXPECT_TRUE(face == 0 || face == 1);
+    }
+}
+
+TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
+    CaseFile file;
+    std::vector<CaseFileError> errors;
+    ASSERT_TRUE(parse_case_file(disc_case("[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+                                          "[analysis]\ndeflection = \"large\"\n"),
+                                "case.toml", file, errors));
+    // A temperature difference is refused, naming its key.
+    set_number(file.model, kThermalExpansion, 1.2e-5);
+    set_number(file.model, kTemperatureDifference, 10);
+    Result r;
+    run_model(file.model, ModelSinks{}, r);
+    EXPECT_EQ(r.status, PLATEBEND_INVALID_CASE);
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_EQ(r.messages[0].key, "temperature.difference");
+    EXPECT_NE(r.messages[0].text.find("deflection = \"large\""), std::string::npos);
+    unset_key(file.model, kTemperatureDifference);
+    // Thick theory, a foundation and a thickness profile are not taken yet.
+    struct Alone {
+        const char* key;
+        void (*set)(Model&);
+    };
+    const Alone alone[] = {
+        {"analysis.theory", [](Model& m) { set_text(m, kTheory, "thick"); }},
+        {"foundation.modulus", [](Model& m) { set_number(m, kFoundationModulus, 0.01); }},
+        {"thickness[0].radius", [](Model& m) {
+             unset_key(m, kThickness);
+             set_list_number(m, kThicknessList, 0, kProfileRadius, 0.0);
+             set_list_number(m, kThicknessList, 0, kProfileValue, 0.1);
+             set_list_number(m, kThicknessList, 1, kProfileRadius, 10.0);
+             set_list_number(m, kThicknessList, 1, kProfileValue, 0.05);
+         }},
+    };
+    for (const Alone& a : alone) {
+        Model m = file.model;
+        a.set(m);
+        run_model(m, ModelSinks{}, r);
+        EXPECT_EQ(r.status, PLATEBEND_INVALID_CASE) << a.key;
+        ASSERT_FALSE(r.messages.empty());
+        EXPECT_EQ(r.messages[0].key, a.key);
+    }
+    // A plate beyond the solver's reach: a status and a sentence, no rows.
+    file.model.values.pressure = 2e8;
+    run_model(file.model, ModelSinks{}, r);
+    EXPECT_EQ(r.status, PLATEBEND_NOT_CONVERGED);
+    EXPECT_TRUE(r.values.empty());
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_NE(r.messages[0].text.find("no answer is given"), std::string::npos);
+}
+
+TEST(LargeDeflectionModel, LinearWarningGivesTheLargeDeflectionAnswer) {
+    const Result r = run(disc_case("[support]\nouter = \"clamped\"\n"));
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    std::string text;
+    for (const Message& m : r.messages)
+        if (std::string(m.code) == "large_deflection") text = m.text;
+    EXPECT_NE(text.find("0.105 with the edges held in the plane, 0.131 with them free"),
+              std::string::npos)
+        << text;
+}
+
+}  // namespace
+}  // namespace platebend
