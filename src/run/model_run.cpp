@@ -275,7 +275,9 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     for (TheoryWarning& w :
          theory_warnings(c.thickness, c.outer_radius - c.inner_radius, outcome.summary.w.value,
-                         c.thick ? ThickPlate{true, 0} : thick_deflection(c, sinks.cancel))) {
+                         c.thick                ? ThickPlate{true, 0}
+                         : sinks.large_answers ? thick_deflection(c, sinks.cancel)
+                                               : ThickPlate{false, std::nan("")})) {
         if (std::string(w.code) == "large_deflection" && m.temperature_difference == 0 &&
             sinks.large_answers)
             w.text += large_deflection_answers(c);

@@ -25,9 +25,9 @@ struct ModelSinks {
     const CancelCheck* cancel = nullptr;  // asked every few thousand rows
     PlotCurves* curves = nullptr;     // the plot's curves, gathered for a report (and the
                                       // plot's, when both are asked for)
-    bool large_answers = true;        // the small-deflection warning solves the plate in
-                                      // large deflection to give its answer (not for a
-                                      // caller that keeps no messages)
+    bool large_answers = true;        // the theory warnings solve the plate again (in
+                                      // large deflection, in thick theory) to give their
+                                      // answers (not for a caller that keeps no messages)
 };
 
 struct ModelOutcome {
