@@ -165,6 +165,14 @@ public:
 
     void remember(const std::string& key, int line) { lines_[key] = line; }
 
+    // The node of a key the file gives, its line remembered; nullptr for
+    // a key it does not give.
+    const toml::node* given_node(const toml::table& root, const std::string& name) {
+        const toml::node* node = root.at_path(name).node();
+        if (node != nullptr) remember(name, line_of(*node));
+        return node;
+    }
+
     // A number: TOML integers are taken too (engineers write "150"), and a
     // string with its unit ("12 mm") is converted into the case's units.
     // False when the key is absent or holds no number (that with its error).
@@ -202,9 +210,8 @@ public:
     // keys a case gives stand over the material's).
     void name(const toml::table& root, int key, Model& m) {
         const std::string name = key_info(key).name;
-        const toml::node* node = root.at_path(name).node();
+        const toml::node* node = given_node(root, name);
         if (node == nullptr) return;
-        remember(name, line_of(*node));
         const auto* s = node->as_string();
         if (s == nullptr) {
             error(line_of(*node), name,
@@ -224,9 +231,8 @@ public:
 
     void support(const toml::table& root, int key, Model& m) {
         const std::string name = key_info(key).name;
-        const toml::node* node = root.at_path(name).node();
+        const toml::node* node = given_node(root, name);
         if (node == nullptr) return;
-        remember(name, line_of(*node));
         const auto* s = node->as_string();
         if (s == nullptr) {
             error(line_of(*node), name, std::string("is a ") + type_name(*node) +
@@ -243,9 +249,8 @@ public:
 
     void divisions(const toml::table& root, Model& m, int key = kDivisions) {
         const std::string name = key_info(key).name;
-        const toml::node* node = root.at_path(name).node();
+        const toml::node* node = given_node(root, name);
         if (node == nullptr) return;
-        remember(name, line_of(*node));
         const auto* i = node->as_integer();
         if (i == nullptr) {
             error(line_of(*node), name,

@@ -493,35 +493,35 @@ void piece_thickness(const PlateSpec& p, double r0, double r1, double href, Nume
     piece.h0 = (h_mid - slope * mid) / href;
 }
 
-bool prepare(const PlateSpec& spec, NumericalPlate& p, CentreSeries& series, std::string& why) {
-    p.b = spec.outer_radius;
-    p.nu = spec.poisson_ratio;
-    p.solid = is_solid(spec);
-    p.xa = p.solid ? 0.0 : spec.inner_radius / p.b;
-    p.href = spec.thickness;
-    if (!spec.profile.empty()) {
+bool prepare(const PlateSpec& plate, NumericalPlate& p, CentreSeries& series, std::string& why) {
+    p.b = plate.outer_radius;
+    p.nu = plate.poisson_ratio;
+    p.solid = is_solid(plate);
+    p.xa = p.solid ? 0.0 : plate.inner_radius / p.b;
+    p.href = plate.thickness;
+    if (!plate.profile.empty()) {
         p.href = 0;
-        for (const ThicknessPoint& t : spec.profile) p.href = std::fmax(p.href, t.thickness);
+        for (const ThicknessPoint& t : plate.profile) p.href = std::fmax(p.href, t.thickness);
     }
-    const double E = spec.youngs_modulus;
+    const double E = plate.youngs_modulus;
     p.D0 = E * p.href * p.href * p.href / (12 * (1 - p.nu * p.nu));
     const double G = E / (2 * (1 + p.nu));
-    p.shear = spec.thick ? p.D0 / (kShearFactor * G * p.href * p.b * p.b) : 0.0;
-    p.thermal = spec.temperature_difference != 0
-                    ? p.b * (1 + p.nu) * spec.thermal_expansion * spec.temperature_difference / p.href
+    p.shear = plate.thick ? p.D0 / (kShearFactor * G * p.href * p.b * p.b) : 0.0;
+    p.thermal = plate.temperature_difference != 0
+                    ? p.b * (1 + p.nu) * plate.thermal_expansion * plate.temperature_difference / p.href
                     : 0.0;
-    p.foundation = spec.foundation * p.b * p.b * p.b * p.b / p.D0;
+    p.foundation = plate.foundation * p.b * p.b * p.b * p.b / p.D0;
 
     // The split points: the edges, the profile's points, the loads' ends,
     // the rings inside the plate.
-    const double a = p.solid ? 0.0 : spec.inner_radius;
+    const double a = p.solid ? 0.0 : plate.inner_radius;
     std::vector<double> radii{a, p.b};
-    for (const ThicknessPoint& t : spec.profile) radii.push_back(t.radius);
-    for (const BandLoad& band : spec.bands) {
+    for (const ThicknessPoint& t : plate.profile) radii.push_back(t.radius);
+    for (const BandLoad& band : plate.bands) {
         radii.push_back(band.from);
         radii.push_back(band.to);
     }
-    for (const RingLoad& ring : spec.rings) radii.push_back(ring.radius);
+    for (const RingLoad& ring : plate.rings) radii.push_back(ring.radius);
     std::sort(radii.begin(), radii.end());
     radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
     radii.erase(std::remove_if(radii.begin(), radii.end(),
@@ -536,9 +536,9 @@ bool prepare(const PlateSpec& spec, NumericalPlate& p, CentreSeries& series, std
     for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
         const double r0 = radii[i], r1 = radii[i + 1];
         NumericalPiece piece{r0 / p.b, r1 / p.b, 0, 0, 0, 0};
-        piece_thickness(spec, r0, r1, p.href, piece);
+        piece_thickness(plate, r0, r1, p.href, piece);
         const double mid = 0.5 * (r0 + r1);
-        for (const BandLoad& band : spec.bands) {
+        for (const BandLoad& band : plate.bands) {
             if (!(band.from <= mid && mid <= band.to)) continue;
             const double slope =
                 band.to > band.from ? (band.value_to - band.value) / (band.to - band.from) : 0.0;
@@ -547,16 +547,16 @@ bool prepare(const PlateSpec& spec, NumericalPlate& p, CentreSeries& series, std
         }
         p.pieces.push_back(piece);
         double jump = 0;
-        for (const RingLoad& ring : spec.rings)
+        for (const RingLoad& ring : plate.rings)
             if (ring.radius == r0 && r0 > a) jump -= ring.load * ring_scale;
         p.jump.push_back(jump);
         bool step = false;
-        for (std::size_t j = 0; j + 1 < spec.profile.size(); ++j)
-            if (spec.profile[j].radius == r0 && spec.profile[j + 1].radius == r0 && r0 > a)
+        for (std::size_t j = 0; j + 1 < plate.profile.size(); ++j)
+            if (plate.profile[j].radius == r0 && plate.profile[j + 1].radius == r0 && r0 > a)
                 step = true;
         p.step.push_back(step ? 1 : 0);
     }
-    for (const RingLoad& ring : spec.rings) {
+    for (const RingLoad& ring : plate.rings) {
         if (!p.solid && ring.radius == a) p.edge_v[0] -= ring.load * ring_scale;
         if (ring.radius == p.b) p.edge_v[1] += ring.load * ring_scale;
         if (p.solid && ring.radius == 0 && ring.load != 0) {
@@ -585,11 +585,11 @@ bool prepare(const PlateSpec& spec, NumericalPlate& p, CentreSeries& series, std
 }
 
 // The amounts of the homogeneous parts from the edge conditions.
-bool amounts_of(const PlateSpec& spec, const NumericalPlate& p, const CentreSeries& series,
+bool amounts_of(const PlateSpec& plate, const NumericalPlate& p, const CentreSeries& series,
                 const State& end, double* amount, int& count) {
     EdgeCondition inner[2], outer[2];
-    conditions_of(spec.inner, false, p, p.edge_v[0], inner);
-    conditions_of(spec.outer, true, p, p.edge_v[1], outer);
+    conditions_of(plate.inner, false, p, p.edge_v[0], inner);
+    conditions_of(plate.outer, true, p, p.edge_v[1], outer);
     Part at_end[kParts], at_start[kParts];
     parts_of(end, 1.0, at_end);
     double m[4][5] = {};
@@ -652,7 +652,7 @@ std::string integration_failure(const NumericalPlate& p) {
     return "the integration did not reach its tolerance" + foundation_clause(p);
 }
 
-bool solve_pass(const PlateSpec& spec, const NumericalPlate& p, const CentreSeries& series,
+bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSeries& series,
                 double tolerance, const std::vector<double>& radii,
                 std::vector<SampleParts>& samples, Pass& pass, std::string& why) {
     ListStops stops{&radii, 0};
@@ -668,7 +668,7 @@ bool solve_pass(const PlateSpec& spec, const NumericalPlate& p, const CentreSeri
         why = integration_failure(p);
         return false;
     }
-    if (!amounts_of(spec, p, series, end, pass.amount, pass.count)) {
+    if (!amounts_of(plate, p, series, end, pass.amount, pass.count)) {
         why = "the edge conditions do not fix a solution";
         return false;
     }
@@ -704,10 +704,10 @@ std::vector<double> step_radii(const PlateSpec& p) {
     return steps;
 }
 
-bool solve_numerical(const PlateSpec& spec, NumericalSolution& s, std::string& why,
+bool solve_numerical(const PlateSpec& plate, NumericalSolution& s, std::string& why,
                      double limit) {
     CentreSeries series;
-    if (!prepare(spec, s.plate, series, why)) return false;
+    if (!prepare(plate, s.plate, series, why)) return false;
     const NumericalPlate& p = s.plate;
     // The error: the looser solution's difference from the given one at
     // radii across the plate and on both sides of every split point, over
@@ -726,8 +726,8 @@ bool solve_numerical(const PlateSpec& spec, NumericalSolution& s, std::string& w
     std::vector<SampleParts> samples;
     samples.reserve(radii.size() + p.pieces.size());
     Pass fine{}, loose{};
-    if (!solve_pass(spec, p, series, kTolerance, radii, samples, fine, why) ||
-        !solve_pass(spec, p, series, kLooseTolerance, radii, samples, loose, why))
+    if (!solve_pass(plate, p, series, kTolerance, radii, samples, fine, why) ||
+        !solve_pass(plate, p, series, kLooseTolerance, radii, samples, loose, why))
         return false;
     const std::vector<std::array<double, kQuantities>>& given = fine.values;
     const std::vector<std::array<double, kQuantities>>& looser = loose.values;
@@ -814,14 +814,14 @@ struct RowStops {
 
 }  // namespace
 
-bool numerical_rows(const PlateSpec& spec, const NumericalSolution& s, const NumericalSink& sink) {
+bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const NumericalSink& sink) {
     CentreSeries series;
     NumericalPlate p;
     std::string why;
-    if (!prepare(spec, p, series, why)) return false;
-    const std::vector<double> steps = step_radii(spec);
-    RowStops stops{&spec, &steps, 0, 0, 0};
-    if (is_solid(spec) && spec.inner_radius != 0) stops.k = 0;
+    if (!prepare(plate, p, series, why)) return false;
+    const std::vector<double> steps = step_radii(plate);
+    RowStops stops{&plate, &steps, 0, 0, 0};
+    if (is_solid(plate) && plate.inner_radius != 0) stops.k = 0;
     auto visit = [&](double x, std::size_t piece, const Part* parts) {
         Combined c = combine(p, s.amount, s.parts, x, piece, parts);
         c.v.r = stops.r;
