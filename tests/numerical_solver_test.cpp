@@ -359,22 +359,28 @@ TEST_P(Stepped, MatchesTwoClosedFormPiecesJoined) {
     p.profile = {{t.a, t.h1}, {t.c, t.h1}, {t.c, t.h2}, {t.b, t.h2}};
     p.bands = {{t.a, t.b, t.q, t.q}};
     if (t.inner_ring != 0) p.rings = {{t.a, t.inner_ring}};
-    p.divisions = 8;  // a row falls on the step: replaced by its two sides
-    const Solved s = solve(p);
-    ASSERT_TRUE(s.ok) << s.why;
-    ASSERT_EQ(s.rows.size(), 10u);
-    // The rows keep to the equally spaced radii; the step radius holds two.
-    std::size_t at_step = 0;
-    for (std::size_t k = 0; k < s.rows.size(); ++k)
-        if (s.rows[k].r == t.c) at_step = k;
-    ASSERT_GT(at_step, 0u);
-    EXPECT_EQ(s.rows[at_step - 1].r, t.c);
-    EXPECT_EQ(s.rows[at_step - 1].thickness, t.h1);
-    EXPECT_EQ(s.rows[at_step].thickness, t.h2);
-    const double error = worst_error(s.rows, exact);
-    record(error, s.solution.error_estimate);
-    EXPECT_LE(error, kAccuracy);
-    EXPECT_LE(error, s.solution.error_estimate);
+    // A row falls on the step: replaced by its two sides. Few rows are kept
+    // from the solve, many are integrated on their own: both ways.
+    for (const std::int64_t divisions : {8, 8 * 512}) {
+        SCOPED_TRACE(divisions);
+        p.divisions = divisions;
+        const Solved s = solve(p);
+        ASSERT_TRUE(s.ok) << s.why;
+        ASSERT_EQ(s.rows.size(), static_cast<std::size_t>(divisions) + 2);
+        // The rows keep to the equally spaced radii; the step radius holds two.
+        std::size_t at_step = 0;
+        for (std::size_t k = 0; k < s.rows.size(); ++k)
+            if (s.rows[k].r == t.c) at_step = k;
+        ASSERT_GT(at_step, 0u);
+        EXPECT_EQ(s.rows[at_step - 1].r, t.c);
+        EXPECT_EQ(s.rows[at_step - 1].thickness, t.h1);
+        EXPECT_EQ(s.rows[at_step].thickness, t.h2);
+        for (std::size_t k = 1; k < s.rows.size(); ++k) EXPECT_GE(s.rows[k].r, s.rows[k - 1].r);
+        const double error = worst_error(s.rows, exact);
+        record(error, s.solution.error_estimate);
+        EXPECT_LE(error, kAccuracy);
+        EXPECT_LE(error, s.solution.error_estimate);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(NumericalSolver, Stepped, ::testing::ValuesIn(kSteppedCases),

@@ -120,12 +120,12 @@ ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
     if (!thick_plate_suspect(c.thickness, c.outer_radius - c.inner_radius)) return thick;
     PlateSpec as_thick = c;
     as_thick.thick = true;
-    // Three digits are said: the solve's samples across the plate serve,
-    // without its rows.
+    // Three digits are said: one solve at the looser tolerance, at the
+    // samples across the plate, without its rows.
     check_cancel(cancel);
-    NumericalSolution solution;
+    double w_max = 0;
     std::string why;
-    if (solve_numerical(as_thick, solution, why)) thick.w_max = solution.w_max;
+    if (numerical_w_max(as_thick, w_max, why)) thick.w_max = w_max;
     return thick;
 }
 

@@ -45,6 +45,10 @@ constexpr double kSeriesTail = 1e-18;
 // The quantities compared for the error estimate.
 constexpr int kQuantities = 6;  // w, slope, rotation, Mr, Mt, Q
 
+// Plates of fewer divisions keep their rows from the solve (a few hundred
+// kilobytes at most).
+constexpr std::int64_t kKeptRows = 2048;
+
 // One part's values at a radius, with psi / x and V / x (their limits at
 // the centre).
 struct Part {
@@ -622,6 +626,7 @@ bool amounts_of(const PlateSpec& plate, const NumericalPlate& p, const CentreSer
 struct SampleParts {
     double x;
     std::size_t piece;
+    std::size_t stop;  // the index of the stop
     Part parts[kParts];
 };
 
@@ -652,13 +657,53 @@ std::string integration_failure(const NumericalPlate& p) {
     return "the integration did not reach its tolerance" + foundation_clause(p);
 }
 
+// The radii a solve stops at, scaled and ascending, each once: the
+// estimate's samples, and the rows where they are kept from the solve.
+struct SolveStops {
+    std::vector<double> x;
+    std::vector<char> sample;   // x[i] is one of the estimate's samples
+    std::vector<double> row_r;  // the row's radius at x[i] (plate units), NaN where none
+};
+
+SolveStops sample_stops(std::vector<double> radii) {
+    SolveStops stops;
+    stops.sample.assign(radii.size(), 1);
+    stops.row_r.assign(radii.size(), std::nan(""));
+    stops.x = std::move(radii);
+    return stops;
+}
+
+// The samples joined by the rows' radii (each step radius once: the sweep
+// visits a step twice, the inner side first).
+SolveStops row_and_sample_stops(const PlateSpec& plate, const std::vector<double>& samples) {
+    const double b = plate.outer_radius;
+    std::vector<double> rows;
+    for (std::int64_t k = 0; k <= plate.divisions; ++k) rows.push_back(plate_radius(plate, k));
+    for (double r : step_radii(plate)) rows.push_back(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    SolveStops stops;
+    std::size_t i = 0, j = 0;
+    while (i < samples.size() || j < rows.size()) {
+        const double row_x = j < rows.size() ? rows[j] / b : 0.0;
+        const bool take_sample = i < samples.size() && (j >= rows.size() || samples[i] <= row_x);
+        const bool take_row = j < rows.size() && (i >= samples.size() || row_x <= samples[i]);
+        stops.x.push_back(take_sample ? samples[i] : row_x);
+        stops.sample.push_back(take_sample ? 1 : 0);
+        stops.row_r.push_back(take_row ? rows[j] : std::nan(""));
+        i += take_sample ? 1 : 0;
+        j += take_row ? 1 : 0;
+    }
+    return stops;
+}
+
 bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSeries& series,
-                double tolerance, const std::vector<double>& radii,
-                std::vector<SampleParts>& samples, Pass& pass, std::string& why) {
-    ListStops stops{&radii, 0};
+                double tolerance, const SolveStops& at, std::vector<SampleParts>& samples,
+                Pass& pass, std::string& why, std::vector<NumericalValues>* rows) {
+    ListStops stops{&at.x, 0};
     samples.clear();
     auto keep = [&](double x, std::size_t piece, const Part* parts) {
-        SampleParts sample{x, piece, {}};
+        SampleParts sample{x, piece, stops.at, {}};
         std::copy(parts, parts + kParts, sample.parts);
         samples.push_back(sample);
     };
@@ -677,8 +722,14 @@ bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSer
         pass.foundation += pass.amount[c] * end[static_cast<std::size_t>(c * kComponents + kF)];
     pass.values.clear();
     for (double& t : pass.terms) t = 0;
+    if (rows != nullptr) rows->clear();
     for (const SampleParts& sample : samples) {
-        const Combined c = combine(p, pass.amount, pass.count, sample.x, sample.piece, sample.parts);
+        Combined c = combine(p, pass.amount, pass.count, sample.x, sample.piece, sample.parts);
+        if (rows != nullptr && !std::isnan(at.row_r[sample.stop])) {
+            c.v.r = at.row_r[sample.stop];
+            rows->push_back(c.v);
+        }
+        if (!at.sample[sample.stop]) continue;
         std::array<double, kQuantities> q;
         for (int j = 0; j < kQuantities; ++j) {
             q[static_cast<std::size_t>(j)] = c.value[j];
@@ -687,6 +738,28 @@ bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSer
         pass.values.push_back(q);
     }
     return true;
+}
+
+// The estimate's sample radii (scaled): a few dozen across the plate and
+// both ends of every piece. Each is a step's end; the quantities being
+// smooth between split points, these serve. Where the rows are kept the
+// samples are every few rows, so that the given solve stops nowhere else.
+std::vector<double> sample_radii(const PlateSpec& plate, const NumericalPlate& p, bool on_rows) {
+    std::vector<double> radii;
+    constexpr int kSamples = 32;
+    if (on_rows) {
+        const std::int64_t every = std::max<std::int64_t>(1, plate.divisions / kSamples);
+        for (std::int64_t k = 0; k <= plate.divisions; k += every)
+            radii.push_back(plate_radius(plate, k) / p.b);
+        radii.push_back(plate_radius(plate, plate.divisions) / p.b);
+    } else {
+        const double x0 = p.solid ? 0.0 : p.xa;
+        for (int j = 0; j <= kSamples; ++j) radii.push_back(x0 + (1 - x0) * j / kSamples);
+    }
+    for (const NumericalPiece& piece : p.pieces) radii.push_back(piece.to);
+    std::sort(radii.begin(), radii.end());
+    radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+    return radii;
 }
 
 }  // namespace
@@ -710,24 +783,25 @@ bool solve_numerical(const PlateSpec& plate, NumericalSolution& s, std::string& 
     if (!prepare(plate, s.plate, series, why)) return false;
     const NumericalPlate& p = s.plate;
     // The error: the looser solution's difference from the given one at
-    // radii across the plate and on both sides of every split point, over
-    // each quantity's largest size; and the rounding, which the
-    // superposition's cancellation multiplies: unit roundoff times the
-    // largest term over the largest value, with a margin for the rounding
-    // each step adds. (Each sample radius is a step's end: a few dozen
-    // serve, the quantities being smooth between split points.)
-    std::vector<double> radii;
-    constexpr int kSamples = 32;
-    const double x0 = p.solid ? 0.0 : p.xa;
-    for (int j = 0; j <= kSamples; ++j) radii.push_back(x0 + (1 - x0) * j / kSamples);
-    for (const NumericalPiece& piece : p.pieces) radii.push_back(piece.to);
-    std::sort(radii.begin(), radii.end());
-    radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+    // the sample radii, over each quantity's largest size; and the
+    // rounding, which the superposition's cancellation multiplies: unit
+    // roundoff times the largest term over the largest value, with a margin
+    // for the rounding each step adds.
+    // Few enough rows are kept from the given solve, which then stops at
+    // their radii too: the rows need no integration of their own, in memory
+    // bounded whatever the rows.
+    const bool keep_rows = plate.divisions < kKeptRows;
+    const std::vector<double> radii = sample_radii(plate, p, keep_rows);
+    const SolveStops given_stops =
+        keep_rows ? row_and_sample_stops(plate, radii) : sample_stops(radii);
     std::vector<SampleParts> samples;
-    samples.reserve(radii.size() + p.pieces.size());
+    samples.reserve(given_stops.x.size() + p.pieces.size());
     Pass fine{}, loose{};
-    if (!solve_pass(plate, p, series, kTolerance, radii, samples, fine, why) ||
-        !solve_pass(plate, p, series, kLooseTolerance, radii, samples, loose, why))
+    s.rows.clear();
+    if (!solve_pass(plate, p, series, kTolerance, given_stops, samples, fine, why,
+                    keep_rows ? &s.rows : nullptr) ||
+        !solve_pass(plate, p, series, kLooseTolerance, sample_stops(radii), samples, loose, why,
+                    nullptr))
         return false;
     const std::vector<std::array<double, kQuantities>>& given = fine.values;
     const std::vector<std::array<double, kQuantities>>& looser = loose.values;
@@ -782,6 +856,20 @@ bool solve_numerical(const PlateSpec& plate, NumericalSolution& s, std::string& 
     return true;
 }
 
+bool numerical_w_max(const PlateSpec& plate, double& w_max, std::string& why) {
+    NumericalPlate p;
+    CentreSeries series;
+    if (!prepare(plate, p, series, why)) return false;
+    std::vector<SampleParts> samples;
+    Pass pass{};
+    if (!solve_pass(plate, p, series, kLooseTolerance, sample_stops(sample_radii(plate, p, false)), samples,
+                    pass, why, nullptr))
+        return false;
+    w_max = 0;
+    for (const auto& q : pass.values) w_max = std::fmax(w_max, std::fabs(q[0]));
+    return true;
+}
+
 namespace {
 
 // The rows' radii (scaled), each step radius once among them: the sweep
@@ -815,6 +903,10 @@ struct RowStops {
 }  // namespace
 
 bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const NumericalSink& sink) {
+    if (!s.rows.empty()) {
+        for (const NumericalValues& v : s.rows) sink.take(sink.context, v);
+        return true;
+    }
     CentreSeries series;
     NumericalPlate p;
     std::string why;

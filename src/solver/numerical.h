@@ -73,7 +73,8 @@ struct NumericalSolution {
     double error_estimate;  // bound on the error over each quantity's largest size
     double foundation_force;  // 2 pi \int k w r dr
     std::int64_t steps;     // accepted steps of the solve
-    double w_max;           // the largest |w| at 129 radii across the plate (not the rows)
+    double w_max;           // the largest |w| at the estimate's samples (not the rows)
+    std::vector<NumericalValues> rows;  // kept from the solve where the rows are few
 };
 
 // Solves a checked, held plate. False with `why` when the solver cannot
@@ -82,6 +83,11 @@ struct NumericalSolution {
 bool solve_numerical(const PlateSpec& p, NumericalSolution& s, std::string& why,
                      double limit = 1e-8);
 
+// The largest |w| at the estimate's samples from one solve at a looser
+// tolerance, without an error estimate: for a figure said to three digits.
+// False with `why` as solve_numerical.
+bool numerical_w_max(const PlateSpec& p, double& w_max, std::string& why);
+
 struct NumericalSink {
     void (*take)(void* context, const NumericalValues& v);
     void* context;
@@ -89,7 +95,8 @@ struct NumericalSink {
 
 // The values at the rows: row k at plate_radius(p, k), and each step radius
 // twice (its inner side first), in order of radius. A ring's radius gives the
-// outer side. Memory does not grow with the rows. False if the integration
+// outer side. The rows solve_numerical kept, or else an integration of their
+// own whose memory does not grow with the rows. False if that integration
 // failed (it did not, at the same tolerance, in solve_numerical).
 bool numerical_rows(const PlateSpec& p, const NumericalSolution& s, const NumericalSink& sink);
 
