@@ -100,6 +100,14 @@ def _check(status: int, what: str = "") -> None:
         raise PlateError(status, what)
 
 
+# signal.signal wraps the handlers in enums, at some 10 microseconds a call;
+# the module beneath takes and gives them as they are.
+try:
+    from _signal import signal as _set_signal
+except ImportError:  # not CPython
+    _set_signal = signal.signal
+
+
 class _Interruptible:
     """Lets Ctrl-C stop a long call. For the call, SIGINT only marks the
     wish (an exception raised inside the library's callback would be lost);
@@ -108,9 +116,12 @@ class _Interruptible:
     Python handles signals in the main thread only: elsewhere the call runs
     to its end, as before."""
 
+    _QUIET_SECONDS = 0.005  # asked sooner, a call skips the sleep below
+
     def __init__(self, options: "_native.COptions"):
         self.interrupted = False
         self._previous = None
+        self._started = time.monotonic()
         self._callback = _native.CANCEL(self._ask)  # kept alive for the call
         if threading.current_thread() is threading.main_thread():
             options.cancel = self._callback
@@ -119,17 +130,23 @@ class _Interruptible:
         self.interrupted = True
 
     def _ask(self, _context) -> int:
-        time.sleep(0)  # runs the handler of a pending signal: _mark
+        # time.sleep(0) runs the handler of a pending signal (_mark), but
+        # costs the timer's slack, some 50 microseconds: a short call, asked
+        # once, does without it (a signal that came is handled when it
+        # returns).
+        now = time.monotonic()
+        if now - self._started >= self._QUIET_SECONDS:
+            time.sleep(0)
         return 1 if self.interrupted else 0
 
     def __enter__(self) -> "_Interruptible":
         if threading.current_thread() is threading.main_thread():
-            self._previous = signal.signal(signal.SIGINT, self._mark)
+            self._previous = _set_signal(signal.SIGINT, self._mark)
         return self
 
     def __exit__(self, *exception) -> None:
         if self._previous is not None:
-            signal.signal(signal.SIGINT, self._previous)
+            _set_signal(signal.SIGINT, self._previous)
         if self.interrupted and exception[0] is None:
             raise KeyboardInterrupt
 
@@ -1577,6 +1594,9 @@ def _result_messages(handle: ctypes.c_void_p) -> List[Message]:
     return messages
 
 
+_DOUBLE_SIZE = ctypes.sizeof(ctypes.c_double)
+
+
 def _result_columns(handle: ctypes.c_void_p, rows: int) -> dict:
     columns = {}
     for i in range(_lib.platebend_result_column_count(handle)):
@@ -1584,8 +1604,8 @@ def _result_columns(handle: ctypes.c_void_p, rows: int) -> dict:
         data = _lib.platebend_result_column(handle, name) if name is not None else None
         if not data:
             continue
-        column = np.ctypeslib.as_array(data, shape=(rows,)).copy() if rows else np.empty(0)
-        column.flags.writeable = False
+        # One copy into bytes, read in place: the column is read-only.
+        column = np.frombuffer(ctypes.string_at(data, rows * _DOUBLE_SIZE), dtype=np.float64)
         columns[name.decode()] = column
     return columns
 
