@@ -475,8 +475,14 @@
     "elastic": ["stiffness", "moment", "displacement"],
   };
 
-  function showEdgeActions() {
+  // Large deflection asks each edge for its condition in the plane (a solid
+  // plate's centre none) and takes a number of load steps: the form shows
+  // and requires those fields then, and shows them otherwise only while
+  // they hold a value (the library's message beside one that does not
+  // apply).
+  function showApplicableFields() {
     const solid = Number(caseField("plate.inner_radius").value.trim() || NaN) === 0;
+    const large = field("deflection").value === "large";
     for (const edge of ["inner", "outer"]) {
       const takes = edge === "inner" && solid ? [] : EDGE_ACTIONS[field(edge).value] || [];
       for (const box of caseForm.querySelectorAll(`.field[data-edge=${edge}]`)) {
@@ -485,7 +491,13 @@
       }
       field(`${edge}-actions-hint`).textContent = edge === "inner" && solid
         ? "A solid plate has no inner edge: its support is not used." : "";
+      const inPlane = field(`${edge}_in_plane`);
+      const needed = large && !(edge === "inner" && solid);
+      inPlane.closest(".field").hidden = !needed && inPlane.value === "";
+      inPlane.required = needed;
+      inPlane.setAttribute("aria-required", String(needed));
     }
+    field("steps").closest(".field").hidden = !large && field("steps").value.trim() === "";
   }
 
   // The case in the address after the plate's values: every field that
@@ -555,7 +567,7 @@
         }
       }
     }
-    showEdgeActions();
+    showApplicableFields();
     return true;
   }
 
@@ -577,25 +589,32 @@
   }
 
   // An edge's reaction in words; null for an edge that holds nothing.
+  // (A large deflection's result gives an edge's force in all, without the
+  // force per unit length or the edge moment.)
   function reactionText(s, support, edge) {
     const parts = [];
+    const perLength = s[`${edge}_force_per_length`];
     if (support === "simply-supported" || support === "clamped" || support === "elastic") {
-      parts.push(`force ${format(s[`${edge}_force_per_length`])} per unit length, ` +
-                 `${format(s[`${edge}_force`])} in all`);
+      const spread = perLength === undefined ? "" : `${format(perLength)} per unit length, `;
+      parts.push(`force ${spread}${format(s[`${edge}_force`])} in all`);
     }
-    if (support === "clamped" || support === "guided" || support === "elastic") {
+    if ((support === "clamped" || support === "guided" || support === "elastic") &&
+        s[`${edge}_moment`] !== undefined) {
       parts.push(`edge moment ${format(s[`${edge}_moment`])} per unit length`);
     }
     return parts.length > 0 ? `${support}: ${parts.join("; ")}` : null;
   }
 
-  // The stress that governs where the von Mises stress is largest (its
-  // first row): the larger in size of the radial and the tangential.
-  function governingStress(columns) {
-    const eq = columns.stress_eq;
+  // The stress that governs where the von Mises stress of a face is largest
+  // (its first row): the larger in size of the radial and the tangential.
+  // The face is the bottom one (the columns stress_r, stress_t, stress_eq)
+  // or, with face "_top", the top one.
+  function governingStress(columns, face = "") {
+    const eq = columns[`stress_eq${face}`];
     let k = 0;
     for (let i = 1; i < eq.length; ++i) if (eq[i] > eq[k]) k = i;
-    return Math.abs(columns.stress_t[k]) > Math.abs(columns.stress_r[k]) ? "tangential" : "radial";
+    return Math.abs(columns[`stress_t${face}`][k]) > Math.abs(columns[`stress_r${face}`][k])
+      ? "tangential" : "radial";
   }
 
   // A message beside the field of its key; a refusal of the plate as a
@@ -627,6 +646,11 @@
     field("case-summary").replaceChildren();
     field("case-warnings").replaceChildren();
     field("case-plot").replaceChildren();
+    for (const id of ["case-curve", "case-columns"]) field(id).hidden = true;
+    field("case-curve-plot").replaceChildren();
+    field("case-curve-table").tBodies[0].replaceChildren();
+    field("case-columns-plot").replaceChildren();
+    field("case-columns-title").textContent = "";
     field("case-table").textContent = "";
     for (const url of caseDownloads) URL.revokeObjectURL(url);
     caseDownloads = [];
@@ -656,18 +680,40 @@
       return;
     }
     const s = reply.summary;
+    const large = reply.model["analysis.deflection"] === "large";
     summaryItem(list, "Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max);
-    summaryItem(list, "Largest σeq (von Mises)",
-             `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}, governed by the ` +
-             `${governingStress(reply.columns)} stress`, "stress_eq_max", s.stress_eq_max);
+    if (large) {
+      summaryItem(list, "Largest |w| / thickness", format(s.w_max_over_h), "w_max_over_h",
+                  s.w_max_over_h);
+      summaryItem(list, "Linear theory's largest |w|", format(s.w_max_linear), "w_max_linear",
+                  s.w_max_linear);
+      // Both faces: the top one's stresses are the membrane's less the
+      // bending's; the result says on which face σeq is largest.
+      const top = s.stress_eq_max_face === 1;
+      const governing = governingStress(reply.columns, top ? "_top" : "");
+      const component = governing === "radial" ? "r" : "t";
+      summaryItem(list, "Largest σeq (von Mises)",
+                  `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)} on the ` +
+                  `${top ? "top" : "bottom"} face, governed by the ${governing} stress ` +
+                  `(σ${component} there: membrane ` +
+                  `${format(s[`stress_${component}_membrane`])} + bending ` +
+                  `${format(s[`stress_${component}_bending`])})`, "stress_eq_max", s.stress_eq_max);
+      list.lastElementChild.dataset.face = top ? "top" : "bottom";
+    } else {
+      summaryItem(list, "Largest σeq (von Mises)",
+                  `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}, governed by ` +
+                  `the ${governingStress(reply.columns)} stress`, "stress_eq_max", s.stress_eq_max);
+    }
     const solid = reply.model["plate.inner_radius"] === 0;
     for (const edge of solid ? ["outer"] : ["inner", "outer"]) {
       const text = reactionText(s, reply.model[`support.${edge}`], edge);
       if (!text) continue;
       summaryItem(list, `${edge === "inner" ? "Inner" : "Outer"} edge`, text,
                   `${edge}_force`, s[`${edge}_force`]);
-      // The edge moment too, at full precision.
-      list.lastElementChild.dataset.moment = String(s[`${edge}_moment`]);
+      // The edge moment too, at full precision, where the result has one.
+      if (s[`${edge}_moment`] !== undefined) {
+        list.lastElementChild.dataset.moment = String(s[`${edge}_moment`]);
+      }
     }
     if (s.stress_shear_max !== undefined) {
       summaryItem(list, "Largest shear stress (1.5 Q/h)",
@@ -688,15 +734,24 @@
       (model["foundation.modulus"] ?? 0) !== 0;
     // Where no wider arithmetic exists (WebAssembly's logarithm is double's),
     // the closed form claims no rounding estimate: NaN.
-    summaryItem(list, "Error", numerical
+    summaryItem(list, "Error", large
+      ? "large deflection (von Kármán, multiple shooting with Newton's method); estimated " +
+        `error ${s.error_estimate.toPrecision(2)} of the largest values`
+      : numerical
       ? `numerical (Runge–Kutta–Fehlberg 7(8)); estimated error ` +
         `${s.error_estimate.toPrecision(2)} of the largest values`
       : Number.isNaN(s.error_estimate)
       ? "closed form, no discretisation error; no rounding estimate in this browser"
       : `closed form; estimated rounding error ${s.error_estimate.toPrecision(2)} of the ` +
         "largest values", "error_estimate", s.error_estimate);
+    if (large) {
+      summaryItem(list, "Newton residual", s.newton_residual.toPrecision(2), "newton_residual",
+                  s.newton_residual);
+    }
     showCaseCalculation(list, s, reply.model);
     field("case-plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
+    showCurve(s);
+    showColumns(reply.columns);
     // The rows from the result's columns, in the order the result lists them.
     const names = Object.keys(reply.columns);
     const rows = [names.join("\t")];
@@ -743,11 +798,172 @@
     }
   }
 
+  // ---- Plots of a result's columns and values, drawn as the result gives them
+
+  const SVG = "http://www.w3.org/2000/svg";
+  function svgElement(name, attributes = {}, text = null) {
+    const element = document.createElementNS(SVG, name);
+    for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+    if (text !== null) element.textContent = text;
+    return element;
+  }
+
+  // The smallest and largest of the finite values (zero among them when
+  // `withZero`): an axis's ends.
+  function extent(lists, withZero) {
+    let low = withZero ? 0 : Infinity, high = withZero ? 0 : -Infinity;
+    for (const values of lists) {
+      for (const v of values) {
+        if (!Number.isFinite(v)) continue;
+        if (v < low) low = v;
+        if (v > high) high = v;
+      }
+    }
+    return low <= high ? [low, high] : [0, 0];
+  }
+
+  // A curve's points, at most about 2,000 of them: the rows fall into 1,000
+  // runs by their index, and each run keeps its lowest and highest point in
+  // their order, so that peaks survive however many rows there are.
+  function thinned(points) {
+    const RUNS = 1000;
+    if (points.length <= 2 * RUNS) return points;
+    const kept = [];
+    for (let run = 0; run < RUNS; ++run) {
+      const from = Math.floor(run * points.length / RUNS);
+      const to = Math.floor((run + 1) * points.length / RUNS);
+      let low = from, high = from;
+      for (let k = from + 1; k < to; ++k) {
+        if (points[k][1] < points[low][1]) low = k;
+        if (points[k][1] > points[high][1]) high = k;
+      }
+      kept.push(points[Math.min(low, high)]);
+      if (high !== low) kept.push(points[Math.max(low, high)]);
+    }
+    return kept;
+  }
+
+  // Panels over one horizontal axis, stacked, each with its own vertical
+  // axis: panels [{ label, fromZero, series: [{ key, name, y, marks, dashed }] }],
+  // each y a value for each x. A curve joins its points as given, in order
+  // (a point that is not finite left out); its data-key is the result's name
+  // for it. The axes run from the smallest to the largest value (from zero
+  // for a panel `fromZero`, and the horizontal one with `xFromZero`), a zero
+  // line where zero is inside; their ends are labelled as the summary
+  // prints numbers.
+  function plotPanels(x, xLabel, panels, label, xFromZero = false) {
+    const W = 660, PANEL = 150, LEFT = 100, RIGHT = 14, TOP = 24, GAP = 36, BOTTOM = 38;
+    const H = TOP + panels.length * PANEL + (panels.length - 1) * GAP + BOTTOM;
+    const svg = svgElement("svg", { viewBox: `0 0 ${W} ${H}`, class: "page-plot", role: "img",
+                                    "aria-label": label });
+    const [x0, x1] = extent([x], xFromZero);
+    const px = (v) => LEFT + (x1 > x0 ? (v - x0) / (x1 - x0) : 0.5) * (W - LEFT - RIGHT);
+    panels.forEach((panel, p) => {
+      const top = TOP + p * (PANEL + GAP);
+      const [y0, y1] = extent(panel.series.map((s) => s.y), panel.fromZero);
+      const py = (v) => top + PANEL - (y1 > y0 ? (v - y0) / (y1 - y0) : 0.5) * PANEL;
+      svg.append(svgElement("rect", { x: LEFT, y: top, width: W - LEFT - RIGHT, height: PANEL,
+                                      class: "frame" }));
+      if (y0 < 0 && y1 > 0) {
+        svg.append(svgElement("line", { x1: LEFT, x2: W - RIGHT, y1: py(0), y2: py(0),
+                                        class: "zero" }));
+      }
+      for (const [v, at] of [[y1, top + 10], [y0, top + PANEL]]) {
+        svg.append(svgElement("text", { x: LEFT - 6, y: at, class: "tick", "text-anchor": "end" },
+                              format(v)));
+      }
+      const title = svgElement("text", { x: LEFT, y: top - 8, class: "panel-label" });
+      title.append(svgElement("tspan", {}, panel.label));
+      panel.series.forEach((series, i) => {
+        const points = thinned(Array.from(x, (xv, k) => [xv, series.y[k]])
+          .filter(([a, b]) => Number.isFinite(a) && Number.isFinite(b)));
+        svg.append(svgElement("polyline", {
+          points: points.map(([a, b]) => `${px(a).toFixed(2)},${py(b).toFixed(2)}`).join(" "),
+          class: `curve curve-${i}${series.dashed ? " dashed" : ""}`, "data-key": series.key }));
+        if (series.marks) {
+          for (const [a, b] of points) {
+            svg.append(svgElement("circle", { cx: px(a).toFixed(2), cy: py(b).toFixed(2), r: 3,
+                                              class: `mark curve-${i}`, "data-key": series.key }));
+          }
+        }
+        title.append(svgElement("tspan", { class: `legend curve-${i}`, dx: 12 },
+                                `${series.dashed ? "- - " : "— "}${series.name}`));
+      });
+      svg.append(title);
+    });
+    const bottom = H - BOTTOM;
+    for (const [v, at, anchor] of [[x0, LEFT, "start"], [x1, W - RIGHT, "end"]]) {
+      svg.append(svgElement("text", { x: at, y: bottom + 16, class: "tick", "text-anchor": anchor },
+                            format(v)));
+    }
+    svg.append(svgElement("text", { x: (LEFT + W - RIGHT) / 2, y: bottom + 30, class: "axis-label",
+                                    "text-anchor": "middle" }, xLabel));
+    return svg;
+  }
+
+  // The load-deflection curve a large deflection's steps give: the
+  // result's curve_load_factor[k], curve_w_max[k] and curve_w_max_linear[k],
+  // drawn and listed (full precision in data-value).
+  function showCurve(s) {
+    const at = (name, k) => s[`${name}[${k}]`];
+    const factors = [], large = [], linear = [];
+    for (let k = 0; at("curve_load_factor", k) !== undefined; ++k) {
+      factors.push(at("curve_load_factor", k));
+      large.push(at("curve_w_max", k));
+      linear.push(at("curve_w_max_linear", k));
+    }
+    if (factors.length === 0) return;
+    const panel = {
+      label: "Largest |w|",
+      fromZero: true,
+      series: [{ key: "curve_w_max", name: "large deflection", y: large, marks: true },
+               { key: "curve_w_max_linear", name: "linear theory", y: linear, dashed: true }],
+    };
+    field("case-curve-plot").replaceChildren(plotPanels(factors, "load factor (1: the loads as given)",
+      [panel], "The largest |w| against the load factor, large deflection and linear theory", true));
+    const body = field("case-curve-table").tBodies[0];
+    factors.forEach((factor, k) => {
+      const row = body.insertRow();
+      for (const [name, value] of [["curve_load_factor", factor], ["curve_w_max", large[k]],
+                                   ["curve_w_max_linear", linear[k]]]) {
+        const cell = row.insertCell();
+        cell.textContent = format(value);
+        cell.dataset.key = `${name}[${k}]`;
+        cell.dataset.value = String(value);
+      }
+    });
+    field("case-curve").hidden = false;
+  }
+
+  // The columns the library's plot leaves out, each panel drawn where the
+  // result has its columns: a large deflection's radial displacement,
+  // membrane forces and top face, a profile's thickness.
+  const COLUMN_PANELS = [
+    { label: "Radial displacement u", columns: [["u", "u"]] },
+    { label: "Membrane forces per unit length", columns: [["force_r", "Nr"], ["force_t", "Nt"]] },
+    { label: "Stresses of the top face",
+      columns: [["stress_r_top", "σr"], ["stress_t_top", "σt"]] },
+    { label: "Thickness", columns: [["thickness", "h"]], fromZero: true },
+  ];
+
+  function showColumns(columns) {
+    const panels = COLUMN_PANELS.filter((panel) => panel.columns.every(([name]) => name in columns))
+      .map((panel) => ({ label: panel.label, fromZero: panel.fromZero,
+                         series: panel.columns.map(([key, name]) => ({ key, name, y: columns[key] })) }));
+    if (panels.length === 0) return;
+    const what = panels.map((panel) => panel.label.toLowerCase()).join("; ");
+    field("case-columns-title").textContent = `Over the radius: ${what}`;
+    field("case-columns-plot").replaceChildren(
+      plotPanels(columns.r, "radius r", panels, `Over the radius: ${what}`));
+    field("case-columns").hidden = false;
+  }
+
   let caseTimer = 0;
-  // The section the profile's points draw: its faces about the midplane
-  // from the inner to the outer radius, thickness to scale against the
-  // largest (a step is a vertical edge). Nothing until two points are
-  // numbers.
+  // The section the profile's points draw, from the inner to the outer
+  // radius: its faces about the midplane, each point at its radius and half
+  // its thickness either side (a step is a vertical edge), the largest
+  // thickness filling the height; the caption says how much the thickness
+  // is magnified against the radius. Nothing until two points are numbers.
   function drawSection() {
     const picture = field("section-picture");
     const points = [...listOf("thickness").querySelectorAll(".entry")].map((entry) => [
@@ -765,21 +981,26 @@
     const y = (h, side) => H / 2 + side * (h / hMax) * (H / 2 - pad);
     const top = good.map(([r, h]) => `${x(r).toFixed(1)},${y(h, -1).toFixed(1)}`);
     const bottom = good.slice().reverse().map(([r, h]) => `${x(r).toFixed(1)},${y(h, 1).toFixed(1)}`);
-    const ns = "http://www.w3.org/2000/svg";
-    const svg = document.createElementNS(ns, "svg");
-    svg.setAttribute("viewBox", `0 0 ${W} ${H}`);
-    svg.setAttribute("role", "img");
-    svg.setAttribute("aria-label", "The plate's section from the inner to the outer radius");
-    const section = document.createElementNS(ns, "polygon");
-    section.setAttribute("points", [...top, ...bottom].join(" "));
-    section.setAttribute("class", "section");
-    svg.append(section);
-    picture.replaceChildren(svg);
+    const words = good.map(([r, h]) => `${numberText(h)} at r = ${numberText(r)}`).join(", ");
+    const svg = svgElement("svg", { viewBox: `0 0 ${W} ${H}`, role: "img",
+      "aria-label": `The plate's section from r = ${numberText(r0)} to ${numberText(r1)}: ` +
+                    `thickness ${words}` });
+    svg.append(svgElement("line", { x1: 0, x2: W, y1: H / 2, y2: H / 2, class: "midplane" }),
+               svgElement("polygon", { points: [...top, ...bottom].join(" "), class: "section" }));
+    // Pixels per unit of thickness against pixels per unit of radius.
+    const magnified = r1 > r0 ? ((H - 2 * pad) / hMax) / ((W - 2 * pad) / (r1 - r0)) : NaN;
+    const scale = !Number.isFinite(magnified) ? ""
+      : Math.abs(magnified - 1) < 0.05 ? "; drawn to scale"
+      : `; the thickness drawn ${format(Number(magnified.toPrecision(2)))} times the radius' scale`;
+    const caption = document.createElement("figcaption");
+    caption.textContent = `r from ${numberText(r0)} to ${numberText(r1)}, largest thickness ` +
+                          `${numberText(hMax)}${scale}`;
+    picture.replaceChildren(svg, caption);
   }
 
   function caseChanged() {
     drawSection();
-    showEdgeActions();
+    showApplicableFields();
     body.dataset.caseState = "editing";
     clearTimeout(caseTimer);
     caseTimer = setTimeout(computeCase, 150);
@@ -814,7 +1035,7 @@
   hashToForm();
   // Without a case in the link: the shipped example's flange.
   if (!hashToCase()) addEntry(listOf("pressure"), { value: "1.6" });
-  showEdgeActions();
+  showApplicableFields();
   drawSection();
   computeForm();
   computeCase();

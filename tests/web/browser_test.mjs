@@ -12,7 +12,12 @@
 // run is superseded by a newer request or stopped, and each form's
 // failures show on its own panel. The case's Report is the library's page,
 // and the program's report, opened in the browser, shows the CSV's numbers to
-// 6 significant digits. Nothing may be loaded from the network.
+// 6 significant digits. A thickness profile draws its section to scale and
+// its result's thickness over the radius; a large-deflection diaphragm asks
+// for its edge's in-plane condition beside the field, then gives the
+// program's rows, w/h and load-deflection curve against the reference
+// table, drawn on the plot's scales, and refuses what it does not take
+// beside its field. Nothing may be loaded from the network.
 // Screenshots of the page and of the report are kept.
 //
 //   node browser_test.mjs --web BUILD_WEB --program PLATEBEND [--screenshot FILE]
@@ -131,6 +136,37 @@ function sameCsv(ours, theirs, rows) {
 
 function largest(summary, what) {
   return Number(new RegExp(`${what} = (\\S+)`).exec(summary)[1]);
+}
+
+// A plot's polyline (or a polygon) as its points, [x, y] in the SVG's
+// pixels.
+async function pointsOf(page, selector) {
+  const text = await page.getAttribute(selector, "points").catch(() => null);
+  return (text || "").trim().split(/\s+/).filter(Boolean).map((p) => p.split(",").map(Number));
+}
+
+// Whether pixels are an affine image of the values, as a plot draws its
+// numbers: the map through the smallest and the largest value, every point
+// within `tolerance` pixels of it (the points are written to 0.01 or 0.1
+// pixel).
+function drawsValues(values, pixels, tolerance) {
+  if (values.length < 2 || pixels.length !== values.length) return false;
+  let lo = 0, hi = 0;
+  values.forEach((v, k) => {
+    if (v < values[lo]) lo = k;
+    if (v > values[hi]) hi = k;
+  });
+  const slope = values[hi] > values[lo] ? (pixels[hi] - pixels[lo]) / (values[hi] - values[lo]) : 0;
+  return slope !== 0 && values.every((v, k) =>
+    Math.abs(pixels[lo] + slope * (v - values[lo]) - pixels[k]) <= tolerance);
+}
+
+// Whether every point lies within one of a plot's panels (its frames).
+async function insideFrames(page, plot, points) {
+  const frames = await page.$$eval(`${plot} rect.frame`, (rects) => rects.map((r) =>
+    ["x", "y", "width", "height"].map((a) => Number(r.getAttribute(a)))));
+  return points.length > 0 && points.every(([x, y]) => frames.some(([fx, fy, w, h]) =>
+    x >= fx - 0.01 && x <= fx + w + 0.01 && y >= fy - 0.01 && y <= fy + h + 0.01));
 }
 
 async function waitForResult(page, hashPart) {
@@ -730,10 +766,197 @@ try {
     .split(" ").map((p) => p.split(",").map(Number));
   check(section.length === 8 && section[1][0] === section[2][0] && section[1][1] < section[2][1],
         "the profile's section is drawn, the step a vertical edge", JSON.stringify(section));
+  // Drawn from the points: the top face at each point's radius and half its
+  // thickness above the midplane, the bottom face its mirror image, each
+  // to one scale.
+  const midplane = Number((await stepped.getAttribute("#section-picture svg", "viewBox"))
+    .split(" ")[3]) / 2;
+  const drawsProfile = async (profile) => {
+    const drawn = await pointsOf(stepped, "#section-picture polygon");
+    const top = drawn.slice(0, profile.length), bottom = drawn.slice(profile.length).reverse();
+    return drawn.length === 2 * profile.length &&
+      drawsValues(profile.map(([r]) => r), top.map(([x]) => x), 0.11) &&
+      drawsValues([0, ...profile.map(([, h]) => h)], [0, ...top.map(([, y]) => midplane - y)], 0.11) &&
+      bottom.every(([x, y], k) => x === top[k][0] && Math.abs(y - midplane - (midplane - top[k][1])) <= 0.11);
+  };
+  check(await drawsProfile([[20, 16], [60, 16], [60, 8], [100, 6]]),
+        "the section is the profile's points to scale, about the midplane",
+        JSON.stringify(await pointsOf(stepped, "#section-picture polygon")));
+  // The result's thickness column beside the library's plot, drawn from
+  // the rows.
+  const thicknessColumn = steppedRows.slice(1).map((row) => row.split("\t"));
+  const drawnThickness = await pointsOf(stepped, "#case-columns-plot polyline[data-key=thickness]");
+  check(await stepped.isVisible("#case-columns") &&
+        drawnThickness.length === thicknessColumn.length &&
+        drawsValues(thicknessColumn.map((row) => Number(row[0])), drawnThickness.map(([x]) => x), 0.011) &&
+        drawsValues(thicknessColumn.map((row) => Number(row[steppedHeader.indexOf("thickness")])),
+                    drawnThickness.map(([, y]) => y), 0.011),
+        "the rows' thickness is drawn over the radius", JSON.stringify(drawnThickness));
+  // Editing a point draws the section again at once, and the result's
+  // thickness after it.
+  await stepped.fill("#point-3-value", "12");
+  check(await drawsProfile([[20, 16], [60, 16], [60, 8], [100, 12]]),
+        "an edited point redraws the section",
+        JSON.stringify(await pointsOf(stepped, "#section-picture polygon")));
+  const at = steppedHeader.indexOf("thickness");
+  await stepped.waitForFunction((column) => document.body.dataset.caseState === "done" &&
+    document.querySelector("#case-table").textContent.trim().split("\n").pop().split("\t")[column] === "12",
+    at, { timeout: 60000 }).catch(() => {});
+  const edited = (await stepped.textContent("#case-table")).trim().split("\n").slice(1)
+    .map((row) => Number(row.split("\t")[at]));
+  const redrawn = await pointsOf(stepped, "#case-columns-plot polyline[data-key=thickness]");
+  check(edited[edited.length - 1] === 12 &&
+        drawsValues(edited, redrawn.map(([, y]) => y), 0.011),
+        "the result's thickness follows the edited profile", JSON.stringify(redrawn));
+  await stepped.fill("#point-0-value", "");
+  check(await stepped.locator("#section-picture polygon").count() === 0,
+        "a point without its thickness draws no section");
   check((await stepped.textContent("#case-summary")).includes("numerical") &&
         (await stepped.textContent("#case-summary")).includes("the foundation's"),
         "its summary names the numerical solver and the foundation's share");
   await stepped.close();
+
+  // Large deflection: a clamped disc held in the plane, q a^4/(E h^4) = 50
+  // in five load steps, set from a link without its in-plane condition.
+  // The reference table of the von Karman disc (nu = 0.3, clamped, held)
+  // gives w/h = 1.0520 at 10 (the first step) and 2.1980 at 50.
+  const diaphragm = await context.newPage();
+  diaphragm.on("request", (request) => requests.push(request.url()));
+  diaphragm.on("pageerror", (error) => errors.push(String(error)));
+  const diaphragmToml = ({ inPlane = "", analysis = "", extra = "" } = {}) =>
+    "title = \"diaphragm\"\n[plate]\ninner_radius = 0\n" +
+    "outer_radius = 100\nthickness = 1\nyoungs_modulus = 200000\npoisson_ratio = 0.3\n" +
+    "[support]\nouter = \"clamped\"\n" + inPlane + "[load]\npressure = 0.1\n" +
+    "[analysis]\ndeflection = \"large\"\nsteps = 5\n" + analysis + "[output]\ndivisions = 20\n" +
+    extra;
+  const heldInPlane = "outer_in_plane = \"held\"\n";
+  const diaphragmState = async (wanted) => {
+    await diaphragm.waitForFunction(() => !["editing", "computing"].includes(document.body.dataset.caseState),
+                                    null, { timeout: 60000 });
+    const state = await diaphragm.evaluate(() => document.body.dataset.caseState);
+    if (state !== wanted) {
+      throw new Error(`the diaphragm is ${state}, not ${wanted}: ` +
+                      `${await diaphragm.textContent("#case-progress")} ${await diaphragm.textContent("#case")}`);
+    }
+  };
+  await diaphragm.goto(`${page_url}#` + ["plate.inner_radius=0", "plate.outer_radius=100",
+    "plate.thickness=1", "plate.youngs_modulus=200000", "plate.poisson_ratio=0.3",
+    "support.outer=clamped", "pressure[0].value=0.1", "output.divisions=20",
+    "analysis.deflection=large", "analysis.steps=5"].join("&"));
+  await diaphragmState("invalid");
+  const unheld = solveCase("unheld", diaphragmToml());
+  const inPlaneMessage = await diaphragm.textContent("#outer_in_plane-message");
+  check(unheld.status === 1 && unheld.findings.length === 1 &&
+        unheld.findings[0].startsWith("support.outer_in_plane ") &&
+        inPlaneMessage === unheld.findings[0] &&
+        await diaphragm.getAttribute("#outer_in_plane", "aria-invalid") === "true" &&
+        await diaphragm.getAttribute("#outer_in_plane", "aria-required") === "true" &&
+        await diaphragm.isVisible("#outer_in_plane") && !await diaphragm.isVisible("#inner_in_plane") &&
+        await diaphragm.textContent("#case-summary") === "",
+        "a large deflection without the outer edge's in-plane condition asks for it beside the " +
+        "field, in the program's words (a solid plate's centre needs none)",
+        `${inPlaneMessage} / ${unheld.findings}`);
+
+  await diaphragm.selectOption("#outer_in_plane", "held");
+  await diaphragmState("done");
+  const held = solveCase("held", diaphragmToml({ inPlane: heldInPlane }));
+  check(held.status === 0, "the program solves the diaphragm", held.findings);
+  const diaphragmCsv = await downloaded("#download-case-csv", diaphragm);
+  const [heldHeader] = rowsOf(held.csv);
+  check(["u", "force_r", "force_t", "stress_r_top", "stress_t_top", "stress_eq_top"]
+          .every((name) => heldHeader.includes(name)) &&
+        rowsOf(await diaphragm.textContent("#case-table"))[0].join() === heldHeader.join() &&
+        sameCsv(diaphragmCsv, held.csv, 21),
+        "the diaphragm's rows, with u, the membrane forces and the top face, are the program's");
+  const diaphragmValue = async (key) =>
+    Number(await diaphragm.getAttribute(`#case-summary [data-key="${key}"]`, "data-value"));
+  const wOverH = await diaphragmValue("w_max_over_h");
+  const csvW = Math.max(...rowsOf(held.csv).slice(1).map((row) => Math.abs(Number(row[1]))));
+  // h = 1: w/h is the rows' largest |w|.
+  check(Math.abs(wOverH - 2.1980) <= 5e-4 && Math.abs(wOverH - csvW) <= 1e-12 * csvW &&
+        Number(await diaphragm.textContent("#case-summary [data-key=w_max_over_h]")) ===
+          Number(wOverH.toPrecision(6)),
+        "the page shows w/h, the reference table's 2.1980", `${wOverH}`);
+  const linearW = await diaphragmValue("w_max_linear");
+  const diaphragmD = 200000 / (12 * (1 - 0.09));
+  check(Math.abs(linearW - 0.1 * 1e8 / (64 * diaphragmD)) <= 1e-12 * linearW,
+        "beside it linear theory's largest |w|, q a^4/(64 D)", `${linearW}`);
+  // The load-deflection curve: listed and drawn, its points the program's
+  // --curve, each drawn where it lies on the plot's scales.
+  const curveFile = join(scratch, "held-curve.csv");
+  spawnSync(args.program, ["solve", join(scratch, "held.toml"), "--curve", curveFile, "-q"]);
+  const programCurve = rowsOf(readFileSync(curveFile, "utf8")).slice(1).map((row) => row.map(Number));
+  const listed = await diaphragm.$$eval("#case-curve-table tbody tr", (rows) =>
+    rows.map((row) => [...row.cells].map((cell) => Number(cell.dataset.value))));
+  check(await diaphragm.isVisible("#case-curve") && listed.length === 5 &&
+        programCurve.length === 5 &&
+        listed.every((point, k) => point.every((v, i) =>
+          Math.abs(v - programCurve[k][i]) <= 1e-12 * Math.abs(programCurve[k][i]))) &&
+        Math.abs(listed[0][1] - 1.0520) <= 2e-4,
+        "the load-deflection curve lists the program's points, w/h 1.0520 at the first step",
+        JSON.stringify(listed));
+  const largeCurve = await pointsOf(diaphragm, "#case-curve-plot polyline[data-key=curve_w_max]");
+  const linearCurve = await pointsOf(diaphragm, "#case-curve-plot polyline[data-key=curve_w_max_linear]");
+  const both = [...largeCurve, ...linearCurve];
+  check(largeCurve.length === 5 && linearCurve.length === 5 &&
+        await diaphragm.locator("#case-curve-plot circle[data-key=curve_w_max]").count() === 5 &&
+        drawsValues([...listed.map((p) => p[0]), ...listed.map((p) => p[0])],
+                    both.map(([x]) => x), 0.011) &&
+        drawsValues([...listed.map((p) => p[1]), ...listed.map((p) => p[2])],
+                    both.map(([, y]) => y), 0.011) &&
+        await insideFrames(diaphragm, "#case-curve-plot", both),
+        "the curve plot draws the large deflection beside the linear one, on one scale",
+        JSON.stringify(both));
+  // The columns the library's plot leaves out, drawn from the rows.
+  const heldRows = rowsOf(held.csv);
+  const drawnColumns = [];
+  for (const name of ["u", "force_r", "force_t", "stress_r_top", "stress_t_top"]) {
+    const drawn = await pointsOf(diaphragm, `#case-columns-plot polyline[data-key=${name}]`);
+    const column = heldRows.slice(1).map((row) => Number(row[heldHeader.indexOf(name)]));
+    if (!(drawn.length === 21 &&
+          drawsValues(heldRows.slice(1).map((row) => Number(row[0])), drawn.map(([x]) => x), 0.011) &&
+          drawsValues(column, drawn.map(([, y]) => y), 0.011) &&
+          await insideFrames(diaphragm, "#case-columns-plot", drawn))) drawnColumns.push(name);
+  }
+  check(drawnColumns.length === 0 && await diaphragm.isVisible("#case-columns"),
+        "u, the membrane forces and the top face's stresses are drawn over the radius",
+        drawnColumns.join(", "));
+
+  // What large deflection does not take yet is refused beside its field, in
+  // the program's words; a curve asks for large deflection.
+  // (Heat without an expansion coefficient also gets its own finding.)
+  for (const [id, key, value, toml] of [
+    ["foundation_modulus", "foundation.modulus", "0.01", { extra: "[foundation]\nmodulus = 0.01\n" }],
+    ["theory", "analysis.theory", "thick", { analysis: "theory = \"thick\"\n" }],
+    ["temperature_difference", "temperature.difference", "10",
+     { extra: "[temperature]\ndifference = 10\n" }]]) {
+    await (id === "theory" ? diaphragm.selectOption(`#${id}`, value) : diaphragm.fill(`#${id}`, value));
+    await diaphragmState("invalid");
+    const program = solveCase(`refused-${id}`, diaphragmToml({ inPlane: heldInPlane, ...toml }));
+    const shown = await diaphragm.textContent(`#${id}-message`);
+    check(program.status === 1 &&
+          shown === program.findings.filter((f) => f.startsWith(`${key} `)).join(" ") &&
+          shown.includes("cannot be combined with analysis.deflection = \"large\"") &&
+          await diaphragm.getAttribute(`#${id}`, "aria-invalid") === "true" &&
+          await diaphragm.textContent("#case-summary") === "",
+          `large deflection with ${id} is refused beside that field`, `${shown} / ${program.findings}`);
+    await (id === "theory" ? diaphragm.selectOption(`#${id}`, "") : diaphragm.fill(`#${id}`, ""));
+    await diaphragmState("done");
+  }
+  await diaphragm.selectOption("#deflection", "");
+  await diaphragmState("invalid");
+  check((await diaphragm.textContent("#steps-message")).startsWith("analysis.steps needs analysis.deflection") &&
+        await diaphragm.isVisible("#steps") && await diaphragm.isVisible("#outer_in_plane"),
+        "steps with small deflection are refused beside the steps, which stay shown while they " +
+        "hold a value, as does the in-plane condition", await diaphragm.textContent("#steps-message"));
+  await diaphragm.fill("#steps", "");
+  await diaphragm.selectOption("#outer_in_plane", "");
+  await diaphragmState("done");
+  check(!await diaphragm.isVisible("#steps") && !await diaphragm.isVisible("#outer_in_plane") &&
+        await diaphragm.isHidden("#case-curve") && await diaphragm.isHidden("#case-columns") &&
+        await diaphragm.locator("#case-summary [data-key=w_max_over_h]").count() === 0,
+        "small deflection hides the in-plane and steps fields, the curve and the further columns");
+  await diaphragm.close();
 
   if (args.screenshot) {
     await page.screenshot({ path: args.screenshot, fullPage: true });
