@@ -103,7 +103,7 @@ TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
     EXPECT_EQ(r.messages[0].key, "temperature.difference");
     EXPECT_NE(r.messages[0].text.find("deflection = \"large\""), std::string::npos);
     unset_key(file.model, kTemperatureDifference);
-    // Thick theory, a foundation and a thickness profile are not taken yet.
+    // Thick theory and a foundation are not taken yet.
     struct Alone {
         const char* key;
         void (*set)(Model&);
@@ -111,13 +111,6 @@ TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
     const Alone alone[] = {
         {"analysis.theory", [](Model& m) { set_text(m, kTheory, "thick"); }},
         {"foundation.modulus", [](Model& m) { set_number(m, kFoundationModulus, 0.01); }},
-        {"thickness[0].radius", [](Model& m) {
-             unset_key(m, kThickness);
-             set_list_number(m, kThicknessList, 0, kProfileRadius, 0.0);
-             set_list_number(m, kThicknessList, 0, kProfileValue, 0.1);
-             set_list_number(m, kThicknessList, 1, kProfileRadius, 10.0);
-             set_list_number(m, kThicknessList, 1, kProfileValue, 0.05);
-         }},
     };
     for (const Alone& a : alone) {
         Model m = file.model;
@@ -134,6 +127,51 @@ TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
     EXPECT_TRUE(r.values.empty());
     ASSERT_FALSE(r.messages.empty());
     EXPECT_NE(r.messages[0].text.find("no answer is given"), std::string::npos);
+}
+
+// A profile: the rows of the linear solver's layout (a step's two sides,
+// the inner first) with a thickness column, the faces' stresses of the
+// local thickness, and the rim carrying the load.
+TEST(LargeDeflectionModel, SolvesAThicknessProfile) {
+    const std::string text =
+        "[plate]\ninner_radius = 0\nouter_radius = 10.0\n"
+        "thickness = [[0, 0.1], [4.5, 0.1], [4.5, 0.12], [10, 0.08]]\n"
+        "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n"
+        "[load]\npressure = 0.02\n"
+        "[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+        "[analysis]\ndeflection = \"large\"\n[output]\ndivisions = 10\n";
+    const Result r = run(text);
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    ASSERT_FALSE(r.column_names.empty());
+    EXPECT_STREQ(r.column_names.back(), "thickness");
+    const auto* radius = find_column(r, "r");
+    const auto* h = find_column(r, "thickness");
+    const auto* sr = find_column(r, "stress_r");
+    const auto* top = find_column(r, "stress_r_top");
+    const auto* nr = find_column(r, "force_r");
+    const auto* mr = find_column(r, "moment_r");
+    const auto* mt = find_column(r, "moment_t");
+    ASSERT_TRUE(radius && h && sr && top && nr && mr && mt);
+    // 11 rows, the step between rows 4.0 and 5.0 twice.
+    ASSERT_EQ(r.row_count, 13);
+    ASSERT_EQ(radius->size(), 13u);
+    EXPECT_EQ((*radius)[5], 4.5);
+    EXPECT_EQ((*radius)[6], 4.5);
+    EXPECT_EQ((*h)[5], 0.1);
+    EXPECT_EQ((*h)[6], 0.12);
+    EXPECT_NEAR((*h)[7], 0.12 - 0.04 * 0.5 / 5.5, 1e-15);
+    EXPECT_EQ((*h)[12], 0.08);
+    // Mr carries across the step; Mt jumps with the stiffness.
+    EXPECT_NEAR((*mr)[5], (*mr)[6], 1e-9 * std::fabs((*mr)[5]));
+    EXPECT_GT(std::fabs((*mt)[6] - (*mt)[5]), 1e-3 * std::fabs((*mt)[5]));
+    for (std::size_t k = 0; k < radius->size(); ++k) {
+        const double hk = (*h)[k];
+        EXPECT_NEAR((*sr)[k] + (*top)[k], 2 * (*nr)[k] / hk, 1e-9 * std::fabs((*sr)[k]) + 1e-9);
+        EXPECT_NEAR((*sr)[k] - (*top)[k], 12 * (*mr)[k] / (hk * hk), 1e-9 * std::fabs((*sr)[k]) + 1e-9);
+    }
+    EXPECT_LT(value(r, "balance_residual"), 1e-9);
+    EXPECT_GT(value(r, "w_max"), 0.1);  // a deflection of more than the thickest part
+    EXPECT_LT(value(r, "error_estimate"), 1e-6);
 }
 
 TEST(LargeDeflectionModel, LinearWarningGivesTheLargeDeflectionAnswer) {
