@@ -12,6 +12,7 @@
 
 #include "input/case_file.h"
 #include "model/result.h"
+#include "output/words.h"
 #include "run/model_run.h"
 
 namespace platebend {
@@ -183,6 +184,113 @@ TEST(LargeDeflectionModel, LinearWarningGivesTheLargeDeflectionAnswer) {
     EXPECT_NE(text.find("0.105 with the edges held in the plane, 0.131 with them free"),
               std::string::npos)
         << text;
+}
+
+// The clamped disc of disc_case with its pressure and extra keys, held in
+// its plane.
+std::string held_disc(double pressure, double thickness, const std::string& extra) {
+    return "[plate]\ninner_radius = 0\nouter_radius = 10.0\nthickness = " +
+           shortest(thickness) +
+           "\nyoungs_modulus = 200000.0\npoisson_ratio = 0.3\n[load]\npressure = " +
+           shortest(pressure) +
+           "\n[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+           "[analysis]\ndeflection = \"large\"\n" +
+           extra;
+}
+
+// The design figures in large deflection put back into the case meet the
+// limit they are bound by: the disc loaded by the load factor, or made of
+// the minimum thickness, is solved again without [design].
+TEST(LargeDeflectionDesign, FiguresPutBackMeetTheLimit) {
+    struct Case {
+        const char* design;
+        bool stress;  // bound by the stress, else by the deflection
+    };
+    const Case cases[] = {
+        {"[design]\nallowable_stress = 300.0\n", true},
+        {"[design]\nallowable_stress = 40.0\n", true},  // the plate as given is over it
+        {"[design]\nmax_deflection = 0.2\n", false},
+        {"[design]\nmax_deflection = 0.05\nallowable_stress = 1000.0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        const Result r = run(held_disc(0.02, 0.1, c.design));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        const char* bound = c.stress ? "stress_eq_max" : "w_max";
+        const double allowed = value(r, bound) / value(r, "utilisation");
+        for (const Message& m : r.messages) EXPECT_NE(m.key, "design") << m.text;
+        // The utilisation of the plate as solved.
+        EXPECT_GT(value(r, "utilisation"), 0);
+        const double factor = value(r, "maximum_load_factor");
+        const double thickness = value(r, "minimum_thickness");
+        ASSERT_TRUE(std::isfinite(factor) && std::isfinite(thickness));
+        EXPECT_EQ(factor > 1, value(r, "utilisation") < 1);
+        EXPECT_EQ(thickness < 0.1, value(r, "utilisation") < 1);
+        const Result loaded = run(held_disc(0.02 * factor, 0.1, ""));
+        ASSERT_EQ(loaded.status, PLATEBEND_OK);
+        EXPECT_NEAR(value(loaded, bound), allowed, 1e-8 * allowed);
+        const Result thick = run(held_disc(0.02, thickness, ""));
+        ASSERT_EQ(thick.status, PLATEBEND_OK);
+        EXPECT_NEAR(value(thick, bound), allowed, 1e-8 * allowed);
+    }
+}
+
+// max_deflection at the table's w/h of the clamped, held disc (nu = 0.3,
+// Q = q a^4 / (E h^4)) from Q = 2 gives the load factor to that table's Q.
+TEST(LargeDeflectionDesign, DeflectionLimitReachesTheTablesLoad) {
+    struct Point {
+        double Q, w_over_h;
+    };
+    for (const Point p : {Point{10, 1.0520}, Point{50, 2.1980}, Point{1000, 6.4002}}) {
+        SCOPED_TRACE(p.Q);
+        // Loaded to Q = 0.8 of the point's (q = Q E h^4 / a^4 = 0.002 Q).
+        const Result r = run(held_disc(0.0016 * p.Q, 0.1, "[design]\nmax_deflection = " +
+                                                              shortest(p.w_over_h * 0.1) + "\n"));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        // The table's 4 digits of w/h are 5e-5 of it: Q to 3 times that
+        // relative in the membrane range, less where bending still counts.
+        EXPECT_NEAR(value(r, "maximum_load_factor") * 0.8 * p.Q, p.Q, 2e-4 * p.Q);
+    }
+}
+
+// A larger allowed stress admits more load and a thinner plate; more
+// pressure uses more of the limit.
+TEST(LargeDeflectionDesign, FiguresMoveWithTheLimitsAndLoad) {
+    double last_factor = 0, last_thickness = 1e300, last_utilisation = 0;
+    for (const double allowable : {50.0, 100.0, 200.0, 400.0}) {
+        const Result r = run(held_disc(0.02, 0.1, "[design]\nallowable_stress = " +
+                                                      shortest(allowable) + "\n"));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        EXPECT_GT(value(r, "maximum_load_factor"), last_factor);
+        EXPECT_LT(value(r, "minimum_thickness"), last_thickness);
+        last_factor = value(r, "maximum_load_factor");
+        last_thickness = value(r, "minimum_thickness");
+    }
+    for (const double pressure : {0.01, 0.02, 0.04}) {
+        const Result r = run(held_disc(pressure, 0.1, "[design]\nallowable_stress = 300.0\n"));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        EXPECT_NEAR(value(r, "utilisation"), value(r, "stress_eq_max") / 300.0, 0);
+        EXPECT_GT(value(r, "utilisation"), last_utilisation);
+        last_utilisation = value(r, "utilisation");
+    }
+}
+
+// A limit only a plate beyond the solver's reach meets: no figure, and a
+// warning naming the design that says why.
+TEST(LargeDeflectionDesign, RefusesWhereTheSolverGivesNoAnswer) {
+    // At w/h about 65 (Q = 1e6), near the solver's reach: more load, or a
+    // thinner plate, is beyond it.
+    const Result r = run(held_disc(2000, 0.1, "[design]\nallowable_stress = 1e12\n"));
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    EXPECT_NEAR(value(r, "utilisation"), value(r, "stress_eq_max") / 1e12, 0);
+    EXPECT_TRUE(std::isnan(value(r, "maximum_load_factor")));
+    EXPECT_TRUE(std::isnan(value(r, "minimum_thickness")));
+    int said = 0;
+    for (const Message& m : r.messages)
+        if (m.key == "design" && m.text.find("gave no answer") != std::string::npos)
+            said += m.text.rfind("no maximum load factor: solved again at load factor ", 0) == 0 ||
+                    m.text.rfind("no minimum thickness: solved again at thickness factor 0.", 0) == 0;
+    EXPECT_EQ(said, 2);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "output/csv_writer.h"
 #include "output/plot.h"
 #include "output/words.h"
+#include "run/design.h"
 #include "solver/general.h"
 #include "solver/numerical.h"
 #include "solver/von_karman.h"
@@ -121,6 +122,25 @@ double large_w_max(const PlateSpec& p, bool held) {
     LargeSolution s;
     const LargeOutcome o = solve_large(p, l, s);
     return o.status == LargeStatus::ok ? o.curve_w_max.back() : std::nan("");
+}
+
+bool large_extremes(const PlateSpec& p, const LargeDeflectionSpec& large, double factor,
+                    double& stress_eq_max, double& w_max, std::string& why) {
+    LargeDeflectionSpec at = large;
+    at.load_factors = {factor};
+    LargeSolution solution;
+    const LargeOutcome solved = solve_large(p, at, solution);
+    stress_eq_max = w_max = 0;
+    if (solved.status != LargeStatus::ok) {
+        why = solved.message;
+        return false;
+    }
+    for_each_row(p, step_radii(p), [&](double r, bool inner_side) {
+        const LargeColumns col = columns_of(large_row_at(solution, r, inner_side));
+        w_max = std::fmax(w_max, std::fabs(col.v[1]));
+        stress_eq_max = std::fmax(stress_eq_max, std::fmax(col.v[8], col.v[14]));
+    });
+    return true;
 }
 
 ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& result) {
@@ -264,11 +284,11 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
                       solved.error_estimate);
         result.messages.push_back(Message{Severity::warning, 0, "", text, "error_estimate"});
     }
-    if (has_design(m))
-        result.messages.push_back(Message{Severity::warning, 0, "design",
-                                          "the design check is made for small deflection only: "
-                                          "no design figures for analysis.deflection = \"large\"",
-                                          "design"});
+    if (has_design(m)) {
+        DesignResult design;
+        evaluate_large_design(c, large_spec_of(m), design_limits(m), s, sinks.cancel, design);
+        add_design_values(design, result);
+    }
     if (csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*csv);
     if (sinks.plot != nullptr) {
         const std::string svg = plot_svg(
