@@ -127,7 +127,7 @@ bool report_bytes(const CaseOptions& o, const std::string& chromium, const CaseF
 // even with --quiet.
 void print_design(const CaseFile& file, const platebend_case_summary& m, const Result& result) {
     DesignResult design;
-    if (!design_of(result, spec_of(file.model), design)) return;
+    if (!design_of(result, spec_of(file.model), file.model.large, design)) return;
     std::fputs(design_text(design_limits(file.model), design, m.stress_eq.value, m.w.value,
                            file.model.units)
                    .c_str(),

@@ -12,6 +12,7 @@
 
 #include "input/case_file.h"
 #include "model/result.h"
+#include "output/words.h"
 #include "run/model_run.h"
 
 namespace platebend {
@@ -103,7 +104,7 @@ TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
     EXPECT_EQ(r.messages[0].key, "temperature.difference");
     EXPECT_NE(r.messages[0].text.find("deflection = \"large\""), std::string::npos);
     unset_key(file.model, kTemperatureDifference);
-    // Thick theory, a foundation and a thickness profile are not taken yet.
+    // Thick theory and a foundation are not taken yet.
     struct Alone {
         const char* key;
         void (*set)(Model&);
@@ -111,13 +112,6 @@ TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
     const Alone alone[] = {
         {"analysis.theory", [](Model& m) { set_text(m, kTheory, "thick"); }},
         {"foundation.modulus", [](Model& m) { set_number(m, kFoundationModulus, 0.01); }},
-        {"thickness[0].radius", [](Model& m) {
-             unset_key(m, kThickness);
-             set_list_number(m, kThicknessList, 0, kProfileRadius, 0.0);
-             set_list_number(m, kThicknessList, 0, kProfileValue, 0.1);
-             set_list_number(m, kThicknessList, 1, kProfileRadius, 10.0);
-             set_list_number(m, kThicknessList, 1, kProfileValue, 0.05);
-         }},
     };
     for (const Alone& a : alone) {
         Model m = file.model;
@@ -136,6 +130,51 @@ TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
     EXPECT_NE(r.messages[0].text.find("no answer is given"), std::string::npos);
 }
 
+// A profile: the rows of the linear solver's layout (a step's two sides,
+// the inner first) with a thickness column, the faces' stresses of the
+// local thickness, and the rim carrying the load.
+TEST(LargeDeflectionModel, SolvesAThicknessProfile) {
+    const std::string text =
+        "[plate]\ninner_radius = 0\nouter_radius = 10.0\n"
+        "thickness = [[0, 0.1], [4.5, 0.1], [4.5, 0.12], [10, 0.08]]\n"
+        "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n"
+        "[load]\npressure = 0.02\n"
+        "[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+        "[analysis]\ndeflection = \"large\"\n[output]\ndivisions = 10\n";
+    const Result r = run(text);
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    ASSERT_FALSE(r.column_names.empty());
+    EXPECT_STREQ(r.column_names.back(), "thickness");
+    const auto* radius = find_column(r, "r");
+    const auto* h = find_column(r, "thickness");
+    const auto* sr = find_column(r, "stress_r");
+    const auto* top = find_column(r, "stress_r_top");
+    const auto* nr = find_column(r, "force_r");
+    const auto* mr = find_column(r, "moment_r");
+    const auto* mt = find_column(r, "moment_t");
+    ASSERT_TRUE(radius && h && sr && top && nr && mr && mt);
+    // 11 rows, the step between rows 4.0 and 5.0 twice.
+    ASSERT_EQ(r.row_count, 13);
+    ASSERT_EQ(radius->size(), 13u);
+    EXPECT_EQ((*radius)[5], 4.5);
+    EXPECT_EQ((*radius)[6], 4.5);
+    EXPECT_EQ((*h)[5], 0.1);
+    EXPECT_EQ((*h)[6], 0.12);
+    EXPECT_NEAR((*h)[7], 0.12 - 0.04 * 0.5 / 5.5, 1e-15);
+    EXPECT_EQ((*h)[12], 0.08);
+    // Mr carries across the step; Mt jumps with the stiffness.
+    EXPECT_NEAR((*mr)[5], (*mr)[6], 1e-9 * std::fabs((*mr)[5]));
+    EXPECT_GT(std::fabs((*mt)[6] - (*mt)[5]), 1e-3 * std::fabs((*mt)[5]));
+    for (std::size_t k = 0; k < radius->size(); ++k) {
+        const double hk = (*h)[k];
+        EXPECT_NEAR((*sr)[k] + (*top)[k], 2 * (*nr)[k] / hk, 1e-9 * std::fabs((*sr)[k]) + 1e-9);
+        EXPECT_NEAR((*sr)[k] - (*top)[k], 12 * (*mr)[k] / (hk * hk), 1e-9 * std::fabs((*sr)[k]) + 1e-9);
+    }
+    EXPECT_LT(value(r, "balance_residual"), 1e-9);
+    EXPECT_GT(value(r, "w_max"), 0.1);  // a deflection of more than the thickest part
+    EXPECT_LT(value(r, "error_estimate"), 1e-6);
+}
+
 TEST(LargeDeflectionModel, LinearWarningGivesTheLargeDeflectionAnswer) {
     const Result r = run(disc_case("[support]\nouter = \"clamped\"\n"));
     ASSERT_EQ(r.status, PLATEBEND_OK);
@@ -145,6 +184,113 @@ TEST(LargeDeflectionModel, LinearWarningGivesTheLargeDeflectionAnswer) {
     EXPECT_NE(text.find("0.105 with the edges held in the plane, 0.131 with them free"),
               std::string::npos)
         << text;
+}
+
+// The clamped disc of disc_case with its pressure and extra keys, held in
+// its plane.
+std::string held_disc(double pressure, double thickness, const std::string& extra) {
+    return "[plate]\ninner_radius = 0\nouter_radius = 10.0\nthickness = " +
+           shortest(thickness) +
+           "\nyoungs_modulus = 200000.0\npoisson_ratio = 0.3\n[load]\npressure = " +
+           shortest(pressure) +
+           "\n[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+           "[analysis]\ndeflection = \"large\"\n" +
+           extra;
+}
+
+// The design figures in large deflection put back into the case meet the
+// limit they are bound by: the disc loaded by the load factor, or made of
+// the minimum thickness, is solved again without [design].
+TEST(LargeDeflectionDesign, FiguresPutBackMeetTheLimit) {
+    struct Case {
+        const char* design;
+        bool stress;  // bound by the stress, else by the deflection
+    };
+    const Case cases[] = {
+        {"[design]\nallowable_stress = 300.0\n", true},
+        {"[design]\nallowable_stress = 40.0\n", true},  // the plate as given is over it
+        {"[design]\nmax_deflection = 0.2\n", false},
+        {"[design]\nmax_deflection = 0.05\nallowable_stress = 1000.0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.design);
+        const Result r = run(held_disc(0.02, 0.1, c.design));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        const char* bound = c.stress ? "stress_eq_max" : "w_max";
+        const double allowed = value(r, bound) / value(r, "utilisation");
+        for (const Message& m : r.messages) EXPECT_NE(m.key, "design") << m.text;
+        // The utilisation of the plate as solved.
+        EXPECT_GT(value(r, "utilisation"), 0);
+        const double factor = value(r, "maximum_load_factor");
+        const double thickness = value(r, "minimum_thickness");
+        ASSERT_TRUE(std::isfinite(factor) && std::isfinite(thickness));
+        EXPECT_EQ(factor > 1, value(r, "utilisation") < 1);
+        EXPECT_EQ(thickness < 0.1, value(r, "utilisation") < 1);
+        const Result loaded = run(held_disc(0.02 * factor, 0.1, ""));
+        ASSERT_EQ(loaded.status, PLATEBEND_OK);
+        EXPECT_NEAR(value(loaded, bound), allowed, 1e-8 * allowed);
+        const Result thick = run(held_disc(0.02, thickness, ""));
+        ASSERT_EQ(thick.status, PLATEBEND_OK);
+        EXPECT_NEAR(value(thick, bound), allowed, 1e-8 * allowed);
+    }
+}
+
+// max_deflection at the table's w/h of the clamped, held disc (nu = 0.3,
+// Q = q a^4 / (E h^4)) from Q = 2 gives the load factor to that table's Q.
+TEST(LargeDeflectionDesign, DeflectionLimitReachesTheTablesLoad) {
+    struct Point {
+        double Q, w_over_h;
+    };
+    for (const Point p : {Point{10, 1.0520}, Point{50, 2.1980}, Point{1000, 6.4002}}) {
+        SCOPED_TRACE(p.Q);
+        // Loaded to Q = 0.8 of the point's (q = Q E h^4 / a^4 = 0.002 Q).
+        const Result r = run(held_disc(0.0016 * p.Q, 0.1, "[design]\nmax_deflection = " +
+                                                              shortest(p.w_over_h * 0.1) + "\n"));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        // The table's 4 digits of w/h are 5e-5 of it: Q to 3 times that
+        // relative in the membrane range, less where bending still counts.
+        EXPECT_NEAR(value(r, "maximum_load_factor") * 0.8 * p.Q, p.Q, 2e-4 * p.Q);
+    }
+}
+
+// A larger allowed stress admits more load and a thinner plate; more
+// pressure uses more of the limit.
+TEST(LargeDeflectionDesign, FiguresMoveWithTheLimitsAndLoad) {
+    double last_factor = 0, last_thickness = 1e300, last_utilisation = 0;
+    for (const double allowable : {50.0, 100.0, 200.0, 400.0}) {
+        const Result r = run(held_disc(0.02, 0.1, "[design]\nallowable_stress = " +
+                                                      shortest(allowable) + "\n"));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        EXPECT_GT(value(r, "maximum_load_factor"), last_factor);
+        EXPECT_LT(value(r, "minimum_thickness"), last_thickness);
+        last_factor = value(r, "maximum_load_factor");
+        last_thickness = value(r, "minimum_thickness");
+    }
+    for (const double pressure : {0.01, 0.02, 0.04}) {
+        const Result r = run(held_disc(pressure, 0.1, "[design]\nallowable_stress = 300.0\n"));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        EXPECT_NEAR(value(r, "utilisation"), value(r, "stress_eq_max") / 300.0, 0);
+        EXPECT_GT(value(r, "utilisation"), last_utilisation);
+        last_utilisation = value(r, "utilisation");
+    }
+}
+
+// A limit only a plate beyond the solver's reach meets: no figure, and a
+// warning naming the design that says why.
+TEST(LargeDeflectionDesign, RefusesWhereTheSolverGivesNoAnswer) {
+    // At w/h about 65 (Q = 1e6), near the solver's reach: more load, or a
+    // thinner plate, is beyond it.
+    const Result r = run(held_disc(2000, 0.1, "[design]\nallowable_stress = 1e12\n"));
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    EXPECT_NEAR(value(r, "utilisation"), value(r, "stress_eq_max") / 1e12, 0);
+    EXPECT_TRUE(std::isnan(value(r, "maximum_load_factor")));
+    EXPECT_TRUE(std::isnan(value(r, "minimum_thickness")));
+    int said = 0;
+    for (const Message& m : r.messages)
+        if (m.key == "design" && m.text.find("gave no answer") != std::string::npos)
+            said += m.text.rfind("no maximum load factor: solved again at load factor ", 0) == 0 ||
+                    m.text.rfind("no minimum thickness: solved again at thickness factor 0.", 0) == 0;
+    EXPECT_EQ(said, 2);
 }
 
 }  // namespace

@@ -697,6 +697,25 @@ TEST(NumericalRun, StepsGiveTwoRowsAndTheLocalThickness) {
     EXPECT_EQ(find_column(r, "rotation"), nullptr);  // thin theory
 }
 
+// A step between two rows adds both its sides: every row the solver gives
+// has its place, the rim's last.
+TEST(NumericalRun, AStepBetweenRowsAddsBothSides) {
+    const Result r = run_text(annulus("thickness = [[20, 16], [55, 16], [55, 8], [100, 6]]"));
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    EXPECT_EQ(r.row_count, 11);  // 9 rows and the two sides of 55
+    const std::vector<double>& rr = column(r, "r");
+    const std::vector<double>& h = column(r, "thickness");
+    ASSERT_EQ(rr.size(), 11u);
+    EXPECT_EQ(rr[3], 50);
+    EXPECT_EQ(rr[4], 55);
+    EXPECT_EQ(rr[5], 55);
+    EXPECT_EQ(rr[6], 60);
+    EXPECT_EQ(rr[10], 100);
+    EXPECT_EQ(h[4], 16);
+    EXPECT_EQ(h[5], 8);
+    EXPECT_EQ(h[10], 6);
+}
+
 TEST(NumericalRun, ThickTheoryGivesRotationAndShearStress) {
     std::string text = annulus("thickness = 12.0");
     text += "[analysis]\ntheory = \"thick\"\n";

@@ -337,12 +337,11 @@ void large_deflection_findings(const Model& m, std::vector<ModelFinding>& found)
     const char* const alone =
         "cannot be combined with analysis.deflection = \"large\" yet (the "
         "large-deflection solver takes pressures, rings and edge actions on a plate of one "
-        "thickness in thin-plate theory)";
+        "thickness or a profile, in thin-plate theory, without a foundation)";
     if (m.temperature_difference != 0)
         model_error(found, key_info(kTemperatureDifference).name, alone);
     if (m.thick) model_error(found, key_info(kTheory).name, alone);
     if (m.foundation != 0) model_error(found, key_info(kFoundationModulus).name, alone);
-    if (has_profile(m)) model_error(found, list_key(kThicknessList, 0, 0), alone);
 }
 
 }  // namespace

@@ -75,13 +75,15 @@ std::string design_text(const DesignLimits& limits, const DesignResult& d, doubl
     return text;
 }
 
-bool design_of(const Result& r, const PlateSpec& p, DesignResult& d) {
+bool design_of(const Result& r, const PlateSpec& p, bool large, DesignResult& d) {
     if (!find_value(r, "utilisation", d.utilisation)) return false;
     find_value(r, "safety_factor", d.safety_factor);
     find_value(r, "minimum_thickness", d.minimum_thickness);
     find_value(r, "maximum_load_factor", d.maximum_load_factor);
-    d.thickness_method = scales_with_thickness(p) ? DesignMethod::scaling : DesignMethod::root_finding;
-    d.load_method = scales_with_load(p) ? DesignMethod::scaling : DesignMethod::root_finding;
+    d.thickness_method =
+        scales_with_thickness(p) && !large ? DesignMethod::scaling : DesignMethod::root_finding;
+    d.load_method =
+        scales_with_load(p) && !large ? DesignMethod::scaling : DesignMethod::root_finding;
     return true;
 }
 

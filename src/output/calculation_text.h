@@ -22,7 +22,8 @@ std::string design_text(const DesignLimits& limits, const DesignResult& d, doubl
                         double w_max, const UnitSystem& units);
 
 // The figures a result holds ("utilisation", ...), with how each was found
-// for this plate; false when the result has none.
-bool design_of(const Result& r, const PlateSpec& p, DesignResult& d);
+// for this plate (in large deflection, where nothing scales, always by
+// solving it again); false when the result has none.
+bool design_of(const Result& r, const PlateSpec& p, bool large, DesignResult& d);
 
 }  // namespace platebend

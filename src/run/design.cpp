@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include <boost/math/tools/toms748_solve.hpp>
 
 #include "run/case_run.h"
+#include "run/large_run.h"
 
 namespace platebend {
 namespace {
@@ -73,7 +76,77 @@ double root_from(F f, double x0, bool rising, double lowest) {
     return bracket.first + (bracket.second - bracket.first) / 2;
 }
 
+// A large-deflection re-solve that gave no answer: the load or thickness
+// factor tried and the solver's sentence.
+struct LargeUnsolved {
+    double at;
+    std::string why;
+};
+
+// The utilisation of the plate in large deflection at a load factor.
+double large_utilisation(const PlateSpec& p, const LargeDeflectionSpec& large, double factor,
+                         const DesignLimits& limits, const CancelCheck* cancel) {
+    check_cancel(cancel);
+    double sigma = 0, w = 0;
+    std::string why;
+    if (!large_extremes(p, large, factor, sigma, w, why)) throw LargeUnsolved{factor, why};
+    return utilisation(limits, sigma, w);
+}
+
+std::string refusal(const char* figure, const char* what, const LargeUnsolved& e) {
+    char at[40];
+    std::snprintf(at, sizeof at, "%.6g", e.at);
+    return std::string("no ") + figure + ": solved again at " + what + " " + at +
+           " the large-deflection solver gave no answer (" + e.why + ")";
+}
+
 }  // namespace
+
+int evaluate_large_design(const PlateSpec& p, const LargeDeflectionSpec& large,
+                          const DesignLimits& limits, const platebend_case_summary& summary,
+                          const CancelCheck* cancel, DesignResult& out) {
+    const double sigma = summary.stress_eq.value, w = summary.w.value;
+    out = scaled_design(limits, p.thickness, sigma, w);
+    out.thickness_method = out.load_method = DesignMethod::root_finding;
+    if (!(out.utilisation > 0)) {
+        out.minimum_thickness = kNaN;
+        out.thickness_note = "the plate carries no load: no thickness is needed";
+        return PLATEBEND_OK;
+    }
+    // Membrane action stiffens the plate as it deflects, so the utilisation
+    // rises with the load and falls with the thickness but by no power law:
+    // each figure is a root of U - 1 found from the plate as given.
+    out.load_note.clear();
+    try {
+        const auto f = [&](double factor) {
+            return large_utilisation(p, large, factor, limits, cancel) - 1;
+        };
+        out.maximum_load_factor = root_from(f, 1, true, 0);
+        if (std::isnan(out.maximum_load_factor))
+            out.load_note = "no load factor reaches the limits";
+    } catch (const LargeUnsolved& e) {
+        out.maximum_load_factor = kNaN;
+        out.load_note = refusal("maximum load factor", "load factor", e);
+    }
+    out.thickness_note.clear();
+    try {
+        const auto f = [&](double t) {
+            try {
+                return large_utilisation(with_thickness_factor(p, t), large, 1, limits, cancel) - 1;
+            } catch (LargeUnsolved& e) {
+                e.at = t;
+                throw;
+            }
+        };
+        const double t = root_from(f, 1, false, std::numeric_limits<double>::min());
+        out.minimum_thickness = p.thickness * t;
+        if (std::isnan(t)) out.thickness_note = "no thickness meets the limits";
+    } catch (const LargeUnsolved& e) {
+        out.minimum_thickness = kNaN;
+        out.thickness_note = refusal("minimum thickness", "thickness factor", e);
+    }
+    return PLATEBEND_OK;
+}
 
 int evaluate_design(const PlateSpec& p, const DesignLimits& limits,
                     const platebend_case_summary& summary, const CancelCheck* cancel,

@@ -5,6 +5,7 @@
 
 #include "model/design.h"
 #include "model/progress.h"
+#include "solver/von_karman.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -15,5 +16,15 @@ namespace platebend {
 int evaluate_design(const PlateSpec& p, const DesignLimits& limits,
                     const platebend_case_summary& summary, const CancelCheck* cancel,
                     DesignResult& out);
+
+// The design figures of a plate solved in large deflection (its summary),
+// where nothing scales: the utilisation and safety factor from the solved
+// plate, the load factor (on every load and edge action) and the thickness
+// by solving it again with the same root finder. A figure whose re-solve the
+// large-deflection solver refuses inside the bracket is NaN with a note
+// saying so. PLATEBEND_OK unless `cancel` stops a re-solve (Cancelled).
+int evaluate_large_design(const PlateSpec& p, const LargeDeflectionSpec& large,
+                          const DesignLimits& limits, const platebend_case_summary& summary,
+                          const CancelCheck* cancel, DesignResult& out);
 
 }  // namespace platebend

@@ -9,7 +9,9 @@
 #include "output/csv_writer.h"
 #include "output/plot.h"
 #include "output/words.h"
+#include "run/design.h"
 #include "solver/general.h"
+#include "solver/numerical.h"
 #include "solver/von_karman.h"
 
 namespace platebend {
@@ -20,25 +22,33 @@ constexpr double kTwoPi = 2 * 3.141592653589793238462643383279502884;
 constexpr double kErrorWarning = 1e-6;
 
 // One row's columns in the CSV's order: the general plate's (the stresses
-// of the bottom face, sigma = N/h + 6M/h^2), then the large deflection's.
+// of the bottom face, sigma = N/h + 6M/h^2 of the local thickness), then
+// the large deflection's, then a profile's thickness.
 struct LargeColumns {
-    double v[15];
+    double v[16];
 };
+constexpr int kLargeRowColumns = 15;
 
 double equivalent(double sr, double st) { return std::sqrt(sr * sr - sr * st + st * st); }
 
-LargeColumns columns_of(const LargeRow& row, double h) {
+LargeColumns columns_of(const LargeRow& row) {
+    const double h = row.thickness;
     const double membrane_r = row.force_r / h, membrane_t = row.force_t / h;
     const double bending_r = 6 * row.moment_r / (h * h), bending_t = 6 * row.moment_t / (h * h);
     const double sr = membrane_r + bending_r, st = membrane_t + bending_t;
     const double sr_top = membrane_r - bending_r, st_top = membrane_t - bending_t;
     return LargeColumns{{row.r, row.w, row.slope, row.moment_r, row.moment_t, row.shear, sr, st,
                          equivalent(sr, st), row.u, row.force_r, row.force_t, sr_top, st_top,
-                         equivalent(sr_top, st_top)}};
+                         equivalent(sr_top, st_top), h}};
 }
 
 // The largest |w| of the linear solution over the rows, at factor 1.
 double linear_w_max(const PlateSpec& p) {
+    if (!p.profile.empty()) {
+        NumericalSolution numerical;
+        std::string why;
+        return solve_numerical(p, numerical, why) ? numerical.w_max : std::nan("");
+    }
     CaseSolution<double> linear;
     if (!solve_plate(p, linear)) return std::nan("");
     double w = 0;
@@ -79,6 +89,31 @@ const char* curve_name(Result& result, const std::string& name) {
     return result.owned_names.back().c_str();
 }
 
+// Calls visit(r, inner_side) for the rows in order: the plate's row radii,
+// and each step of a profile twice, its inner side first (a row on a step
+// is its two sides), as the linear solver lists them.
+template <class Visit>
+void for_each_row(const PlateSpec& c, const std::vector<double>& steps, Visit visit) {
+    std::size_t s = 0;
+    for (std::int64_t k = 0; k <= c.divisions; ++k) {
+        const double r = plate_radius(c, k);
+        for (; s < steps.size() && steps[s] <= r; ++s) {
+            visit(steps[s], true);
+            visit(steps[s], false);
+            if (steps[s] == r) break;
+        }
+        if (s < steps.size() && steps[s] == r) {
+            ++s;
+            continue;
+        }
+        visit(r, false);
+    }
+    for (; s < steps.size(); ++s) {
+        visit(steps[s], true);
+        visit(steps[s], false);
+    }
+}
+
 }  // namespace
 
 double large_w_max(const PlateSpec& p, bool held) {
@@ -87,6 +122,25 @@ double large_w_max(const PlateSpec& p, bool held) {
     LargeSolution s;
     const LargeOutcome o = solve_large(p, l, s);
     return o.status == LargeStatus::ok ? o.curve_w_max.back() : std::nan("");
+}
+
+bool large_extremes(const PlateSpec& p, const LargeDeflectionSpec& large, double factor,
+                    double& stress_eq_max, double& w_max, std::string& why) {
+    LargeDeflectionSpec at = large;
+    at.load_factors = {factor};
+    LargeSolution solution;
+    const LargeOutcome solved = solve_large(p, at, solution);
+    stress_eq_max = w_max = 0;
+    if (solved.status != LargeStatus::ok) {
+        why = solved.message;
+        return false;
+    }
+    for_each_row(p, step_radii(p), [&](double r, bool inner_side) {
+        const LargeColumns col = columns_of(large_row_at(solution, r, inner_side));
+        w_max = std::fmax(w_max, std::fabs(col.v[1]));
+        stress_eq_max = std::fmax(stress_eq_max, std::fmax(col.v[8], col.v[14]));
+    });
+    return true;
 }
 
 ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& result) {
@@ -102,11 +156,19 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
         outcome.csv_ok = outcome.plot_ok = false;
         return outcome;
     }
-    result.row_count = static_cast<std::int64_t>(c.divisions) + 1;
+    const std::vector<double> steps = step_radii(c);
+    const bool profile = !c.profile.empty();
+    result.row_count = 0;
+    for_each_row(c, steps, [&](double, bool) { ++result.row_count; });
+    // A profile's thickness at each row, after the large deflection's columns.
+    std::vector<const char*> names(kCaseColumns, kCaseColumns + kCaseColumnCount);
+    names.insert(names.end(), kLargeColumns, kLargeColumns + kLargeColumnCount);
+    if (profile) names.push_back("thickness");
     std::unique_ptr<CsvWriter> csv;
     if (sinks.csv != nullptr) {
         csv = std::make_unique<CsvWriter>();
-        outcome.csv_ok = csv_begin_large(*csv, *sinks.csv);
+        outcome.csv_ok = profile ? csv_begin_columns(*csv, *sinks.csv, names)
+                                 : csv_begin_large(*csv, *sinks.csv);
     }
     std::unique_ptr<PlotCurves> own_plot;
     PlotCurves* plot = sinks.curves;
@@ -116,9 +178,7 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
     }
     if (plot != nullptr) start_plot(*plot, result.row_count);
     if (sinks.keep_rows) {
-        result.column_names.assign(kCaseColumns, kCaseColumns + kCaseColumnCount);
-        result.column_names.insert(result.column_names.end(), kLargeColumns,
-                                   kLargeColumns + kLargeColumnCount);
+        result.column_names = names;
         result.columns.assign(result.column_names.size(),
                               std::vector<double>(static_cast<std::size_t>(result.row_count)));
     }
@@ -128,10 +188,17 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
     const double h = c.thickness;
     int face = 0;
     double at_max[4] = {0, 0, 0, 0};  // membrane and bending, radial and tangential
-    for (std::int64_t k = 0; k < result.row_count; ++k) {
-        const LargeRow row = large_row_at(solution, plate_radius(c, k));
-        const LargeColumns col = columns_of(row, h);
-        if (csv) csv_large_row(*csv, col.v);
+    std::int64_t k = 0;
+    for_each_row(c, steps, [&](double r, bool inner_side) {
+        const LargeRow row = large_row_at(solution, r, inner_side);
+        const LargeColumns col = columns_of(row);
+        const double hr = row.thickness;
+        if (csv) {
+            if (profile)
+                csv_fields(*csv, col.v, kLargeRowColumns + 1);
+            else
+                csv_large_row(*csv, col.v);
+        }
         if (plot != nullptr) plot_point(*plot, k, row.r, row.w, col.v[6], col.v[7]);
         if (sinks.rows != nullptr && static_cast<std::size_t>(k) < sinks.capacity)
             sinks.rows[k] = platebend_case_row{col.v[0], col.v[1], col.v[2], col.v[3], col.v[4],
@@ -146,16 +213,17 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
                 s.stress_eq = platebend_extreme{eq, row.r};
                 face = f;
                 const double sign = f == 0 ? 1 : -1;
-                at_max[0] = row.force_r / h;
-                at_max[1] = sign * 6 * row.moment_r / (h * h);
-                at_max[2] = row.force_t / h;
-                at_max[3] = sign * 6 * row.moment_t / (h * h);
+                at_max[0] = row.force_r / hr;
+                at_max[1] = sign * 6 * row.moment_r / (hr * hr);
+                at_max[2] = row.force_t / hr;
+                at_max[3] = sign * 6 * row.moment_t / (hr * hr);
             }
             const double sr = col.v[f == 0 ? 6 : 12], st = col.v[f == 0 ? 7 : 13];
             if (std::fabs(sr) > s.stress_r.value) s.stress_r = platebend_extreme{std::fabs(sr), row.r};
             if (std::fabs(st) > s.stress_t.value) s.stress_t = platebend_extreme{std::fabs(st), row.r};
         }
-    }
+        ++k;
+    });
     // The edges' vertical forces, positive against the load.
     const LargeProblem& pr = solution.problem;
     const double force_scale = kTwoPi * pr.D * pr.h / (pr.b * pr.b);
@@ -216,11 +284,11 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
                       solved.error_estimate);
         result.messages.push_back(Message{Severity::warning, 0, "", text, "error_estimate"});
     }
-    if (has_design(m))
-        result.messages.push_back(Message{Severity::warning, 0, "design",
-                                          "the design check is made for small deflection only: "
-                                          "no design figures for analysis.deflection = \"large\"",
-                                          "design"});
+    if (has_design(m)) {
+        DesignResult design;
+        evaluate_large_design(c, large_spec_of(m), design_limits(m), s, sinks.cancel, design);
+        add_design_values(design, result);
+    }
     if (csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*csv);
     if (sinks.plot != nullptr) {
         const std::string svg = plot_svg(

@@ -7,6 +7,9 @@
 #include "model/plate_spec.h"
 #include "model/result.h"
 #include "run/model_run.h"
+#include "solver/von_karman.h"
+
+#include <string>
 
 namespace platebend {
 
@@ -22,5 +25,12 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
 // with both edges held (held = true) or free in the plane; NaN where it
 // does not converge. For the linear solver's warning.
 double large_w_max(const PlateSpec& p, bool held);
+
+// The largest sigma_eq over both faces and the largest |w| over the rows (a
+// step's two sides included) of the plate in large deflection with every
+// load and edge action times `factor`; false with the solver's sentence in
+// `why` where it gives no answer.
+bool large_extremes(const PlateSpec& p, const LargeDeflectionSpec& large, double factor,
+                    double& stress_eq_max, double& w_max, std::string& why);
 
 }  // namespace platebend

@@ -99,20 +99,6 @@ void take_values(const platebend_case_summary& m, Result& result) {
     result.values.assign(values, values + kCaseValueCount);
 }
 
-// The design figures join the values; a figure no limit allows is NaN, with
-// a warning that says why.
-void add_design_values(const DesignResult& d, Result& result) {
-    const double values[kDesignValueCount] = {d.utilisation, d.safety_factor,
-                                              d.minimum_thickness, d.maximum_load_factor};
-    for (std::size_t i = 0; i < kDesignValueCount; ++i) {
-        result.value_names.push_back(kDesignValues[i]);
-        result.values.push_back(values[i]);
-    }
-    for (const std::string* note : {&d.thickness_note, &d.load_note})
-        if (!note->empty())
-            result.messages.push_back(Message{Severity::warning, 0, "design", *note, "design"});
-}
-
 // What thick-plate theory gives for the largest deflection of a plate that
 // thin theory is asked for, where its thickness calls for the warning.
 ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
@@ -144,6 +130,18 @@ std::string large_deflection_answers(const PlateSpec& c) {
 }
 
 }  // namespace
+
+void add_design_values(const DesignResult& d, Result& result) {
+    const double values[kDesignValueCount] = {d.utilisation, d.safety_factor,
+                                              d.minimum_thickness, d.maximum_load_factor};
+    for (std::size_t i = 0; i < kDesignValueCount; ++i) {
+        result.value_names.push_back(kDesignValues[i]);
+        result.values.push_back(values[i]);
+    }
+    for (const std::string* note : {&d.thickness_note, &d.load_note})
+        if (!note->empty())
+            result.messages.push_back(Message{Severity::warning, 0, "design", *note, "design"});
+}
 
 Model model_of(const platebend_case& c) {
     Model m = empty_model();

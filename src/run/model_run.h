@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "model/design.h"
 #include "model/model.h"
 #include "model/progress.h"
 #include "model/result.h"
@@ -44,5 +45,9 @@ Model model_of(const platebend_case& c);
 // (PLATEBEND_INVALID_CASE before PLATEBEND_PLATE_NOT_HELD) and its findings
 // as the messages, and writes nothing to the sinks.
 ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result);
+
+// The design figures join the result's values; a figure no limit allows is
+// NaN, with a warning that says why.
+void add_design_values(const DesignResult& d, Result& result);
 
 }  // namespace platebend

@@ -766,6 +766,10 @@ std::vector<double> sample_radii(const PlateSpec& plate, const NumericalPlate& p
 
 double thickness_at(const PlateSpec& p, double r) { return profile_thickness(p, r, true); }
 
+double thickness_on_side(const PlateSpec& p, double r, bool outer_side) {
+    return profile_thickness(p, r, outer_side);
+}
+
 std::vector<double> step_radii(const PlateSpec& p) {
     std::vector<double> steps;
     for (std::size_t j = 0; j + 1 < p.profile.size(); ++j) {

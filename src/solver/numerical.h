@@ -103,6 +103,10 @@ bool numerical_rows(const PlateSpec& p, const NumericalSolution& s, const Numeri
 // The thickness at r (the outer side at a step).
 double thickness_at(const PlateSpec& p, double r);
 
+// The thickness at r on the given side of a step (outer_side false: the
+// inner side), for solvers that split their span at the profile's points.
+double thickness_on_side(const PlateSpec& p, double r, bool outer_side);
+
 // The radii of the steps of the profile inside the plate, ascending.
 std::vector<double> step_radii(const PlateSpec& p);
 

@@ -2,6 +2,7 @@
 #include "solver/von_karman.h"
 
 #include "solver/general.h"
+#include "solver/numerical.h"
 
 #include <algorithm>
 #include <array>
@@ -59,35 +60,38 @@ double vertical(const SegmentLoad& l, double va, double x) {
            (l.q * x2 / 2 + l.dq * ((x * x * x - l.x0 * l.x0 * l.x0) / 3 - l.x0 * x2 / 2));
 }
 
-// The von Karman system on one segment with its sensitivities:
+// The von Karman system on one segment with its sensitivities, d = t^3 and
+// a = t the bending and membrane stiffness of the local thickness t:
 //   W' = Phi
-//   Phi' = -M - nu Phi / x
-//   M' = ((nu - 1) M - (1 - nu^2) Phi / x) / x + V / x - N Phi
-//   U' = N / 12 - nu U / x - Phi^2 / 2
-//   N' = (12 (1 - nu^2) U / x + (nu - 1) N) / x
+//   Phi' = -M / d - nu Phi / x
+//   M' = ((nu - 1) M - (1 - nu^2) d Phi / x) / x + V / x - N Phi
+//   U' = N / (12 a) - nu U / x - Phi^2 / 2
+//   N' = (12 (1 - nu^2) a U / x + (nu - 1) N) / x
 struct System {
     double nu;
     SegmentLoad load;
+    SegmentThickness thick;
     double va;
 
     void operator()(const State& y, State& dy, double x) const {
         const double inv = 1 / x;
         const double c = 1 - nu * nu;
+        const double a = thick.t0 + thick.dt * (x - load.x0), d = a * a * a;
         const double phi = y[kPhi], m = y[kM], u = y[kU], n = y[kN];
         dy[kW] = phi;
-        dy[kPhi] = -m - nu * phi * inv;
-        dy[kM] = ((nu - 1) * m - c * phi * inv) * inv + vertical(load, va, x) * inv - n * phi;
-        dy[kU] = n / 12 - nu * u * inv - phi * phi / 2;
-        dy[kN] = (12 * c * u * inv + (nu - 1) * n) * inv;
+        dy[kPhi] = -m / d - nu * phi * inv;
+        dy[kM] = ((nu - 1) * m - c * d * phi * inv) * inv + vertical(load, va, x) * inv - n * phi;
+        dy[kU] = n / (12 * a) - nu * u * inv - phi * phi / 2;
+        dy[kN] = (12 * c * a * u * inv + (nu - 1) * n) * inv;
         for (int p = 0; p < kParams; ++p) {
             const double sp = sens(y, kPhi, p), sm = sens(y, kM, p), su = sens(y, kU, p),
                          sn = sens(y, kN, p);
             sens(dy, kW, p) = sp;
-            sens(dy, kPhi, p) = -sm - nu * sp * inv;
-            sens(dy, kM, p) = (-c * inv * inv - n) * sp + (nu - 1) * inv * sm - phi * sn +
+            sens(dy, kPhi, p) = -sm / d - nu * sp * inv;
+            sens(dy, kM, p) = (-c * d * inv * inv - n) * sp + (nu - 1) * inv * sm - phi * sn +
                               (p == kStates ? inv : 0.0);
-            sens(dy, kU, p) = -phi * sp - nu * inv * su + sn / 12;
-            sens(dy, kN, p) = 12 * c * inv * inv * su + (nu - 1) * inv * sn;
+            sens(dy, kU, p) = -phi * sp - nu * inv * su + sn / (12 * a);
+            sens(dy, kN, p) = 12 * c * a * inv * inv * su + (nu - 1) * inv * sn;
         }
     }
 };
@@ -115,23 +119,71 @@ void integrate(const System& system, State& y, double x0, double x1, double tole
     y.fill(std::nan(""));
 }
 
-// The regular series at the centre of a solid plate, from w0, the
-// curvature kappa and the strain eps there, through x^3 in Phi and U:
-//   Phi = kappa x + f3 x^3 + f4 x^4, f3 = (q/2 + N0 kappa)/8, f4 = dq/45
-//   U = eps x + u3 x^3, u3 = -(3 - nu) kappa^2 / 16, N0 = 12 (1 + nu) eps.
-std::array<double, kStates> centre_series(double nu, double q, double dq, const double p[3],
-                                          double x) {
-    const double w0 = p[0], kappa = p[1], eps = p[2];
-    const double n0 = 12 * (1 + nu) * eps;
-    const double f3 = (q / 2 + n0 * kappa) / 8;
-    const double f4 = dq / 45;
-    const double u3 = -(3 - nu) * kappa * kappa / 16;
-    const double x2 = x * x;
-    return {w0 + kappa * x2 / 2 + f3 * x2 * x2 / 4 + f4 * x2 * x2 * x / 5,
-            kappa * x + f3 * x2 * x + f4 * x2 * x2,
-            -(1 + nu) * kappa - (3 + nu) * f3 * x2 - (4 + nu) * f4 * x2 * x,
-            eps * x + u3 * x2 * x,
-            12 * ((1 + nu) * eps + ((3 + nu) * u3 + kappa * kappa / 2) * x2)};
+// The terms of the centre's series.
+constexpr int kSeriesTerms = 13;
+
+// The regular power series at the centre of a solid plate, from w0, the
+// curvature kappa and the strain eps there, with the thickness t0 + t1 x
+// (over the reference) and the pressure q + dq x:
+//   Phi = sum P_n x^(n+1), M = sum m_n x^n, U = sum Q_n x^(n+1),
+//   N = sum n_n x^n, W = w0 + sum P_n x^(n+2) / (n+2),
+// P_0 = kappa, Q_0 = eps, m_0 = -(1 + nu) d_0 kappa, n_0 = 12 (1 + nu) a_0 eps.
+// The equations times x, term by term (g = 1/d, e = 1/a as series, V's
+// terms v_2 = -q/2, v_3 = -dq/3), give for n >= 1
+//   m_n = ((1-nu^2) d_0 G + (n+1+nu) (v_n - (N P)_(n-2) - (1-nu^2) S)) / (n (n+2))
+//   P_n = -(g_0 m_n + G) / (n+1+nu),
+//     G = sum_(j>=1) g_j m_(n-j),  S = sum_(j>=1) d_j P_(n-j);
+//   Q_n = ((1-nu^2) e_0 A + (n+1-nu) (E/12 - (P P)_(n-2) / 2)) / (n (n+2))
+//   n_n = 12 (1-nu^2) (a_0 Q_n + A) / (n+1-nu),
+//     A = a_1 Q_(n-1),  E = sum_(j>=1) e_j n_(n-j).
+std::array<double, kStates> centre_series(double nu, double q, double dq, double t0, double t1,
+                                          const double p[3], double x) {
+    const double c = 1 - nu * nu;
+    const double d[4] = {t0 * t0 * t0, 3 * t0 * t0 * t1, 3 * t0 * t1 * t1, t1 * t1 * t1};
+    double g[kSeriesTerms], e[kSeriesTerms];
+    // 1 / (t0 + t1 x)^3 and 1 / (t0 + t1 x) term by term.
+    const double ratio = -t1 / t0;
+    double power = 1;
+    for (int n = 0; n < kSeriesTerms; ++n) {
+        e[n] = power / t0;
+        g[n] = (n + 2.0) * (n + 1.0) / 2.0 * power / d[0];
+        power *= ratio;
+    }
+    double P[kSeriesTerms], m[kSeriesTerms], Q[kSeriesTerms], N[kSeriesTerms];
+    P[0] = p[1];
+    Q[0] = p[2];
+    m[0] = -(1 + nu) * d[0] * P[0];
+    N[0] = 12 * (1 + nu) * t0 * Q[0];
+    for (int n = 1; n < kSeriesTerms; ++n) {
+        double G = 0, S = 0, E = 0, np = 0, pp = 0;
+        for (int j = 1; j <= n; ++j) {
+            G += g[j] * m[n - j];
+            E += e[j] * N[n - j];
+            if (j <= 3) S += d[j] * P[n - j];
+        }
+        for (int j = 0; j <= n - 2; ++j) {
+            np += N[j] * P[n - 2 - j];
+            pp += P[j] * P[n - 2 - j];
+        }
+        const double v = n == 2 ? -q / 2 : n == 3 ? -dq / 3 : 0.0;
+        const double k = n * (n + 2.0);
+        m[n] = (c * d[0] * G + (n + 1 + nu) * (v - np - c * S)) / k;
+        P[n] = -(g[0] * m[n] + G) / (n + 1 + nu);
+        const double A = t1 * Q[n - 1];
+        Q[n] = (c * e[0] * A + (n + 1 - nu) * (E / 12 - pp / 2)) / k;
+        N[n] = 12 * c * (t0 * Q[n] + A) / (n + 1 - nu);
+    }
+    std::array<double, kStates> out{p[0], 0, 0, 0, 0};
+    double xn = 1;  // x^n
+    for (int n = 0; n < kSeriesTerms; ++n) {
+        out[kW] += P[n] * xn * x * x / (n + 2);
+        out[kPhi] += P[n] * xn * x;
+        out[kM] += m[n] * xn;
+        out[kU] += Q[n] * xn * x;
+        out[kN] += N[n] * xn;
+        xn *= x;
+    }
+    return out;
 }
 
 using Problem = LargeProblem;
@@ -175,7 +227,25 @@ double load_inside(const PlateSpec& p, double D, double x) {
     return -(total + rings) * b * b / (D * p.thickness);
 }
 
-// Cuts the span at every radius where a load changes and into segments no
+// The thickness over [x0, x1] (one piece of the profile) over the reference
+// h: from its middle and its end on the inner side, as the linear solver
+// takes it.
+SegmentThickness segment_thickness(const PlateSpec& p, double h, double x0, double x1) {
+    if (p.profile.empty()) return SegmentThickness{1, 0};
+    const double b = p.outer_radius, mid = (x0 + x1) / 2;
+    const double t_mid = thickness_on_side(p, mid * b, true) / h;
+    const double t_end = thickness_on_side(p, x1 * b, false) / h;
+    const double dt = (t_end - t_mid) / (x1 - mid);
+    return SegmentThickness{t_mid - dt * (mid - x0), dt};
+}
+
+// The thickness at the centre of a solid plate and its rise (over x).
+void centre_thickness(const Problem& pr, double& t0, double& t1) {
+    t0 = pr.thick[0].t0 - pr.thick[0].dt * pr.nodes[0];
+    t1 = pr.thick[0].dt;
+}
+
+// Cuts the span at every radius where a load or the thickness changes and into segments no
 // longer than `longest`.
 void make_mesh(const PlateSpec& p, double D, double longest, Problem& pr) {
     const double b = p.outer_radius;
@@ -183,6 +253,7 @@ void make_mesh(const PlateSpec& p, double D, double longest, Problem& pr) {
     for (const BandLoad& band : p.bands)
         for (double r : {band.from, band.to}) breaks.push_back(r / b);
     for (const RingLoad& ring : p.rings) breaks.push_back(ring.radius / b);
+    for (const ThicknessPoint& t : p.profile) breaks.push_back(t.radius / b);
     std::sort(breaks.begin(), breaks.end());
     std::vector<double> cuts;
     for (double x : breaks)
@@ -196,12 +267,18 @@ void make_mesh(const PlateSpec& p, double D, double longest, Problem& pr) {
             pr.nodes.push_back(cuts[i] + length * static_cast<double>(k) / static_cast<double>(pieces));
     }
     pr.nodes.push_back(1.0);
+    pr.thick.clear();
+    for (std::size_t i = 0; i + 1 < pr.nodes.size(); ++i)
+        pr.thick.push_back(segment_thickness(p, pr.h, pr.nodes[i], pr.nodes[i + 1]));
     if (pr.solid) {
         // The series serves up to a radius where its next term, of relative
-        // size (N x^2)^2, is far below the tolerance; the first cut stays
-        // beyond it.
-        pr.x_start = std::min({1e-3, 0.01 * longest / kGrowthPerSegment, 0.01 * pr.nodes[1]});
+        // size (N x^2)^2, is far below the tolerance, well inside the zero of
+        // a tapered centre's thickness; the first cut stays beyond it.
+        const SegmentThickness& t = pr.thick[0];
+        const double taper = t.dt != 0 ? 0.01 * std::fabs(t.t0 / t.dt) : 1.0;
+        pr.x_start = std::min({1e-3, 0.01 * longest / kGrowthPerSegment, 0.01 * pr.nodes[1], taper});
         pr.nodes[0] = pr.x_start;
+        pr.thick[0] = segment_thickness(p, pr.h, pr.nodes[0], pr.nodes[1]);
     }
     pr.loads.clear();
     for (std::size_t i = 0; i + 1 < pr.nodes.size(); ++i) {
@@ -226,8 +303,10 @@ State start_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
     if (i == 0 && pr.solid) {
         const SegmentLoad& l = pr.loads[0];
         const double* p = &z[1];
+        double t0, t1;
+        centre_thickness(pr, t0, t1);
         const auto centre =
-            centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, p, pr.x_start);
+            centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, t0, t1, p, pr.x_start);
         for (int s = 0; s < kStates; ++s) y[s] = centre[s];
     } else {
         const std::size_t at = i == 0 ? 1 : 1 + (pr.solid ? 3 : kStates) + kStates * (i - 1);
@@ -242,7 +321,7 @@ System system_of(const Problem& pr, std::size_t i, double va) {
     l.q *= pr.factor;
     l.dq *= pr.factor;
     l.vload *= pr.factor;
-    return System{pr.nu, l, va};
+    return System{pr.nu, l, pr.thick[i], va};
 }
 
 // The end of segment i.
@@ -311,19 +390,23 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
     std::size_t row = 0;
     const std::size_t first = pr.solid ? 3 : kStates;
     auto column_of = [&](std::size_t i) { return i == 0 ? 1 : 1 + first + kStates * (i - 1); };
-    // The sensitivity of segment 0's start to its unknowns: the series'
-    // (exact by central differences: it is quadratic in each of them).
+    // The sensitivity of segment 0's start to its unknowns: the series' by
+    // central differences (their error, of the cube of the step times x^4,
+    // slows Newton's last digits at most).
     double series_grad[kStates][3] = {};
     if (pr.solid && J != nullptr) {
         const SegmentLoad& l = pr.loads[0];
+        double t0, t1;
+        centre_thickness(pr, t0, t1);
         for (int k = 0; k < 3; ++k) {
             double p[3] = {z[1], z[2], z[3]}, m[3] = {z[1], z[2], z[3]};
             const double step = 1e-3 * std::max(1.0, std::fabs(z[1 + k]));
             p[k] += step;
             m[k] -= step;
-            const auto up = centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, p, pr.x_start);
+            const auto up =
+                centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, t0, t1, p, pr.x_start);
             const auto down =
-                centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, m, pr.x_start);
+                centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, t0, t1, m, pr.x_start);
             for (int s = 0; s < kStates; ++s) series_grad[s][k] = (up[s] - down[s]) / (2 * step);
         }
     }
@@ -430,17 +513,28 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
     return false;
 }
 
-// Scaled states at x from the solution in pr / z.
-State state_at(const Problem& pr, const std::vector<double>& z, double x) {
+// The segment x lies in: at a node the one that starts there, or with
+// inner_side the one that ends there.
+std::size_t segment_at(const Problem& pr, double x, bool inner_side) {
+    std::size_t i = 0;
+    while (i + 2 < pr.nodes.size() && (inner_side ? x > pr.nodes[i + 1] : x >= pr.nodes[i + 1])) ++i;
+    return i;
+}
+
+// Scaled states at x from the solution in pr / z (at a node, of the segment
+// that starts there, or with inner_side of the one that ends there; the
+// states are continuous, but this keeps a row and its thickness together).
+State state_at(const Problem& pr, const std::vector<double>& z, double x, bool inner_side = false) {
     if (pr.solid && x <= pr.x_start) {
         State y{};
         const SegmentLoad& l = pr.loads[0];
-        const auto c = centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, &z[1], x);
+        double t0, t1;
+        centre_thickness(pr, t0, t1);
+        const auto c = centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, t0, t1, &z[1], x);
         for (int s = 0; s < kStates; ++s) y[s] = c[s];
         return y;
     }
-    std::size_t i = 0;
-    while (i + 2 < pr.nodes.size() && x >= pr.nodes[i + 1]) ++i;
+    const std::size_t i = segment_at(pr, x, inner_side);
     State y = start_of(pr, z, i);
     integrate(system_of(pr, i, z[0]), y, pr.nodes[i], x, pr.tolerance);
     return y;
@@ -495,10 +589,11 @@ double longest_segment(const Problem& pr) {
 // Refines the mesh until it resolves the stretch `force` (scaled); false
 // when that takes more segments than any plate worth bending needs.
 bool fit_mesh(const PlateSpec& p, double force, Problem& pr, std::vector<double>& z) {
-    const double need = longest_for(force);
+    // The boundary layer's width is sqrt(D(x) / Nr): the thinnest part sets it.
+    const double need = longest_for(force / pr.d_min);
     if (longest_segment(pr) <= need * 1.0001) return true;
     Problem fine = pr;
-    make_mesh(p, pr.D * 1, need, fine);
+    make_mesh(p, pr.D, need, fine);
     if (segment_count(fine) > kMostSegments) return false;
     z = resample(pr, z, fine);
     pr = fine;
@@ -532,14 +627,21 @@ std::string at_factor(double factor) {
 }
 
 // The load factor at which the linear solution's largest |w| is one
-// thickness (at most `last`).
-double first_step(const PlateSpec& p, double last) {
-    CaseSolution<double> linear;
-    if (!solve_plate(p, linear)) return last;
+// thickness (at most `last`); a profile's thinnest part is the thickness.
+double first_step(const PlateSpec& p, double thinnest, double last) {
     double w = 0;
-    for (std::int64_t k = 0; k <= p.divisions; ++k)
-        w = std::max(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
-    return w > p.thickness ? std::max(last * 1e-12, p.thickness / w) : last;
+    if (p.profile.empty()) {
+        CaseSolution<double> linear;
+        if (!solve_plate(p, linear)) return last;
+        for (std::int64_t k = 0; k <= p.divisions; ++k)
+            w = std::max(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
+    } else {
+        NumericalSolution linear;
+        std::string why;
+        if (!solve_numerical(p, linear, why)) return last;
+        w = linear.w_max;
+    }
+    return w > thinnest ? std::max(last * 1e-12, thinnest / w) : last;
 }
 
 }  // namespace
@@ -560,6 +662,9 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     pr.in_plane[1] = large.outer;
     pr.tolerance = large.tolerance;
     pr.factor = 0;
+    double thinnest = p.thickness;
+    for (const ThicknessPoint& t : p.profile) thinnest = std::min(thinnest, t.thickness);
+    pr.d_min = std::pow(thinnest / pr.h, 3);
     make_mesh(p, pr.D, kLongestSegment, pr);
     std::vector<double> z(unknown_count(pr), 0.0);
     std::vector<double> factors = large.load_factors;
@@ -568,7 +673,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     // Newton starts from the flat plate: the first step goes as far as the
     // linear solution's largest |w| of one thickness, where the flat plate is
     // still a good guess; the steps double from there while Newton agrees.
-    double step = first_step(p, factors.back());
+    double step = first_step(p, thinnest, factors.back());
     if (!(step * kMostLinearDeflection >= factors.back())) {
         o.status = LargeStatus::too_stretched;
         o.message = "the linear deflection is more than 1e8 thicknesses: the plate acts as a "
@@ -683,13 +788,18 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     return o;
 }
 
-LargeRow large_row_at(const LargeSolution& s, double r) {
+LargeRow large_row_at(const LargeSolution& s, double r, bool inner_side) {
     const Problem& pr = s.problem;
     const double x = std::max(r / pr.b, pr.x_in);
-    const State y = state_at(pr, s.unknowns, x);
+    const State y = state_at(pr, s.unknowns, x, inner_side);
+    const std::size_t i = segment_at(pr, x, inner_side);
+    // The local thickness over the reference one (a solid plate's first
+    // segment reaches down to the centre).
+    const double t = pr.thick[i].t0 + pr.thick[i].dt * (x - pr.nodes[i]);
     const double b = pr.b, h = pr.h, D = pr.D, nu = pr.nu;
     LargeRow row;
     row.r = r;
+    row.thickness = t * h;
     row.w = y[kW] * h;
     row.slope = y[kPhi] * h / b;
     row.moment_r = y[kM] * D * h / (b * b);
@@ -699,12 +809,11 @@ LargeRow large_row_at(const LargeSolution& s, double r) {
     const double slope_over_r =
         x > 0 ? row.slope / r : s.unknowns[2] * h / (b * b);
     const double u_over_r = x > 0 ? row.u / r : s.unknowns[3] * h * h / (b * b);
-    row.moment_t = nu * row.moment_r - D * (1 - nu * nu) * slope_over_r;
-    const double Eh = 12 * (1 - nu * nu) * D / (h * h);
+    const double d_local = D * t * t * t;
+    row.moment_t = nu * row.moment_r - d_local * (1 - nu * nu) * slope_over_r;
+    const double Eh = 12 * (1 - nu * nu) * D * t / (h * h);
     row.force_t = Eh * u_over_r + nu * row.force_r;
     // Qr = V / r - Nr w', V over the scaling.
-    std::size_t i = 0;
-    while (i + 2 < pr.nodes.size() && x >= pr.nodes[i + 1]) ++i;
     SegmentLoad l = pr.loads[i];
     l.q *= pr.factor;
     l.dq *= pr.factor;

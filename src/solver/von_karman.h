@@ -1,27 +1,34 @@
 // SPDX-License-Identifier: MIT
-// Large deflection of a constant-thickness circular or annular plate: the
-// axisymmetric von Karman equations, pressures normal to the undeformed
-// plate.
+// Large deflection of a circular or annular plate of constant thickness or
+// a thickness profile (linear pieces and steps): the axisymmetric von Karman
+// equations, pressures normal to the undeformed plate.
 //
 // Method. The equations are written as a first-order system in the scaled
 // quantities (x = r/b, W = w/h, Phi = w' b/h, M = Mr b^2/(D h),
-// U = u b/h^2, N = Nr b^2/D); the vertical force inside a circle,
+// U = u b/h^2, N = Nr b^2/D, h and D those of the reference thickness: the
+// plate's, or a profile's largest); the vertical force inside a circle,
 // V = r (Qr + Nr w'), is known from the loads up to its value at the inner
-// edge, so it is a parameter, not a state. The system is solved by multiple
-// shooting: the radial span is cut into segments short enough that no
-// solution grows by more than about e^3 across one (the bending boundary
+// edge, so it is a parameter, not a state. A profile's thickness h(x) enters
+// as the bending stiffness d = (h(x)/h)^3 and the membrane stiffness
+// a = h(x)/h; W, Phi, M, U, N and V are continuous across a step of the
+// thickness (Mt, Nt and the stresses jump), so segments split at every
+// profile point match as they do anywhere else. The system is solved by
+// multiple shooting: the radial span is cut into segments short enough that
+// no solution grows by more than about e^3 across one (the bending boundary
 // layer of a stretched plate has the width sqrt(D/N), so single shooting
-// loses every digit once w reaches a few thicknesses); each segment is
-// integrated with Boost.Odeint's controlled Dormand-Prince stepper together
-// with its sensitivities, and Newton's method matches the segments and
-// meets the edge conditions. A solid plate starts from the regular series
-// at the centre. The load is raised along the load factors, each step from
-// the last one's solution, with a step halved where Newton fails.
+// loses every digit once w reaches a few thicknesses; the thinnest part of a
+// profile sets it); each segment is integrated with Boost.Odeint's
+// controlled Dormand-Prince stepper together with its sensitivities, and
+// Newton's method matches the segments and meets the edge conditions. A
+// solid plate starts from the regular power series at the centre (through
+// x^12, a tapered centre's stiffnesses included). The load is raised along
+// the load factors, each step from the last one's solution, with a step
+// halved where Newton fails.
 //
 // Error estimate: the largest difference of w, the slope, the moments and
 // the forces between the answer and a second solve at a tolerance 100 times
 // looser, over each quantity's largest size (the answer is the tighter
-// one), plus the truncation of the centre's series.
+// one), plus a bound on the truncation of the centre's series.
 #pragma once
 
 #include <cstdint>
@@ -50,12 +57,18 @@ enum class LargeStatus { ok, not_converged, too_stretched };
 // positive moment stretches the bottom face).
 struct LargeRow {
     double r, w, slope, moment_r, moment_t, shear, u, force_r, force_t;
+    double thickness;  // on the row's side of a step
 };
 
 // The segment loads, scaled: the pressure q + dq (x - x0) and the vertical
 // force of the loads inside x0.
 struct SegmentLoad {
     double x0, q, dq, vload;
+};
+
+// A segment's thickness over the reference one: t0 + dt (x - x0).
+struct SegmentThickness {
+    double t0, dt;
 };
 
 // The plate as the shooting sees it, scaled (x = r / b), at one load factor.
@@ -66,11 +79,13 @@ struct LargeProblem {
     double x_start;               // where the centre's series hands over
     std::vector<double> nodes;    // segment starts, then 1
     std::vector<SegmentLoad> loads;  // per segment, at factor 1
+    std::vector<SegmentThickness> thick;  // per segment
+    double d_min;                 // the smallest (h(x)/h)^3: the stiffness the mesh resolves
     double vload_outer;           // every load's vertical force, the rim's rings too
     double factor;
     EdgeSpec edge[2];             // [0] inner, [1] outer, unscaled
     InPlane in_plane[2];
-    double h, b, D;
+    double h, b, D;               // the reference thickness and its stiffness
     double tolerance;
 };
 
@@ -96,7 +111,8 @@ struct LargeOutcome {
 LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                          LargeSolution& solution);
 
-// The values at radius r (inner radius <= r <= outer radius).
-LargeRow large_row_at(const LargeSolution& s, double r);
+// The values at radius r (inner radius <= r <= outer radius); at a step of
+// the thickness, its outer side unless inner_side.
+LargeRow large_row_at(const LargeSolution& s, double r, bool inner_side = false);
 
 }  // namespace platebend
