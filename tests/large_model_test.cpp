@@ -88,6 +88,43 @@ TEST(LargeDeflectionModel, GivesTheColumnsValuesAndCurve) {
     }
 }
 
+// Under a load that bends the plate a ten-thousandth of its thickness the
+// edges' reactions are the linear ones: force per unit length and edge
+// moment, where the support gives it and where it is applied.
+TEST(LargeDeflectionModel, EdgeReactionsAtASmallLoadAreTheLinearOnes) {
+    struct Edges {
+        const char* support;
+        const char* actions;
+    };
+    const Edges cases[] = {
+        {"inner = \"guided\"\nouter = \"clamped\"\n", ""},
+        {"inner = \"free\"\nouter = \"elastic\"\n", "[edge.outer]\nstiffness = 5000.0\n"},
+        {"inner = \"simply-supported\"\nouter = \"simply-supported\"\n",
+         "[edge.inner]\nmoment = 0.01\n"},
+    };
+    for (const Edges& edges : cases) {
+        SCOPED_TRACE(edges.support);
+        const std::string plate =
+            "[plate]\ninner_radius = 2.0\nouter_radius = 10.0\nthickness = 0.5\n"
+            "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[load]\npressure = 1e-4\n" +
+            std::string(edges.actions) + "[support]\n" + edges.support +
+            "inner_in_plane = \"free\"\nouter_in_plane = \"held\"\n[analysis]\ndeflection = ";
+        const Result large = run(plate + "\"large\"\n");
+        const Result linear = run(plate + "\"small\"\n");
+        ASSERT_EQ(large.status, PLATEBEND_OK);
+        ASSERT_EQ(linear.status, PLATEBEND_OK);
+        for (const char* edge : {"inner", "outer"}) {
+            const std::string e = edge;
+            const double size = std::fmax(std::fabs(value(linear, e + "_force_per_length")),
+                                          std::fabs(value(linear, e + "_moment")));
+            for (const char* what : {"_force_per_length", "_moment"}) {
+                SCOPED_TRACE(e + what);
+                EXPECT_NEAR(value(large, e + what), value(linear, e + what), 1e-6 * size);
+            }
+        }
+    }
+}
+
 TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
     CaseFile file;
     std::vector<CaseFileError> errors;

@@ -589,8 +589,6 @@
   }
 
   // An edge's reaction in words; null for an edge that holds nothing.
-  // (A large deflection's result gives an edge's force in all, without the
-  // force per unit length or the edge moment.)
   function reactionText(s, support, edge) {
     const parts = [];
     const perLength = s[`${edge}_force_per_length`];

@@ -233,14 +233,17 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
     s.outer.force = -force_scale * (solution.unknowns[0] + pr.vload_outer * pr.factor);
     if (!is_solid(c)) s.inner.force_per_length = s.inner.force / (kTwoPi * c.inner_radius);
     s.outer.force_per_length = s.outer.force / (kTwoPi * c.outer_radius);
-    // The moment an edge that holds the slope gives the plate.
+    // The edge's Mr, as the linear solution gives it: the support's where
+    // it holds the slope or resists it, the applied moment where the edge
+    // turns freely.
     for (const bool outer : {false, true}) {
         const EdgeSpec& edge = outer ? c.outer : c.inner;
-        if ((!outer && is_solid(c)) ||
-            (edge.support != PLATEBEND_CLAMPED && edge.support != PLATEBEND_GUIDED))
-            continue;
+        if (!outer && is_solid(c)) continue;
+        const bool held = edge.support == PLATEBEND_CLAMPED || edge.support == PLATEBEND_GUIDED ||
+                          edge.support == PLATEBEND_ELASTIC;
         (outer ? s.outer : s.inner).moment =
-            large_row_at(solution, outer ? c.outer_radius : c.inner_radius).moment_r;
+            held ? large_row_at(solution, outer ? c.outer_radius : c.inner_radius).moment_r
+                 : edge.moment;
     }
     s.total_load = total_load(c);
     const double largest = std::fmax(std::fabs(s.total_load),
@@ -263,6 +266,13 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
     add_value(result, "stress_t_bending", at_max[3]);
     add_value(result, "inner_force", s.inner.force);
     add_value(result, "outer_force", s.outer.force);
+    // A solid plate's centre has no edge: no per-length force or moment.
+    if (!is_solid(c)) {
+        add_value(result, "inner_force_per_length", s.inner.force_per_length);
+        add_value(result, "inner_moment", s.inner.moment);
+    }
+    add_value(result, "outer_force_per_length", s.outer.force_per_length);
+    add_value(result, "outer_moment", s.outer.moment);
     add_value(result, "total_load", s.total_load);
     add_value(result, "balance_residual", s.balance_residual);
     add_value(result, "newton_residual", solved.residual);
