@@ -26,6 +26,9 @@ enum : int { kW, kPhi, kM, kU, kN, kStates };
 // force at the inner edge.
 constexpr int kParams = kStates + 1;
 constexpr int kFull = kStates + kStates * kParams;
+// The states alone (values, rows, a residual without its Jacobian), and
+// with their sensitivities (a residual with it).
+using Values = std::array<double, kStates>;
 using State = std::array<double, kFull>;
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
@@ -70,7 +73,8 @@ struct System {
     SegmentLoad load;
     double va;
 
-    void operator()(const State& y, State& dy, double x) const {
+    template <class Y>
+    void states(const Y& y, Y& dy, double x) const {
         const double inv = 1 / x;
         const double c = 1 - nu * nu;
         const double phi = y[kPhi], m = y[kM], u = y[kU], n = y[kN];
@@ -79,6 +83,15 @@ struct System {
         dy[kM] = ((nu - 1) * m - c * phi * inv) * inv + vertical(load, va, x) * inv - n * phi;
         dy[kU] = n / 12 - nu * u * inv - phi * phi / 2;
         dy[kN] = (12 * c * u * inv + (nu - 1) * n) * inv;
+    }
+
+    void operator()(const Values& y, Values& dy, double x) const { states(y, dy, x); }
+
+    void operator()(const State& y, State& dy, double x) const {
+        states(y, dy, x);
+        const double inv = 1 / x;
+        const double c = 1 - nu * nu;
+        const double phi = y[kPhi], n = y[kN];
         for (int p = 0; p < kParams; ++p) {
             const double sp = sens(y, kPhi, p), sm = sens(y, kM, p), su = sens(y, kU, p),
                          sn = sens(y, kN, p);
@@ -92,7 +105,28 @@ struct System {
     }
 };
 
-using Stepper = odeint::runge_kutta_dopri5<State>;
+// Odeint's error measure (relative to |y| + dx |y'|, the largest over the
+// components) over the five states only. The sensitivities ride along on
+// the states' steps: a residual with its Jacobian then has the same values
+// as one without, and the sensitivities, which only steer Newton, do not
+// shorten the steps.
+struct StatesError {
+    double eps_abs, eps_rel;
+
+    template <class Algebra, class Y, class Deriv, class Err>
+    double error(Algebra&, const Y& y_old, const Deriv& dydx_old, Err& y_err, double dx) const {
+        double worst = 0;
+        for (int s = 0; s < kStates; ++s) {
+            const double scale =
+                eps_abs + eps_rel * (std::fabs(y_old[s]) + std::fabs(dx) * std::fabs(dydx_old[s]));
+            worst = std::max(worst, std::fabs(y_err[s]) / scale);
+        }
+        return worst;
+    }
+};
+
+template <class Y>
+using Stepper = odeint::controlled_runge_kutta<odeint::runge_kutta_dopri5<Y>, StatesError>;
 
 // Beyond this many tries on one segment the stepper is lost (a step shrunk
 // below the radius' rounding): the states become NaN, which Newton refuses.
@@ -100,9 +134,11 @@ constexpr int kMostTries = 200000;
 
 // Integrates y from x0 to x1 (both inside one segment) with Odeint's
 // controlled stepper, a step at a time so that the number of tries is bounded.
-void integrate(const System& system, State& y, double x0, double x1, double tolerance) {
+template <class Y>
+void integrate(const System& system, Y& y, double x0, double x1, double absolute,
+               double relative) {
     if (x1 == x0) return;
-    auto stepper = odeint::make_controlled(tolerance, tolerance, Stepper());
+    Stepper<Y> stepper{StatesError{absolute, relative}};
     double x = x0, dx = (x1 - x0) / 16;
     for (int tries = 0; tries < kMostTries; ++tries) {
         // The end within rounding of the radius: there.
@@ -135,6 +171,19 @@ std::array<double, kStates> centre_series(double nu, double q, double dq, const 
 }
 
 using Problem = LargeProblem;
+
+// The integrator's tolerance, relative and absolute. The states are scaled
+// by the thickness, so a plate bent far less than one thickness has its
+// absolute part scaled down with its linear deflection: its states keep
+// their relative accuracy.
+double absolute_tolerance(const Problem& pr) {
+    return pr.tolerance * std::clamp(pr.w_linear * pr.factor, 1e-12, 1.0);
+}
+
+template <class Y>
+void integrate(const Problem& pr, const System& system, Y& y, double x0, double x1) {
+    integrate(system, y, x0, x1, absolute_tolerance(pr), pr.tolerance);
+}
 
 std::size_t segment_count(const Problem& pr) { return pr.nodes.size() - 1; }
 std::size_t unknown_count(const Problem& pr) {
@@ -219,10 +268,10 @@ void make_mesh(const PlateSpec& p, double D, double longest, Problem& pr) {
     pr.vload_outer = load_inside(p, D, 1.0);
 }
 
-// The state and its sensitivities at the start of segment i from the
-// unknowns z (scaled loads times the factor).
-State start_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
-    State y{};
+// The states at the start of segment i from the unknowns z (scaled loads
+// times the factor).
+Values start_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
+    Values y{};
     if (i == 0 && pr.solid) {
         const SegmentLoad& l = pr.loads[0];
         const double* p = &z[1];
@@ -233,7 +282,16 @@ State start_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
         const std::size_t at = i == 0 ? 1 : 1 + (pr.solid ? 3 : kStates) + kStates * (i - 1);
         for (int s = 0; s < kStates; ++s) y[s] = z[at + s];
     }
-    for (int s = 0; s < kStates; ++s) sens(y, s, s) = 1;
+    return y;
+}
+
+// The same with the sensitivities to the start values: the identity.
+State with_sensitivities(const Values& v) {
+    State y{};
+    for (int s = 0; s < kStates; ++s) {
+        y[s] = v[s];
+        sens(y, s, s) = 1;
+    }
     return y;
 }
 
@@ -245,10 +303,16 @@ System system_of(const Problem& pr, std::size_t i, double va) {
     return System{pr.nu, l, va};
 }
 
-// The end of segment i.
-State end_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
-    State y = start_of(pr, z, i);
-    integrate(system_of(pr, i, z[0]), y, pr.nodes[i], pr.nodes[i + 1], pr.tolerance);
+// The end of segment i, the states alone or with their sensitivities.
+Values end_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
+    Values y = start_of(pr, z, i);
+    integrate(pr, system_of(pr, i, z[0]), y, pr.nodes[i], pr.nodes[i + 1]);
+    return y;
+}
+
+State end_with_sensitivities(const Problem& pr, const std::vector<double>& z, std::size_t i) {
+    State y = with_sensitivities(start_of(pr, z, i));
+    integrate(pr, system_of(pr, i, z[0]), y, pr.nodes[i], pr.nodes[i + 1]);
     return y;
 }
 
@@ -260,7 +324,7 @@ struct EdgeRow {
     double grad_va;
 };
 
-void edge_rows(const Problem& pr, int e, const State& y, double v_total, EdgeRow rows[3]) {
+void edge_rows(const Problem& pr, int e, const Values& y, double v_total, EdgeRow rows[3]) {
     const EdgeSpec& edge = pr.edge[e];
     const double f = pr.factor;
     const double w_target = edge.displacement * f / pr.h;
@@ -334,8 +398,7 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
         ++row;
     } else {
         EdgeRow rows[3];
-        const State y = start_of(pr, z, 0);
-        edge_rows(pr, 0, y, z[0], rows);
+        edge_rows(pr, 0, start_of(pr, z, 0), z[0], rows);
         for (const EdgeRow& r : rows) {
             F[row] = r.value;
             if (J != nullptr) {
@@ -346,14 +409,23 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
         }
     }
     for (std::size_t i = 0; i < segments; ++i) {
-        const State y = end_of(pr, z, i);
+        // The end's states; with the Jacobian also their sensitivities,
+        // integrated on the same steps, so the states are the same.
+        State full{};
+        Values y;
+        if (J != nullptr) {
+            full = end_with_sensitivities(pr, z, i);
+            std::copy_n(full.begin(), kStates, y.begin());
+        } else {
+            y = end_of(pr, z, i);
+        }
         const std::size_t own = column_of(i);
         const int own_count = i == 0 && pr.solid ? 3 : kStates;
         // d(end)/d(own unknowns) = d(end)/d(start) d(start)/d(own unknowns)
         auto d_end = [&](int s, int k) {
-            if (!(i == 0 && pr.solid)) return sens(y, s, k);
+            if (!(i == 0 && pr.solid)) return sens(full, s, k);
             double sum = 0;
-            for (int t = 0; t < kStates; ++t) sum += sens(y, s, t) * series_grad[t][k];
+            for (int t = 0; t < kStates; ++t) sum += sens(full, s, t) * series_grad[t][k];
             return sum;
         };
         if (i + 1 < segments) {
@@ -363,7 +435,7 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
                 if (J == nullptr) continue;
                 for (int k = 0; k < own_count; ++k) (*J)(row, own + k) = d_end(s, k);
                 (*J)(row, next + s) = -1;
-                (*J)(row, 0) = sens(y, s, kStates);
+                (*J)(row, 0) = sens(full, s, kStates);
             }
         } else {
             EdgeRow rows[3];
@@ -377,7 +449,7 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
                         (*J)(row, own + k) = sum;
                     }
                     double va = r.grad_va;
-                    for (int s = 0; s < kStates; ++s) va += r.grad[s] * sens(y, s, kStates);
+                    for (int s = 0; s < kStates; ++s) va += r.grad[s] * sens(full, s, kStates);
                     (*J)(row, 0) = va;
                 }
                 ++row;
@@ -431,18 +503,15 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
 }
 
 // Scaled states at x from the solution in pr / z.
-State state_at(const Problem& pr, const std::vector<double>& z, double x) {
+Values state_at(const Problem& pr, const std::vector<double>& z, double x) {
     if (pr.solid && x <= pr.x_start) {
-        State y{};
         const SegmentLoad& l = pr.loads[0];
-        const auto c = centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, &z[1], x);
-        for (int s = 0; s < kStates; ++s) y[s] = c[s];
-        return y;
+        return centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, &z[1], x);
     }
     std::size_t i = 0;
     while (i + 2 < pr.nodes.size() && x >= pr.nodes[i + 1]) ++i;
-    State y = start_of(pr, z, i);
-    integrate(system_of(pr, i, z[0]), y, pr.nodes[i], x, pr.tolerance);
+    Values y = start_of(pr, z, i);
+    integrate(pr, system_of(pr, i, z[0]), y, pr.nodes[i], x);
     return y;
 }
 
@@ -456,7 +525,7 @@ std::vector<double> resample(const Problem& old_pr, const std::vector<double>& z
             for (int k = 0; k < 3; ++k) out[1 + k] = z[1 + k];
             continue;
         }
-        const State y = state_at(old_pr, z, pr.nodes[i]);
+        const Values y = state_at(old_pr, z, pr.nodes[i]);
         const std::size_t at = i == 0 ? 1 : 1 + (pr.solid ? 3 : kStates) + kStates * (i - 1);
         for (int s = 0; s < kStates; ++s) out[at + s] = y[s];
     }
@@ -512,7 +581,7 @@ double difference(const PlateSpec& p, const Problem& a, const std::vector<double
     double size[kStates] = {}, diff[kStates] = {};
     for (std::int64_t k = 0; k <= p.divisions; ++k) {
         const double x = std::max(plate_radius(p, k) / p.outer_radius, a.x_in);
-        const State ya = state_at(a, za, x), yb = state_at(b, zb, x);
+        const Values ya = state_at(a, za, x), yb = state_at(b, zb, x);
         for (int s = 0; s < kStates; ++s) {
             size[s] = std::max(size[s], std::fabs(ya[s]));
             diff[s] = std::max(diff[s], std::fabs(ya[s] - yb[s]));
@@ -531,15 +600,21 @@ std::string at_factor(double factor) {
     return text;
 }
 
-// The load factor at which the linear solution's largest |w| is one
-// thickness (at most `last`).
-double first_step(const PlateSpec& p, double last) {
+// The linear solution's largest |w| over the rows in thicknesses; 1 when
+// there is none.
+double linear_w_over_h(const PlateSpec& p) {
     CaseSolution<double> linear;
-    if (!solve_plate(p, linear)) return last;
+    if (!solve_plate(p, linear)) return 1;
     double w = 0;
     for (std::int64_t k = 0; k <= p.divisions; ++k)
         w = std::max(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
-    return w > p.thickness ? std::max(last * 1e-12, p.thickness / w) : last;
+    return std::isfinite(w) ? w / p.thickness : 1;
+}
+
+// The load factor at which the linear solution's largest |w| is one
+// thickness (at most `last`).
+double first_step(double w_linear, double last) {
+    return w_linear > 1 ? std::max(last * 1e-12, 1 / w_linear) : last;
 }
 
 }  // namespace
@@ -568,7 +643,8 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     // Newton starts from the flat plate: the first step goes as far as the
     // linear solution's largest |w| of one thickness, where the flat plate is
     // still a good guess; the steps double from there while Newton agrees.
-    double step = first_step(p, factors.back());
+    pr.w_linear = linear_w_over_h(p);
+    double step = first_step(pr.w_linear, factors.back());
     if (!(step * kMostLinearDeflection >= factors.back())) {
         o.status = LargeStatus::too_stretched;
         o.message = "the linear deflection is more than 1e8 thicknesses: the plate acts as a "
@@ -686,7 +762,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
 LargeRow large_row_at(const LargeSolution& s, double r) {
     const Problem& pr = s.problem;
     const double x = std::max(r / pr.b, pr.x_in);
-    const State y = state_at(pr, s.unknowns, x);
+    const Values y = state_at(pr, s.unknowns, x);
     const double b = pr.b, h = pr.h, D = pr.D, nu = pr.nu;
     LargeRow row;
     row.r = r;

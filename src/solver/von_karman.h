@@ -41,7 +41,9 @@ struct LargeDeflectionSpec {
     // Load factors at which the curve is reported, rising; the last is the
     // answer's (1 for the loads as given). Empty: only 1.
     std::vector<double> load_factors;
-    double tolerance = 1e-10;  // the integrator's relative and absolute tolerance
+    // The integrator's relative and absolute tolerance (the absolute one on
+    // states scaled by the thickness, times the linear w/h when below 1).
+    double tolerance = 1e-10;
 };
 
 enum class LargeStatus { ok, not_converged, too_stretched };
@@ -72,6 +74,7 @@ struct LargeProblem {
     InPlane in_plane[2];
     double h, b, D;
     double tolerance;
+    double w_linear;              // the linear largest |w| / h at factor 1
 };
 
 // A solved plate: the problem at the last factor and its unknowns (the
