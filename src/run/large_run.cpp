@@ -128,8 +128,9 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
     const double h = c.thickness;
     int face = 0;
     double at_max[4] = {0, 0, 0, 0};  // membrane and bending, radial and tangential
+    LargeSweep sweep;
     for (std::int64_t k = 0; k < result.row_count; ++k) {
-        const LargeRow row = large_row_at(solution, plate_radius(c, k));
+        const LargeRow row = large_row_at(solution, plate_radius(c, k), sweep);
         const LargeColumns col = columns_of(row, h);
         if (csv) csv_large_row(*csv, col.v);
         if (plot != nullptr) plot_point(*plot, k, row.r, row.w, col.v[6], col.v[7]);

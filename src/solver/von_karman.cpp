@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <type_traits>
 
 #include <boost/numeric/odeint.hpp>
 #include <boost/numeric/ublas/lu.hpp>
@@ -29,6 +30,7 @@ constexpr int kFull = kStates + kStates * kParams;
 // The states alone (values, rows, a residual without its Jacobian), and
 // with their sensitivities (a residual with it).
 using Values = std::array<double, kStates>;
+static_assert(std::is_same_v<Values, decltype(LargeSweep::y)>, "a sweep keeps the states");
 using State = std::array<double, kFull>;
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
@@ -134,19 +136,25 @@ constexpr int kMostTries = 200000;
 
 // Integrates y from x0 to x1 (both inside one segment) with Odeint's
 // controlled stepper, a step at a time so that the number of tries is bounded.
+// dx: the first step tried; on return the step the solution allows there, for
+// a sweep that goes on from x1.
 template <class Y>
 void integrate(const System& system, Y& y, double x0, double x1, double absolute,
-               double relative) {
+               double relative, double& dx) {
     if (x1 == x0) return;
     Stepper<Y> stepper{StatesError{absolute, relative}};
-    double x = x0, dx = (x1 - x0) / 16;
+    double x = x0;
     for (int tries = 0; tries < kMostTries; ++tries) {
         // The end within rounding of the radius: there.
         const double left = x1 - x;
         if (left <= 1e-14 * x1) return;
-        if (dx > left) dx = left;
-        stepper.try_step(system, y, x, dx);
-        if (!(dx > 0) || !std::isfinite(dx)) break;
+        const double natural = dx;
+        double step = std::min(dx, left);
+        const bool cut = step < natural;
+        const auto result = stepper.try_step(system, y, x, step);
+        if (!(step > 0) || !std::isfinite(step)) break;
+        // A step cut short to land on x1 does not shorten the next.
+        dx = result == odeint::success && cut ? std::max(step, natural) : step;
     }
     y.fill(std::nan(""));
 }
@@ -182,7 +190,8 @@ double absolute_tolerance(const Problem& pr) {
 
 template <class Y>
 void integrate(const Problem& pr, const System& system, Y& y, double x0, double x1) {
-    integrate(system, y, x0, x1, absolute_tolerance(pr), pr.tolerance);
+    double dx = (x1 - x0) / 16;
+    integrate(system, y, x0, x1, absolute_tolerance(pr), pr.tolerance, dx);
 }
 
 std::size_t segment_count(const Problem& pr) { return pr.nodes.size() - 1; }
@@ -502,17 +511,31 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
     return false;
 }
 
-// Scaled states at x from the solution in pr / z.
-Values state_at(const Problem& pr, const std::vector<double>& z, double x) {
+std::size_t segment_at(const Problem& pr, double x) {
+    std::size_t i = 0;
+    while (i + 2 < pr.nodes.size() && x >= pr.nodes[i + 1]) ++i;
+    return i;
+}
+
+// Scaled states at x from the solution in pr / z. Along a sweep at rising
+// x the integration goes on from the last x within a segment, so that the
+// rows cost one pass over the plate.
+Values state_at(const Problem& pr, const std::vector<double>& z, double x, LargeSweep& sweep) {
     if (pr.solid && x <= pr.x_start) {
         const SegmentLoad& l = pr.loads[0];
         return centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, &z[1], x);
     }
-    std::size_t i = 0;
-    while (i + 2 < pr.nodes.size() && x >= pr.nodes[i + 1]) ++i;
-    Values y = start_of(pr, z, i);
-    integrate(pr, system_of(pr, i, z[0]), y, pr.nodes[i], x);
-    return y;
+    const std::size_t i = segment_at(pr, x);
+    if (sweep.segment != i || !(x >= sweep.x)) {
+        sweep.segment = i;
+        sweep.x = pr.nodes[i];
+        sweep.y = start_of(pr, z, i);
+        sweep.dx = (pr.nodes[i + 1] - pr.nodes[i]) / 16;
+    }
+    integrate(system_of(pr, i, z[0]), sweep.y, sweep.x, x, absolute_tolerance(pr), pr.tolerance,
+              sweep.dx);
+    sweep.x = x;
+    return sweep.y;
 }
 
 // The unknowns of a new mesh from the solution on the old one.
@@ -520,12 +543,13 @@ std::vector<double> resample(const Problem& old_pr, const std::vector<double>& z
                              const Problem& pr) {
     std::vector<double> out(unknown_count(pr));
     out[0] = z[0];
+    LargeSweep sweep;
     for (std::size_t i = 0; i < segment_count(pr); ++i) {
         if (i == 0 && pr.solid) {
             for (int k = 0; k < 3; ++k) out[1 + k] = z[1 + k];
             continue;
         }
-        const Values y = state_at(old_pr, z, pr.nodes[i]);
+        const Values y = state_at(old_pr, z, pr.nodes[i], sweep);
         const std::size_t at = i == 0 ? 1 : 1 + (pr.solid ? 3 : kStates) + kStates * (i - 1);
         for (int s = 0; s < kStates; ++s) out[at + s] = y[s];
     }
@@ -547,9 +571,10 @@ double longest_for(double force) {
 
 double w_max_over_rows(const PlateSpec& p, const Problem& pr, const std::vector<double>& z) {
     double w = 0;
+    LargeSweep sweep;
     for (std::int64_t k = 0; k <= p.divisions; ++k) {
         const double x = std::max(plate_radius(p, k) / p.outer_radius, pr.x_in);
-        w = std::max(w, std::fabs(state_at(pr, z, x)[kW]));
+        w = std::max(w, std::fabs(state_at(pr, z, x, sweep)[kW]));
     }
     return w * p.thickness;
 }
@@ -579,9 +604,10 @@ bool fit_mesh(const PlateSpec& p, double force, Problem& pr, std::vector<double>
 double difference(const PlateSpec& p, const Problem& a, const std::vector<double>& za,
                   const Problem& b, const std::vector<double>& zb) {
     double size[kStates] = {}, diff[kStates] = {};
+    LargeSweep sweep_a, sweep_b;
     for (std::int64_t k = 0; k <= p.divisions; ++k) {
         const double x = std::max(plate_radius(p, k) / p.outer_radius, a.x_in);
-        const Values ya = state_at(a, za, x), yb = state_at(b, zb, x);
+        const Values ya = state_at(a, za, x, sweep_a), yb = state_at(b, zb, x, sweep_b);
         for (int s = 0; s < kStates; ++s) {
             size[s] = std::max(size[s], std::fabs(ya[s]));
             diff[s] = std::max(diff[s], std::fabs(ya[s] - yb[s]));
@@ -760,9 +786,14 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
 }
 
 LargeRow large_row_at(const LargeSolution& s, double r) {
+    LargeSweep sweep;
+    return large_row_at(s, r, sweep);
+}
+
+LargeRow large_row_at(const LargeSolution& s, double r, LargeSweep& sweep) {
     const Problem& pr = s.problem;
     const double x = std::max(r / pr.b, pr.x_in);
-    const Values y = state_at(pr, s.unknowns, x);
+    const Values y = state_at(pr, s.unknowns, x, sweep);
     const double b = pr.b, h = pr.h, D = pr.D, nu = pr.nu;
     LargeRow row;
     row.r = r;
@@ -779,9 +810,7 @@ LargeRow large_row_at(const LargeSolution& s, double r) {
     const double Eh = 12 * (1 - nu * nu) * D / (h * h);
     row.force_t = Eh * u_over_r + nu * row.force_r;
     // Qr = V / r - Nr w', V over the scaling.
-    std::size_t i = 0;
-    while (i + 2 < pr.nodes.size() && x >= pr.nodes[i + 1]) ++i;
-    SegmentLoad l = pr.loads[i];
+    SegmentLoad l = pr.loads[segment_at(pr, x)];
     l.q *= pr.factor;
     l.dq *= pr.factor;
     l.vload *= pr.factor;

@@ -24,6 +24,8 @@
 // one), plus the truncation of the centre's series.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -101,5 +103,16 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
 
 // The values at radius r (inner radius <= r <= outer radius).
 LargeRow large_row_at(const LargeSolution& s, double r);
+
+// Where a sweep of rows at rising radii has got to: each row goes on with
+// the integration from the last one in the same segment. A row below the
+// last starts its segment again.
+struct LargeSweep {
+    std::size_t segment = static_cast<std::size_t>(-1);
+    double x = 0, dx = 0;
+    std::array<double, 5> y{};  // the scaled states at x
+};
+
+LargeRow large_row_at(const LargeSolution& s, double r, LargeSweep& sweep);
 
 }  // namespace platebend
