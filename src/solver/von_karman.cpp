@@ -473,21 +473,47 @@ double largest(const std::vector<double>& v) {
     return m;
 }
 
+// Newton's Jacobian, LU-factored, kept while its steps still serve.
+struct Factored {
+    ublas::matrix<double> lu;
+    ublas::permutation_matrix<std::size_t> pivots{0};
+    bool valid = false;
+};
+
+// A new Jacobian at z, factored, and the residual there; false when it is
+// singular.
+bool refactor(const Problem& pr, const std::vector<double>& z, std::vector<double>& F,
+              Factored& jac) {
+    residual(pr, z, F, &jac.lu);
+    jac.pivots = ublas::permutation_matrix<std::size_t>(jac.lu.size1());
+    jac.valid = ublas::lu_factorize(jac.lu, jac.pivots) == 0;
+    return jac.valid;
+}
+
+// A step from an older Jacobian is taken while it cuts the mismatch at least
+// this much; then the error left after it is at most a ninth of the step.
+constexpr double kOldJacobianContraction = 0.1;
+
 // Newton's method from z; true when it converged, with the final residual.
-bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, int& iterations) {
+// A Jacobian costs six integrations' worth (the sensitivities), a residual
+// one: after a full step the same factors serve the next steps as long as
+// each cuts the mismatch tenfold, and a new Jacobian is made where one does
+// not. `jac` may come in valid from an earlier solve of the same unknowns.
+bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, int& iterations,
+            Factored& jac) {
     const std::size_t n = unknown_count(pr);
     std::vector<double> F, trial_F, trial(n);
-    ublas::matrix<double> J(n, n);
-    ublas::permutation_matrix<std::size_t> pivots(n);
     ublas::vector<double> step(n);
-    residual(pr, z, F, &J);
+    bool fresh = !(jac.valid && jac.lu.size1() == n);
+    if (fresh) {
+        if (!refactor(pr, z, F, jac)) return false;
+    } else {
+        residual(pr, z, F, nullptr);
+    }
     for (int it = 0; it < kMostNewtonIterations; ++it) {
         ++iterations;
         for (std::size_t k = 0; k < n; ++k) step(k) = -F[k];
-        pivots = ublas::permutation_matrix<std::size_t>(n);
-        if (ublas::lu_factorize(J, pivots) != 0) return false;
-        ublas::lu_substitute(J, pivots, step);
-        // Damped: the full step unless it makes the mismatch larger.
+        ublas::lu_substitute(jac.lu, jac.pivots, step);
         const double before = largest(F);
         double damping = 1;
         double after = 0;
@@ -495,7 +521,16 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
             for (std::size_t k = 0; k < n; ++k) trial[k] = z[k] + damping * step(k);
             residual(pr, trial, trial_F, nullptr);
             after = largest(trial_F);
+            // An older Jacobian's step is taken whole or not at all.
+            if (!fresh) break;
+            // Damped: the full step unless it makes the mismatch larger.
             if (std::isfinite(after) && (after < before || before < 1e-12)) break;
+        }
+        if (!fresh && !(std::isfinite(after) &&
+                        (after <= kOldJacobianContraction * before || before < 1e-12))) {
+            if (!refactor(pr, z, F, jac)) return false;
+            fresh = true;
+            continue;
         }
         if (!std::isfinite(after)) return false;
         double change = 0, size = 1;
@@ -503,10 +538,11 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
             change = std::max(change, std::fabs(damping * step(k)));
             size = std::max(size, std::fabs(z[k]));
         }
-        z = trial;
-        residual(pr, z, F, &J);
+        z.swap(trial);
+        F.swap(trial_F);
         final_residual = largest(F) / size;
         if (damping == 1 && change <= 1e-9 * size && final_residual <= 1e-8) return true;
+        fresh = false;
     }
     return false;
 }
@@ -681,6 +717,8 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     Problem previous = pr;
     std::vector<double> z_previous = z;
     double previous_factor = 0;
+    // The last Jacobian of the answer's solve: the error estimate starts from it.
+    Factored jac;
     for (const double target : factors) {
         while (reached < target) {
             const double next = std::min(target, reached + step);
@@ -717,7 +755,8 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                     "answer is given");
                 return o;
             }
-            ok = newton(trial, z_trial, residual_now, o.newton_iterations);
+            jac.valid = false;
+            ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac);
             for (int refits = 0; ok && refits < 4; ++refits) {
                 const std::size_t before = segment_count(trial);
                 if (!fit_mesh(p, largest_force(trial, z_trial), trial, z_trial)) {
@@ -729,7 +768,8 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                     return o;
                 }
                 if (segment_count(trial) == before) break;
-                ok = newton(trial, z_trial, residual_now, o.newton_iterations);
+                jac.valid = false;  // a new mesh, new unknowns
+                ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac);
             }
             if (!ok) {
                 step = tried / 2;
@@ -755,13 +795,15 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
         o.curve_factor.push_back(target);
         o.curve_w_max.push_back(w_max_over_rows(p, pr, z));
     }
-    // The estimate: the same problem at a looser tolerance, from this answer.
+    // The estimate: the same problem at a looser tolerance, from this answer
+    // and its Jacobian (the two problems differ by the integration's error, so
+    // its steps serve).
     Problem loose = pr;
     loose.tolerance = pr.tolerance * 100;
     std::vector<double> z_loose = z;
     double loose_residual = 0;
     int loose_iterations = 0;
-    if (!newton(loose, z_loose, loose_residual, loose_iterations)) {
+    if (!newton(loose, z_loose, loose_residual, loose_iterations, jac)) {
         o.status = LargeStatus::not_converged;
         o.message = "Newton's method did not converge at the looser tolerance of the error "
                     "estimate: no answer is given";
