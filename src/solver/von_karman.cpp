@@ -48,6 +48,8 @@ constexpr int kMostCuts = 10;
 // Newton solves along the whole path at most: a bound on the work, whatever
 // the plate.
 constexpr int kMostSteps = 400;
+// The error estimate's tolerance over the answer's.
+constexpr double kLooser = 100;
 // A linear deflection of more thicknesses than this stretches the plate
 // (w/h about its cube root times 0.2, Foppl-Hencky) beyond what the
 // segments allowed resolve.
@@ -499,8 +501,10 @@ constexpr double kOldJacobianContraction = 0.1;
 // one: after a full step the same factors serve the next steps as long as
 // each cuts the mismatch tenfold, and a new Jacobian is made where one does
 // not. `jac` may come in valid from an earlier solve of the same unknowns.
+// `converged`: the largest full step, over the largest unknown, that ends
+// the iteration.
 bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, int& iterations,
-            Factored& jac) {
+            Factored& jac, double converged = 1e-9) {
     const std::size_t n = unknown_count(pr);
     std::vector<double> F, trial_F, trial(n);
     ublas::vector<double> step(n);
@@ -541,7 +545,11 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
         z.swap(trial);
         F.swap(trial_F);
         final_residual = largest(F) / size;
-        if (damping == 1 && change <= 1e-9 * size && final_residual <= 1e-8) return true;
+        // A full Newton step leaves an error of the order of its square; a
+        // step from older factors up to a ninth of itself, so it must be
+        // smaller by as much again.
+        const double enough = fresh ? converged : converged / 100;
+        if (damping == 1 && change <= enough * size && final_residual <= 1e-8) return true;
         fresh = false;
     }
     return false;
@@ -695,7 +703,9 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     pr.edge[1] = p.outer;
     pr.in_plane[0] = large.inner;
     pr.in_plane[1] = large.outer;
-    pr.tolerance = large.tolerance;
+    // The load path is followed at the error estimate's looser tolerance; each
+    // load factor reported is then refined from it at the full tolerance.
+    pr.tolerance = large.tolerance * kLooser;
     pr.factor = 0;
     make_mesh(p, pr.D, kLongestSegment, pr);
     std::vector<double> z(unknown_count(pr), 0.0);
@@ -717,8 +727,10 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     Problem previous = pr;
     std::vector<double> z_previous = z;
     double previous_factor = 0;
-    // The last Jacobian of the answer's solve: the error estimate starts from it.
     Factored jac;
+    // The answer at the last target, at the full tolerance.
+    Problem answer = pr;
+    std::vector<double> z_answer;
     for (const double target : factors) {
         while (reached < target) {
             const double next = std::min(target, reached + step);
@@ -755,8 +767,12 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                     "answer is given");
                 return o;
             }
+            // A step on the way to a target only starts the next: its
+            // unknowns need not be converged to more digits than the
+            // prediction from it keeps.
+            const double converged = next < target ? 1e-6 : 1e-9;
             jac.valid = false;
-            ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac);
+            ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac, converged);
             for (int refits = 0; ok && refits < 4; ++refits) {
                 const std::size_t before = segment_count(trial);
                 if (!fit_mesh(p, largest_force(trial, z_trial), trial, z_trial)) {
@@ -769,7 +785,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                 }
                 if (segment_count(trial) == before) break;
                 jac.valid = false;  // a new mesh, new unknowns
-                ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac);
+                ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac, converged);
             }
             if (!ok) {
                 step = tried / 2;
@@ -792,24 +808,27 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
             z = z_trial;
             reached = next;
         }
+        // The answer at the full tolerance from the looser one and its
+        // Jacobian: the two problems differ by the integration's error, so
+        // the same factors serve its steps.
+        answer = pr;
+        answer.tolerance = large.tolerance;
+        z_answer = z;
+        if (!newton(answer, z_answer, residual_now, o.newton_iterations, jac)) {
+            o.status = LargeStatus::not_converged;
+            o.residual = residual_now;
+            o.message = "Newton's method did not converge at the full tolerance " +
+                        at_factor(target) + ": no answer is given";
+            return o;
+        }
         o.curve_factor.push_back(target);
-        o.curve_w_max.push_back(w_max_over_rows(p, pr, z));
+        o.curve_w_max.push_back(w_max_over_rows(p, answer, z_answer));
     }
-    // The estimate: the same problem at a looser tolerance, from this answer
-    // and its Jacobian (the two problems differ by the integration's error, so
-    // its steps serve).
-    Problem loose = pr;
-    loose.tolerance = pr.tolerance * 100;
-    std::vector<double> z_loose = z;
-    double loose_residual = 0;
-    int loose_iterations = 0;
-    if (!newton(loose, z_loose, loose_residual, loose_iterations, jac)) {
-        o.status = LargeStatus::not_converged;
-        o.message = "Newton's method did not converge at the looser tolerance of the error "
-                    "estimate: no answer is given";
-        return o;
-    }
-    o.error_estimate = difference(p, pr, z, loose, z_loose);
+    // The estimate: the difference between the answer and the looser solution
+    // it was refined from.
+    o.error_estimate = difference(p, answer, z_answer, pr, z);
+    pr = answer;
+    z = z_answer;
     if (pr.solid) {
         // The centre's series leaves out terms of relative size (N x^2)^2.
         const double n0 = std::fabs(start_of(pr, z, 0)[kN]);
