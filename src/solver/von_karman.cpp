@@ -50,6 +50,10 @@ constexpr int kMostCuts = 10;
 constexpr int kMostSteps = 400;
 // The error estimate's tolerance over the answer's.
 constexpr double kLooser = 100;
+// The tolerance and Newton's convergence of a load step on the way to a
+// reported load factor: its solution only starts the next step's Newton, so
+// the digits beyond this are spent for nothing.
+constexpr double kPathAccuracy = 1e-5;
 // A linear deflection of more thicknesses than this stretches the plate
 // (w/h about its cube root times 0.2, Foppl-Hencky) beyond what the
 // segments allowed resolve.
@@ -767,10 +771,13 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                     "answer is given");
                 return o;
             }
-            // A step on the way to a target only starts the next: its
-            // unknowns need not be converged to more digits than the
-            // prediction from it keeps.
-            const double converged = next < target ? 1e-6 : 1e-9;
+            // A step on the way to a target only starts the next: it is
+            // integrated and converged to no more digits than the prediction
+            // from it keeps. A target is solved at the looser tolerance.
+            const bool on_the_way = next < target;
+            trial.tolerance = on_the_way ? std::max(kPathAccuracy, large.tolerance * kLooser)
+                                         : large.tolerance * kLooser;
+            const double converged = on_the_way ? kPathAccuracy : 1e-9;
             jac.valid = false;
             ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac, converged);
             for (int refits = 0; ok && refits < 4; ++refits) {
