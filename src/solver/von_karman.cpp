@@ -544,7 +544,7 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
         double change = 0, size = 1;
         for (std::size_t k = 0; k < n; ++k) {
             change = std::max(change, std::fabs(damping * step(k)));
-            size = std::max(size, std::fabs(z[k]));
+            size = std::max(size, std::fabs(trial[k]));
         }
         z.swap(trial);
         F.swap(trial_F);
@@ -617,15 +617,6 @@ double longest_for(double force) {
     return std::min(kLongestSegment, kGrowthPerSegment / std::sqrt(std::max(force, 1e-30)));
 }
 
-double w_max_over_rows(const PlateSpec& p, const Problem& pr, const std::vector<double>& z) {
-    double w = 0;
-    LargeSweep sweep;
-    for (std::int64_t k = 0; k <= p.divisions; ++k) {
-        const double x = std::max(plate_radius(p, k) / p.outer_radius, pr.x_in);
-        w = std::max(w, std::fabs(state_at(pr, z, x, sweep)[kW]));
-    }
-    return w * p.thickness;
-}
 
 double longest_segment(const Problem& pr) {
     double longest = 0;
@@ -648,9 +639,10 @@ bool fit_mesh(const PlateSpec& p, double force, Problem& pr, std::vector<double>
 }
 
 // The largest difference of each quantity between two solutions of one
-// problem over the rows, over that quantity's largest size.
+// problem over the rows, over that quantity's largest size in the first;
+// w_max: the first's largest |w| over the rows.
 double difference(const PlateSpec& p, const Problem& a, const std::vector<double>& za,
-                  const Problem& b, const std::vector<double>& zb) {
+                  const Problem& b, const std::vector<double>& zb, double& w_max) {
     double size[kStates] = {}, diff[kStates] = {};
     LargeSweep sweep_a, sweep_b;
     for (std::int64_t k = 0; k <= p.divisions; ++k) {
@@ -661,6 +653,7 @@ double difference(const PlateSpec& p, const Problem& a, const std::vector<double
             diff[s] = std::max(diff[s], std::fabs(ya[s] - yb[s]));
         }
     }
+    w_max = size[kW] * p.thickness;
     double worst = 0;
     for (int s = 0; s < kStates; ++s)
         if (size[s] > 0) worst = std::max(worst, diff[s] / size[s]);
@@ -828,12 +821,13 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                         at_factor(target) + ": no answer is given";
             return o;
         }
+        // The estimate: the difference between the answer and the looser
+        // solution it was refined from; the same sweep gives the curve's w.
+        double w_max = 0;
+        o.error_estimate = difference(p, answer, z_answer, pr, z, w_max);
         o.curve_factor.push_back(target);
-        o.curve_w_max.push_back(w_max_over_rows(p, answer, z_answer));
+        o.curve_w_max.push_back(w_max);
     }
-    // The estimate: the difference between the answer and the looser solution
-    // it was refined from.
-    o.error_estimate = difference(p, answer, z_answer, pr, z);
     pr = answer;
     z = z_answer;
     if (pr.solid) {
@@ -842,11 +836,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
         const double series = std::pow(std::max(n0, 1.0) * pr.x_start * pr.x_start, 2);
         o.error_estimate += series;
     }
-    std::vector<double> F;
-    residual(pr, z, F, nullptr);
-    double size = 1;
-    for (double v : z) size = std::max(size, std::fabs(v));
-    o.residual = largest(F) / size;
+    o.residual = residual_now;  // Newton's last, at the answer
     o.status = LargeStatus::ok;
     solution.problem = pr;
     solution.unknowns = z;
