@@ -660,6 +660,26 @@ double difference(const PlateSpec& p, const Problem& a, const std::vector<double
     return worst;
 }
 
+// Newton's start at load factor f2 from the solutions z0 at f0 and z1 at
+// f1 (f0 < f1 < f2). An unknown grows as a power of the load, from the
+// first (a flat plate bending) towards the third (a membrane's w) or two
+// thirds (its force): each keeps the power it had between the last two
+// solutions. From the flat plate (f0 = 0), and where an unknown changes
+// sign, the line through the two.
+void predict(double f0, const std::vector<double>& z0, double f1, const std::vector<double>& z1,
+             double f2, std::vector<double>& out) {
+    const double ahead = (f2 - f1) / (f1 - f0);
+    const double log_ratio = f0 > 0 ? std::log(f1 / f0) : 0.0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (f0 > 0 && z0[k] * z1[k] > 0) {
+            const double power = std::log(z1[k] / z0[k]) / log_ratio;
+            out[k] = z1[k] * std::pow(f2 / f1, power);
+        } else {
+            out[k] = z1[k] + (z1[k] - z0[k]) * ahead;
+        }
+    }
+}
+
 // "at load factor 0.5", to start a refusal.
 std::string at_factor(double factor) {
     char text[40];
@@ -742,13 +762,10 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
             std::vector<double> z_trial = z;
             trial.factor = next;
             if (previous_factor < reached) {
-                // Newton starts from the line through the last two solutions.
                 const std::vector<double> before = previous.nodes == pr.nodes
                                                        ? z_previous
                                                        : resample(previous, z_previous, pr);
-                const double ahead = tried / (reached - previous_factor);
-                for (std::size_t k = 0; k < z_trial.size(); ++k)
-                    z_trial[k] += (z[k] - before[k]) * ahead;
+                predict(previous_factor, before, reached, z, next, z_trial);
             }
             // The stretch grows at most as the load to the 2/3 (a membrane):
             // the mesh is made fine enough for it before Newton starts.
