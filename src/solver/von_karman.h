@@ -12,16 +12,20 @@
 // solution grows by more than about e^3 across one (the bending boundary
 // layer of a stretched plate has the width sqrt(D/N), so single shooting
 // loses every digit once w reaches a few thicknesses); each segment is
-// integrated with Boost.Odeint's controlled Dormand-Prince stepper together
-// with its sensitivities, and Newton's method matches the segments and
-// meets the edge conditions. A solid plate starts from the regular series
-// at the centre. The load is raised along the load factors, each step from
-// the last one's solution, with a step halved where Newton fails.
+// integrated with Boost.Odeint's controlled Dormand-Prince stepper (the
+// steps controlled by the states; for a Jacobian the sensitivities ride
+// along), and Newton's method matches the segments and meets the edge
+// conditions, keeping a Jacobian's factors while their steps cut the
+// mismatch tenfold. A solid plate starts from the regular series at the
+// centre. The load is raised along the load factors, each step from a
+// prediction by the last two, with a step halved where Newton fails; steps
+// on the way to a load factor are solved to 1e-5, each load factor at a
+// tolerance 100 times looser than the answer's, then refined to it.
 //
 // Error estimate: the largest difference of w, the slope, the moments and
-// the forces between the answer and a second solve at a tolerance 100 times
-// looser, over each quantity's largest size (the answer is the tighter
-// one), plus the truncation of the centre's series.
+// the forces between the answer and the solution at the tolerance 100 times
+// looser it was refined from, over each quantity's largest size (the answer
+// is the tighter one), plus the truncation of the centre's series.
 #pragma once
 
 #include <array>
