@@ -522,6 +522,16 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
         ++iterations;
         for (std::size_t k = 0; k < n; ++k) step(k) = -F[k];
         ublas::lu_substitute(jac.lu, jac.pivots, step);
+        // The step as Newton gives it, undamped, over the largest unknown:
+        // near the root, the distance to it. A full Newton step leaves an
+        // error of the order of its square; a step from older factors up to
+        // a ninth of itself, so it must be smaller by as much again to end.
+        double full = 0, size = 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            full = std::max(full, std::fabs(step(k)));
+            size = std::max(size, std::fabs(z[k]));
+        }
+        const bool small = full <= (fresh ? converged : converged / 100) * size;
         const double before = largest(F);
         double damping = 1;
         double after = 0;
@@ -536,24 +546,26 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
         }
         if (!fresh && !(std::isfinite(after) &&
                         (after <= kOldJacobianContraction * before || before < 1e-12))) {
+            // A step small enough to end with that no longer lowers the
+            // mismatch: the mismatch is at its rounding floor, and z is as
+            // close to the root as the step says.
+            if (small && before / size <= 1e-8) {
+                final_residual = before / size;
+                return true;
+            }
             if (!refactor(pr, z, F, jac)) return false;
             fresh = true;
             continue;
         }
         if (!std::isfinite(after)) return false;
-        double change = 0, size = 1;
-        for (std::size_t k = 0; k < n; ++k) {
-            change = std::max(change, std::fabs(damping * step(k)));
-            size = std::max(size, std::fabs(trial[k]));
-        }
         z.swap(trial);
         F.swap(trial_F);
-        final_residual = largest(F) / size;
-        // A full Newton step leaves an error of the order of its square; a
-        // step from older factors up to a ninth of itself, so it must be
-        // smaller by as much again.
-        const double enough = fresh ? converged : converged / 100;
-        if (damping == 1 && change <= enough * size && final_residual <= 1e-8) return true;
+        double size_now = 1;
+        for (double v : z) size_now = std::max(size_now, std::fabs(v));
+        final_residual = largest(F) / size_now;
+        // Damped or not: a step this small is taken where the mismatch sits
+        // at its rounding floor.
+        if (small && final_residual <= 1e-8) return true;
         fresh = false;
     }
     return false;
