@@ -188,7 +188,7 @@ using Problem = LargeProblem;
 
 // The integrator's tolerance, relative and absolute. The states are scaled
 // by the thickness, so a plate bent far less than one thickness has its
-// absolute part scaled down with its linear deflection: its states keep
+// absolute tolerance scaled down with its linear deflection: its states keep
 // their relative accuracy.
 double absolute_tolerance(const Problem& pr) {
     return pr.tolerance * std::clamp(pr.w_linear * pr.factor, 1e-12, 1.0);
