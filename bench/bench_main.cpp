@@ -10,6 +10,7 @@
 // for a call is therefore 11 single-lane integrations: see "floor_ns".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -22,9 +23,11 @@
 #include "output/table_writer.h"
 #include "run/run.h"
 #include "run/summary.h"
+#include "solver/general.h"
 #include "solver/lanes.h"
 #include "solver/shooting.h"
 #include "solver/shooting_seam.h"
+#include "solver/von_karman.h"
 #include "test_support.h"
 
 namespace {
@@ -154,6 +157,40 @@ void BM_GeneralSolveCase(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GeneralSolveCase)->Arg(50)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The large-deflection solver and its 101 rows, on the plates of
+// bench/large_speed.py (which times them beside solve_bvp): arg 0 the clamped,
+// held disc under a pressure, 1 the annulus free at its bore, clamped and held
+// at its rim, under a ring load at mid-span; both at w/h near 3.
+void BM_LargeDeflection(benchmark::State& state) {
+    PlateSpec p{};
+    p.outer_radius = 300;
+    p.thickness = 2;
+    p.youngs_modulus = 200000;
+    p.poisson_ratio = 0.3;
+    p.divisions = 100;
+    p.inner = EdgeSpec{PLATEBEND_FREE, 0, 0, 0, 0};
+    p.outer = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+    if (state.range(0) == 0) {
+        p.bands.push_back(BandLoad{0, 300, 0.045, 0.045});
+    } else {
+        p.inner_radius = 60;
+        p.rings.push_back(RingLoad{180, 15000});
+    }
+    LargeDeflectionSpec l;
+    l.inner = InPlane::free;
+    l.outer = InPlane::held;
+    for (auto _ : state) {
+        LargeSolution s;
+        if (solve_large(p, l, s).status != LargeStatus::ok) state.SkipWithError("not solved");
+        LargeSweep sweep;
+        double w = 0;
+        for (std::int32_t k = 0; k <= p.divisions; ++k)
+            w = std::max(w, large_row_at(s, plate_radius(p, k), sweep).w);
+        benchmark::DoNotOptimize(w);
+    }
+}
+BENCHMARK(BM_LargeDeflection)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The shooting alone, per schedule of the trial integrations.
 void shooting(benchmark::State& state, TrialSchedule schedule) {

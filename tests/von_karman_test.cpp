@@ -335,6 +335,33 @@ TEST(LargeDeflection, CurveFollowsTheLoadFactors) {
     for (std::size_t i = 1; i < 5; ++i) EXPECT_GT(o.curve_w_max[i], o.curve_w_max[i - 1]);
 }
 
+// A guided bore and a clamped, held rim at w/h = 12: at the full tolerance
+// the mismatch of the answer sits at its rounding floor, where no Newton
+// step lowers it further. The answer is still given, and within its estimate
+// of a solve 1000 times tighter.
+TEST(LargeDeflection, SolvesWhereTheMismatchSitsAtItsRoundingFloor) {
+    PlateSpec p{};
+    p.inner_radius = 80;
+    p.outer_radius = 300;
+    p.thickness = 2;
+    p.youngs_modulus = kE;
+    p.poisson_ratio = kNu;
+    p.inner = EdgeSpec{PLATEBEND_GUIDED, 0, 0, 0, 0};
+    p.outer = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+    p.divisions = 60;
+    p.bands.push_back(BandLoad{80, 300, 3, 3});
+    p.rings.push_back(RingLoad{200, 3e4});
+    LargeDeflectionSpec l = edges(InPlane::free, InPlane::held);
+    LargeSolution s, tight;
+    const LargeOutcome o = solve_large(p, l, s);
+    ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+    EXPECT_GT(w_max(s, p) / p.thickness, 10);
+    l.tolerance = 1e-13;
+    ASSERT_EQ(solve_large(p, l, tight).status, LargeStatus::ok);
+    EXPECT_LE(std::fabs(w_max(s, p) - w_max(tight, p)) / w_max(tight, p), o.error_estimate);
+    EXPECT_LT(o.error_estimate, 1e-6);
+}
+
 TEST(LargeDeflection, RefusesAPlateStretchedBeyondReach) {
     const PlateSpec p = disc(PLATEBEND_CLAMPED, 1e13);
     LargeSolution s;

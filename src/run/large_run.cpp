@@ -135,8 +135,9 @@ bool large_extremes(const PlateSpec& p, const LargeDeflectionSpec& large, double
         why = solved.message;
         return false;
     }
+    LargeSweep sweep;
     for_each_row(p, step_radii(p), [&](double r, bool inner_side) {
-        const LargeColumns col = columns_of(large_row_at(solution, r, inner_side));
+        const LargeColumns col = columns_of(large_row_at(solution, r, sweep, inner_side));
         w_max = std::fmax(w_max, std::fabs(col.v[1]));
         stress_eq_max = std::fmax(stress_eq_max, std::fmax(col.v[8], col.v[14]));
     });
@@ -189,8 +190,9 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
     int face = 0;
     double at_max[4] = {0, 0, 0, 0};  // membrane and bending, radial and tangential
     std::int64_t k = 0;
+    LargeSweep sweep;  // the rows at rising radii: one pass over the plate
     for_each_row(c, steps, [&](double r, bool inner_side) {
-        const LargeRow row = large_row_at(solution, r, inner_side);
+        const LargeRow row = large_row_at(solution, r, sweep, inner_side);
         const LargeColumns col = columns_of(row);
         const double hr = row.thickness;
         if (csv) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <type_traits>
 
 #include <boost/numeric/odeint.hpp>
 #include <boost/numeric/ublas/lu.hpp>
@@ -27,6 +28,10 @@ enum : int { kW, kPhi, kM, kU, kN, kStates };
 // force at the inner edge.
 constexpr int kParams = kStates + 1;
 constexpr int kFull = kStates + kStates * kParams;
+// The states alone (values, rows, a residual without its Jacobian), and
+// with their sensitivities (a residual with it).
+using Values = std::array<double, kStates>;
+static_assert(std::is_same_v<Values, decltype(LargeSweep::y)>, "a sweep keeps the states");
 using State = std::array<double, kFull>;
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
@@ -44,6 +49,12 @@ constexpr int kMostCuts = 10;
 // Newton solves along the whole path at most: a bound on the work, whatever
 // the plate.
 constexpr int kMostSteps = 400;
+// The error estimate's tolerance over the answer's.
+constexpr double kLooser = 100;
+// The tolerance and Newton's convergence of a load step on the way to a
+// reported load factor: its solution only starts the next step's Newton, so
+// the digits beyond this are spent for nothing.
+constexpr double kPathAccuracy = 1e-5;
 // A linear deflection of more thicknesses than this stretches the plate
 // (w/h about its cube root times 0.2, Foppl-Hencky) beyond what the
 // segments allowed resolve.
@@ -73,16 +84,29 @@ struct System {
     SegmentThickness thick;
     double va;
 
-    void operator()(const State& y, State& dy, double x) const {
+    double thickness(double x) const { return thick.t0 + thick.dt * (x - load.x0); }
+
+    template <class Y>
+    void states(const Y& y, Y& dy, double x) const {
         const double inv = 1 / x;
         const double c = 1 - nu * nu;
-        const double a = thick.t0 + thick.dt * (x - load.x0), d = a * a * a;
+        const double a = thickness(x), d = a * a * a;
         const double phi = y[kPhi], m = y[kM], u = y[kU], n = y[kN];
         dy[kW] = phi;
         dy[kPhi] = -m / d - nu * phi * inv;
         dy[kM] = ((nu - 1) * m - c * d * phi * inv) * inv + vertical(load, va, x) * inv - n * phi;
         dy[kU] = n / (12 * a) - nu * u * inv - phi * phi / 2;
         dy[kN] = (12 * c * a * u * inv + (nu - 1) * n) * inv;
+    }
+
+    void operator()(const Values& y, Values& dy, double x) const { states(y, dy, x); }
+
+    void operator()(const State& y, State& dy, double x) const {
+        states(y, dy, x);
+        const double inv = 1 / x;
+        const double c = 1 - nu * nu;
+        const double a = thickness(x), d = a * a * a;
+        const double phi = y[kPhi], n = y[kN];
         for (int p = 0; p < kParams; ++p) {
             const double sp = sens(y, kPhi, p), sm = sens(y, kM, p), su = sens(y, kU, p),
                          sn = sens(y, kN, p);
@@ -96,7 +120,28 @@ struct System {
     }
 };
 
-using Stepper = odeint::runge_kutta_dopri5<State>;
+// Odeint's error measure (relative to |y| + dx |y'|, the largest over the
+// components) over the five states only. The sensitivities ride along on
+// the states' steps: a residual with its Jacobian then has the same values
+// as one without, and the sensitivities, which only steer Newton, do not
+// shorten the steps.
+struct StatesError {
+    double eps_abs, eps_rel;
+
+    template <class Algebra, class Y, class Deriv, class Err>
+    double error(Algebra&, const Y& y_old, const Deriv& dydx_old, Err& y_err, double dx) const {
+        double worst = 0;
+        for (int s = 0; s < kStates; ++s) {
+            const double scale =
+                eps_abs + eps_rel * (std::fabs(y_old[s]) + std::fabs(dx) * std::fabs(dydx_old[s]));
+            worst = std::max(worst, std::fabs(y_err[s]) / scale);
+        }
+        return worst;
+    }
+};
+
+template <class Y>
+using Stepper = odeint::controlled_runge_kutta<odeint::runge_kutta_dopri5<Y>, StatesError>;
 
 // Beyond this many tries on one segment the stepper is lost (a step shrunk
 // below the radius' rounding): the states become NaN, which Newton refuses.
@@ -104,17 +149,25 @@ constexpr int kMostTries = 200000;
 
 // Integrates y from x0 to x1 (both inside one segment) with Odeint's
 // controlled stepper, a step at a time so that the number of tries is bounded.
-void integrate(const System& system, State& y, double x0, double x1, double tolerance) {
+// dx: the first step tried; on return the step the solution allows there, for
+// a sweep that goes on from x1.
+template <class Y>
+void integrate(const System& system, Y& y, double x0, double x1, double absolute,
+               double relative, double& dx) {
     if (x1 == x0) return;
-    auto stepper = odeint::make_controlled(tolerance, tolerance, Stepper());
-    double x = x0, dx = (x1 - x0) / 16;
+    Stepper<Y> stepper{StatesError{absolute, relative}};
+    double x = x0;
     for (int tries = 0; tries < kMostTries; ++tries) {
         // The end within rounding of the radius: there.
         const double left = x1 - x;
         if (left <= 1e-14 * x1) return;
-        if (dx > left) dx = left;
-        stepper.try_step(system, y, x, dx);
-        if (!(dx > 0) || !std::isfinite(dx)) break;
+        const double natural = dx;
+        double step = std::min(dx, left);
+        const bool cut = step < natural;
+        const auto result = stepper.try_step(system, y, x, step);
+        if (!(step > 0) || !std::isfinite(step)) break;
+        // A step cut short to land on x1 does not shorten the next.
+        dx = result == odeint::success && cut ? std::max(step, natural) : step;
     }
     y.fill(std::nan(""));
 }
@@ -187,6 +240,20 @@ std::array<double, kStates> centre_series(double nu, double q, double dq, double
 }
 
 using Problem = LargeProblem;
+
+// The integrator's tolerance, relative and absolute. The states are scaled
+// by the thickness, so a plate bent far less than one thickness has its
+// absolute tolerance scaled down with its linear deflection: its states keep
+// their relative accuracy.
+double absolute_tolerance(const Problem& pr) {
+    return pr.tolerance * std::clamp(pr.w_linear * pr.factor, 1e-12, 1.0);
+}
+
+template <class Y>
+void integrate(const Problem& pr, const System& system, Y& y, double x0, double x1) {
+    double dx = (x1 - x0) / 16;
+    integrate(system, y, x0, x1, absolute_tolerance(pr), pr.tolerance, dx);
+}
 
 std::size_t segment_count(const Problem& pr) { return pr.nodes.size() - 1; }
 std::size_t unknown_count(const Problem& pr) {
@@ -296,10 +363,10 @@ void make_mesh(const PlateSpec& p, double D, double longest, Problem& pr) {
     pr.vload_outer = load_inside(p, D, 1.0);
 }
 
-// The state and its sensitivities at the start of segment i from the
-// unknowns z (scaled loads times the factor).
-State start_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
-    State y{};
+// The states at the start of segment i from the unknowns z (scaled loads
+// times the factor).
+Values start_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
+    Values y{};
     if (i == 0 && pr.solid) {
         const SegmentLoad& l = pr.loads[0];
         const double* p = &z[1];
@@ -312,7 +379,16 @@ State start_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
         const std::size_t at = i == 0 ? 1 : 1 + (pr.solid ? 3 : kStates) + kStates * (i - 1);
         for (int s = 0; s < kStates; ++s) y[s] = z[at + s];
     }
-    for (int s = 0; s < kStates; ++s) sens(y, s, s) = 1;
+    return y;
+}
+
+// The same with the sensitivities to the start values: the identity.
+State with_sensitivities(const Values& v) {
+    State y{};
+    for (int s = 0; s < kStates; ++s) {
+        y[s] = v[s];
+        sens(y, s, s) = 1;
+    }
     return y;
 }
 
@@ -324,10 +400,16 @@ System system_of(const Problem& pr, std::size_t i, double va) {
     return System{pr.nu, l, pr.thick[i], va};
 }
 
-// The end of segment i.
-State end_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
-    State y = start_of(pr, z, i);
-    integrate(system_of(pr, i, z[0]), y, pr.nodes[i], pr.nodes[i + 1], pr.tolerance);
+// The end of segment i, the states alone or with their sensitivities.
+Values end_of(const Problem& pr, const std::vector<double>& z, std::size_t i) {
+    Values y = start_of(pr, z, i);
+    integrate(pr, system_of(pr, i, z[0]), y, pr.nodes[i], pr.nodes[i + 1]);
+    return y;
+}
+
+State end_with_sensitivities(const Problem& pr, const std::vector<double>& z, std::size_t i) {
+    State y = with_sensitivities(start_of(pr, z, i));
+    integrate(pr, system_of(pr, i, z[0]), y, pr.nodes[i], pr.nodes[i + 1]);
     return y;
 }
 
@@ -339,7 +421,7 @@ struct EdgeRow {
     double grad_va;
 };
 
-void edge_rows(const Problem& pr, int e, const State& y, double v_total, EdgeRow rows[3]) {
+void edge_rows(const Problem& pr, int e, const Values& y, double v_total, EdgeRow rows[3]) {
     const EdgeSpec& edge = pr.edge[e];
     const double f = pr.factor;
     const double w_target = edge.displacement * f / pr.h;
@@ -417,8 +499,7 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
         ++row;
     } else {
         EdgeRow rows[3];
-        const State y = start_of(pr, z, 0);
-        edge_rows(pr, 0, y, z[0], rows);
+        edge_rows(pr, 0, start_of(pr, z, 0), z[0], rows);
         for (const EdgeRow& r : rows) {
             F[row] = r.value;
             if (J != nullptr) {
@@ -429,14 +510,23 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
         }
     }
     for (std::size_t i = 0; i < segments; ++i) {
-        const State y = end_of(pr, z, i);
+        // The end's states; with the Jacobian also their sensitivities,
+        // integrated on the same steps, so the states are the same.
+        State full{};
+        Values y;
+        if (J != nullptr) {
+            full = end_with_sensitivities(pr, z, i);
+            std::copy_n(full.begin(), kStates, y.begin());
+        } else {
+            y = end_of(pr, z, i);
+        }
         const std::size_t own = column_of(i);
         const int own_count = i == 0 && pr.solid ? 3 : kStates;
         // d(end)/d(own unknowns) = d(end)/d(start) d(start)/d(own unknowns)
         auto d_end = [&](int s, int k) {
-            if (!(i == 0 && pr.solid)) return sens(y, s, k);
+            if (!(i == 0 && pr.solid)) return sens(full, s, k);
             double sum = 0;
-            for (int t = 0; t < kStates; ++t) sum += sens(y, s, t) * series_grad[t][k];
+            for (int t = 0; t < kStates; ++t) sum += sens(full, s, t) * series_grad[t][k];
             return sum;
         };
         if (i + 1 < segments) {
@@ -446,7 +536,7 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
                 if (J == nullptr) continue;
                 for (int k = 0; k < own_count; ++k) (*J)(row, own + k) = d_end(s, k);
                 (*J)(row, next + s) = -1;
-                (*J)(row, 0) = sens(y, s, kStates);
+                (*J)(row, 0) = sens(full, s, kStates);
             }
         } else {
             EdgeRow rows[3];
@@ -460,7 +550,7 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
                         (*J)(row, own + k) = sum;
                     }
                     double va = r.grad_va;
-                    for (int s = 0; s < kStates; ++s) va += r.grad[s] * sens(y, s, kStates);
+                    for (int s = 0; s < kStates; ++s) va += r.grad[s] * sens(full, s, kStates);
                     (*J)(row, 0) = va;
                 }
                 ++row;
@@ -475,21 +565,59 @@ double largest(const std::vector<double>& v) {
     return m;
 }
 
+// Newton's Jacobian, LU-factored, kept while its steps still serve.
+struct Factored {
+    ublas::matrix<double> lu;
+    ublas::permutation_matrix<std::size_t> pivots{0};
+    bool valid = false;
+};
+
+// A new Jacobian at z, factored, and the residual there; false when it is
+// singular.
+bool refactor(const Problem& pr, const std::vector<double>& z, std::vector<double>& F,
+              Factored& jac) {
+    residual(pr, z, F, &jac.lu);
+    jac.pivots = ublas::permutation_matrix<std::size_t>(jac.lu.size1());
+    jac.valid = ublas::lu_factorize(jac.lu, jac.pivots) == 0;
+    return jac.valid;
+}
+
+// A step from an older Jacobian is taken while it cuts the mismatch at least
+// this much; then the error left after it is at most a ninth of the step.
+constexpr double kOldJacobianContraction = 0.1;
+
 // Newton's method from z; true when it converged, with the final residual.
-bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, int& iterations) {
+// A Jacobian costs six integrations' worth (the sensitivities), a residual
+// one: after a full step the same factors serve the next steps as long as
+// each cuts the mismatch tenfold, and a new Jacobian is made where one does
+// not. `jac` may come in valid from an earlier solve of the same unknowns.
+// `converged`: the largest full step, over the largest unknown, that ends
+// the iteration.
+bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, int& iterations,
+            Factored& jac, double converged = 1e-9) {
     const std::size_t n = unknown_count(pr);
     std::vector<double> F, trial_F, trial(n);
-    ublas::matrix<double> J(n, n);
-    ublas::permutation_matrix<std::size_t> pivots(n);
     ublas::vector<double> step(n);
-    residual(pr, z, F, &J);
+    bool fresh = !(jac.valid && jac.lu.size1() == n);
+    if (fresh) {
+        if (!refactor(pr, z, F, jac)) return false;
+    } else {
+        residual(pr, z, F, nullptr);
+    }
     for (int it = 0; it < kMostNewtonIterations; ++it) {
         ++iterations;
         for (std::size_t k = 0; k < n; ++k) step(k) = -F[k];
-        pivots = ublas::permutation_matrix<std::size_t>(n);
-        if (ublas::lu_factorize(J, pivots) != 0) return false;
-        ublas::lu_substitute(J, pivots, step);
-        // Damped: the full step unless it makes the mismatch larger.
+        ublas::lu_substitute(jac.lu, jac.pivots, step);
+        // The step as Newton gives it, undamped, over the largest unknown:
+        // near the root, the distance to it. A full Newton step leaves an
+        // error of the order of its square; a step from older factors up to
+        // a ninth of itself, so it must be smaller by as much again to end.
+        double full = 0, size = 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            full = std::max(full, std::fabs(step(k)));
+            size = std::max(size, std::fabs(z[k]));
+        }
+        const bool small = full <= (fresh ? converged : converged / 100) * size;
         const double before = largest(F);
         double damping = 1;
         double after = 0;
@@ -497,25 +625,41 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
             for (std::size_t k = 0; k < n; ++k) trial[k] = z[k] + damping * step(k);
             residual(pr, trial, trial_F, nullptr);
             after = largest(trial_F);
+            // An older Jacobian's step is taken whole or not at all.
+            if (!fresh) break;
+            // Damped: the full step unless it makes the mismatch larger.
             if (std::isfinite(after) && (after < before || before < 1e-12)) break;
         }
-        if (!std::isfinite(after)) return false;
-        double change = 0, size = 1;
-        for (std::size_t k = 0; k < n; ++k) {
-            change = std::max(change, std::fabs(damping * step(k)));
-            size = std::max(size, std::fabs(z[k]));
+        if (!fresh && !(std::isfinite(after) &&
+                        (after <= kOldJacobianContraction * before || before < 1e-12))) {
+            // A step small enough to end with that no longer lowers the
+            // mismatch: the mismatch is at its rounding floor, and z is as
+            // close to the root as the step says.
+            if (small && before / size <= 1e-8) {
+                final_residual = before / size;
+                return true;
+            }
+            if (!refactor(pr, z, F, jac)) return false;
+            fresh = true;
+            continue;
         }
-        z = trial;
-        residual(pr, z, F, &J);
-        final_residual = largest(F) / size;
-        if (damping == 1 && change <= 1e-9 * size && final_residual <= 1e-8) return true;
+        if (!std::isfinite(after)) return false;
+        z.swap(trial);
+        F.swap(trial_F);
+        double size_now = 1;
+        for (double v : z) size_now = std::max(size_now, std::fabs(v));
+        final_residual = largest(F) / size_now;
+        // Damped or not: a step this small is taken where the mismatch sits
+        // at its rounding floor.
+        if (small && final_residual <= 1e-8) return true;
+        fresh = false;
     }
     return false;
 }
 
 // The segment x lies in: at a node the one that starts there, or with
 // inner_side the one that ends there.
-std::size_t segment_at(const Problem& pr, double x, bool inner_side) {
+std::size_t segment_at(const Problem& pr, double x, bool inner_side = false) {
     std::size_t i = 0;
     while (i + 2 < pr.nodes.size() && (inner_side ? x > pr.nodes[i + 1] : x >= pr.nodes[i + 1])) ++i;
     return i;
@@ -524,20 +668,27 @@ std::size_t segment_at(const Problem& pr, double x, bool inner_side) {
 // Scaled states at x from the solution in pr / z (at a node, of the segment
 // that starts there, or with inner_side of the one that ends there; the
 // states are continuous, but this keeps a row and its thickness together).
-State state_at(const Problem& pr, const std::vector<double>& z, double x, bool inner_side = false) {
+// Along a sweep at rising x the integration goes on from the last x within
+// a segment, so that the rows cost one pass over the plate.
+Values state_at(const Problem& pr, const std::vector<double>& z, double x, LargeSweep& sweep,
+                bool inner_side = false) {
     if (pr.solid && x <= pr.x_start) {
-        State y{};
         const SegmentLoad& l = pr.loads[0];
         double t0, t1;
         centre_thickness(pr, t0, t1);
-        const auto c = centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, t0, t1, &z[1], x);
-        for (int s = 0; s < kStates; ++s) y[s] = c[s];
-        return y;
+        return centre_series(pr.nu, l.q * pr.factor, l.dq * pr.factor, t0, t1, &z[1], x);
     }
     const std::size_t i = segment_at(pr, x, inner_side);
-    State y = start_of(pr, z, i);
-    integrate(system_of(pr, i, z[0]), y, pr.nodes[i], x, pr.tolerance);
-    return y;
+    if (sweep.segment != i || !(x >= sweep.x)) {
+        sweep.segment = i;
+        sweep.x = pr.nodes[i];
+        sweep.y = start_of(pr, z, i);
+        sweep.dx = (pr.nodes[i + 1] - pr.nodes[i]) / 16;
+    }
+    integrate(system_of(pr, i, z[0]), sweep.y, sweep.x, x, absolute_tolerance(pr), pr.tolerance,
+              sweep.dx);
+    sweep.x = x;
+    return sweep.y;
 }
 
 // The unknowns of a new mesh from the solution on the old one.
@@ -545,12 +696,13 @@ std::vector<double> resample(const Problem& old_pr, const std::vector<double>& z
                              const Problem& pr) {
     std::vector<double> out(unknown_count(pr));
     out[0] = z[0];
+    LargeSweep sweep;
     for (std::size_t i = 0; i < segment_count(pr); ++i) {
         if (i == 0 && pr.solid) {
             for (int k = 0; k < 3; ++k) out[1 + k] = z[1 + k];
             continue;
         }
-        const State y = state_at(old_pr, z, pr.nodes[i]);
+        const Values y = state_at(old_pr, z, pr.nodes[i], sweep);
         const std::size_t at = i == 0 ? 1 : 1 + (pr.solid ? 3 : kStates) + kStates * (i - 1);
         for (int s = 0; s < kStates; ++s) out[at + s] = y[s];
     }
@@ -570,14 +722,6 @@ double longest_for(double force) {
     return std::min(kLongestSegment, kGrowthPerSegment / std::sqrt(std::max(force, 1e-30)));
 }
 
-double w_max_over_rows(const PlateSpec& p, const Problem& pr, const std::vector<double>& z) {
-    double w = 0;
-    for (std::int64_t k = 0; k <= p.divisions; ++k) {
-        const double x = std::max(plate_radius(p, k) / p.outer_radius, pr.x_in);
-        w = std::max(w, std::fabs(state_at(pr, z, x)[kW]));
-    }
-    return w * p.thickness;
-}
 
 double longest_segment(const Problem& pr) {
     double longest = 0;
@@ -601,22 +745,45 @@ bool fit_mesh(const PlateSpec& p, double force, Problem& pr, std::vector<double>
 }
 
 // The largest difference of each quantity between two solutions of one
-// problem over the rows, over that quantity's largest size.
+// problem over the rows, over that quantity's largest size in the first;
+// w_max: the first's largest |w| over the rows.
 double difference(const PlateSpec& p, const Problem& a, const std::vector<double>& za,
-                  const Problem& b, const std::vector<double>& zb) {
+                  const Problem& b, const std::vector<double>& zb, double& w_max) {
     double size[kStates] = {}, diff[kStates] = {};
+    LargeSweep sweep_a, sweep_b;
     for (std::int64_t k = 0; k <= p.divisions; ++k) {
         const double x = std::max(plate_radius(p, k) / p.outer_radius, a.x_in);
-        const State ya = state_at(a, za, x), yb = state_at(b, zb, x);
+        const Values ya = state_at(a, za, x, sweep_a), yb = state_at(b, zb, x, sweep_b);
         for (int s = 0; s < kStates; ++s) {
             size[s] = std::max(size[s], std::fabs(ya[s]));
             diff[s] = std::max(diff[s], std::fabs(ya[s] - yb[s]));
         }
     }
+    w_max = size[kW] * p.thickness;
     double worst = 0;
     for (int s = 0; s < kStates; ++s)
         if (size[s] > 0) worst = std::max(worst, diff[s] / size[s]);
     return worst;
+}
+
+// Newton's start at load factor f2 from the solutions z0 at f0 and z1 at
+// f1 (f0 < f1 < f2). An unknown grows as a power of the load, from the
+// first (a flat plate bending) towards the third (a membrane's w) or two
+// thirds (its force): each keeps the power it had between the last two
+// solutions. From the flat plate (f0 = 0), and where an unknown changes
+// sign, the line through the two.
+void predict(double f0, const std::vector<double>& z0, double f1, const std::vector<double>& z1,
+             double f2, std::vector<double>& out) {
+    const double ahead = (f2 - f1) / (f1 - f0);
+    const double log_ratio = f0 > 0 ? std::log(f1 / f0) : 0.0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (f0 > 0 && z0[k] * z1[k] > 0) {
+            const double power = std::log(z1[k] / z0[k]) / log_ratio;
+            out[k] = z1[k] * std::pow(f2 / f1, power);
+        } else {
+            out[k] = z1[k] + (z1[k] - z0[k]) * ahead;
+        }
+    }
 }
 
 // "at load factor 0.5", to start a refusal.
@@ -626,22 +793,29 @@ std::string at_factor(double factor) {
     return text;
 }
 
-// The load factor at which the linear solution's largest |w| is one
-// thickness (at most `last`); a profile's thinnest part is the thickness.
-double first_step(const PlateSpec& p, double thinnest, double last) {
+// The linear solution's largest |w| over the rows (the closed form's, or
+// the numerical solver's for a thickness profile); NaN when there is none.
+double linear_w_max(const PlateSpec& p) {
     double w = 0;
     if (p.profile.empty()) {
         CaseSolution<double> linear;
-        if (!solve_plate(p, linear)) return last;
+        if (!solve_plate(p, linear)) return std::nan("");
         for (std::int64_t k = 0; k <= p.divisions; ++k)
             w = std::max(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
     } else {
         NumericalSolution linear;
         std::string why;
-        if (!solve_numerical(p, linear, why)) return last;
+        if (!solve_numerical(p, linear, why)) return std::nan("");
         w = linear.w_max;
     }
-    return w > thinnest ? std::max(last * 1e-12, thinnest / w) : last;
+    return w;
+}
+
+// The load factor at which the linear solution's largest |w| is one
+// thickness, a profile's thinnest (at most `last`); w_over_thinnest that
+// largest |w| in thinnest thicknesses.
+double first_step(double w_over_thinnest, double last) {
+    return w_over_thinnest > 1 ? std::max(last * 1e-12, 1 / w_over_thinnest) : last;
 }
 
 }  // namespace
@@ -660,7 +834,9 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     pr.edge[1] = p.outer;
     pr.in_plane[0] = large.inner;
     pr.in_plane[1] = large.outer;
-    pr.tolerance = large.tolerance;
+    // The load path is followed at the error estimate's looser tolerance; each
+    // load factor reported is then refined from it at the full tolerance.
+    pr.tolerance = large.tolerance * kLooser;
     pr.factor = 0;
     double thinnest = p.thickness;
     for (const ThicknessPoint& t : p.profile) thinnest = std::min(thinnest, t.thickness);
@@ -673,7 +849,9 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     // Newton starts from the flat plate: the first step goes as far as the
     // linear solution's largest |w| of one thickness, where the flat plate is
     // still a good guess; the steps double from there while Newton agrees.
-    double step = first_step(p, thinnest, factors.back());
+    const double w_linear = linear_w_max(p);
+    pr.w_linear = std::isfinite(w_linear) ? w_linear / pr.h : 1;
+    double step = first_step(std::isfinite(w_linear) ? w_linear / thinnest : 1, factors.back());
     if (!(step * kMostLinearDeflection >= factors.back())) {
         o.status = LargeStatus::too_stretched;
         o.message = "the linear deflection is more than 1e8 thicknesses: the plate acts as a "
@@ -684,6 +862,10 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     Problem previous = pr;
     std::vector<double> z_previous = z;
     double previous_factor = 0;
+    Factored jac;
+    // The answer at the last target, at the full tolerance.
+    Problem answer = pr;
+    std::vector<double> z_answer;
     for (const double target : factors) {
         while (reached < target) {
             const double next = std::min(target, reached + step);
@@ -698,13 +880,10 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
             std::vector<double> z_trial = z;
             trial.factor = next;
             if (previous_factor < reached) {
-                // Newton starts from the line through the last two solutions.
                 const std::vector<double> before = previous.nodes == pr.nodes
                                                        ? z_previous
                                                        : resample(previous, z_previous, pr);
-                const double ahead = tried / (reached - previous_factor);
-                for (std::size_t k = 0; k < z_trial.size(); ++k)
-                    z_trial[k] += (z[k] - before[k]) * ahead;
+                predict(previous_factor, before, reached, z, next, z_trial);
             }
             // The stretch grows at most as the load to the 2/3 (a membrane):
             // the mesh is made fine enough for it before Newton starts.
@@ -720,7 +899,15 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                     "answer is given");
                 return o;
             }
-            ok = newton(trial, z_trial, residual_now, o.newton_iterations);
+            // A step on the way to a target only starts the next: it is
+            // integrated and converged to no more digits than the prediction
+            // from it keeps. A target is solved at the looser tolerance.
+            const bool on_the_way = next < target;
+            trial.tolerance = on_the_way ? std::max(kPathAccuracy, large.tolerance * kLooser)
+                                         : large.tolerance * kLooser;
+            const double converged = on_the_way ? kPathAccuracy : 1e-9;
+            jac.valid = false;
+            ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac, converged);
             for (int refits = 0; ok && refits < 4; ++refits) {
                 const std::size_t before = segment_count(trial);
                 if (!fit_mesh(p, largest_force(trial, z_trial), trial, z_trial)) {
@@ -732,7 +919,8 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                     return o;
                 }
                 if (segment_count(trial) == before) break;
-                ok = newton(trial, z_trial, residual_now, o.newton_iterations);
+                jac.valid = false;  // a new mesh, new unknowns
+                ok = newton(trial, z_trial, residual_now, o.newton_iterations, jac, converged);
             }
             if (!ok) {
                 step = tried / 2;
@@ -755,33 +943,35 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
             z = z_trial;
             reached = next;
         }
+        // The answer at the full tolerance from the looser one and its
+        // Jacobian: the two problems differ by the integration's error, so
+        // the same factors serve its steps.
+        answer = pr;
+        answer.tolerance = large.tolerance;
+        z_answer = z;
+        if (!newton(answer, z_answer, residual_now, o.newton_iterations, jac)) {
+            o.status = LargeStatus::not_converged;
+            o.residual = residual_now;
+            o.message = "Newton's method did not converge at the full tolerance " +
+                        at_factor(target) + ": no answer is given";
+            return o;
+        }
+        // The estimate: the difference between the answer and the looser
+        // solution it was refined from; the same sweep gives the curve's w.
+        double w_max = 0;
+        o.error_estimate = difference(p, answer, z_answer, pr, z, w_max);
         o.curve_factor.push_back(target);
-        o.curve_w_max.push_back(w_max_over_rows(p, pr, z));
+        o.curve_w_max.push_back(w_max);
     }
-    // The estimate: the same problem at a looser tolerance, from this answer.
-    Problem loose = pr;
-    loose.tolerance = pr.tolerance * 100;
-    std::vector<double> z_loose = z;
-    double loose_residual = 0;
-    int loose_iterations = 0;
-    if (!newton(loose, z_loose, loose_residual, loose_iterations)) {
-        o.status = LargeStatus::not_converged;
-        o.message = "Newton's method did not converge at the looser tolerance of the error "
-                    "estimate: no answer is given";
-        return o;
-    }
-    o.error_estimate = difference(p, pr, z, loose, z_loose);
+    pr = answer;
+    z = z_answer;
     if (pr.solid) {
         // The centre's series leaves out terms of relative size (N x^2)^2.
         const double n0 = std::fabs(start_of(pr, z, 0)[kN]);
         const double series = std::pow(std::max(n0, 1.0) * pr.x_start * pr.x_start, 2);
         o.error_estimate += series;
     }
-    std::vector<double> F;
-    residual(pr, z, F, nullptr);
-    double size = 1;
-    for (double v : z) size = std::max(size, std::fabs(v));
-    o.residual = largest(F) / size;
+    o.residual = residual_now;  // Newton's last, at the answer
     o.status = LargeStatus::ok;
     solution.problem = pr;
     solution.unknowns = z;
@@ -789,9 +979,14 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
 }
 
 LargeRow large_row_at(const LargeSolution& s, double r, bool inner_side) {
+    LargeSweep sweep;
+    return large_row_at(s, r, sweep, inner_side);
+}
+
+LargeRow large_row_at(const LargeSolution& s, double r, LargeSweep& sweep, bool inner_side) {
     const Problem& pr = s.problem;
     const double x = std::max(r / pr.b, pr.x_in);
-    const State y = state_at(pr, s.unknowns, x, inner_side);
+    const Values y = state_at(pr, s.unknowns, x, sweep, inner_side);
     const std::size_t i = segment_at(pr, x, inner_side);
     // The local thickness over the reference one (a solid plate's first
     // segment reaches down to the centre).

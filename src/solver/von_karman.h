@@ -17,20 +17,26 @@
 // no solution grows by more than about e^3 across one (the bending boundary
 // layer of a stretched plate has the width sqrt(D/N), so single shooting
 // loses every digit once w reaches a few thicknesses; the thinnest part of a
-// profile sets it); each segment is integrated with Boost.Odeint's
-// controlled Dormand-Prince stepper together with its sensitivities, and
-// Newton's method matches the segments and meets the edge conditions. A
-// solid plate starts from the regular power series at the centre (through
-// x^12, a tapered centre's stiffnesses included). The load is raised along
-// the load factors, each step from the last one's solution, with a step
-// halved where Newton fails.
+// profile sets it); each segment is
+// integrated with Boost.Odeint's controlled Dormand-Prince stepper (the
+// steps controlled by the states; for a Jacobian the sensitivities ride
+// along), and Newton's method matches the segments and meets the edge
+// conditions, keeping a Jacobian's factors while their steps cut the
+// mismatch tenfold. A solid plate starts from the regular power series at
+// the centre (through x^12, a tapered centre's stiffnesses included). The
+// load is raised along the load factors, each step from a
+// prediction by the last two, with a step halved where Newton fails; steps
+// on the way to a load factor are solved to 1e-5, each load factor at a
+// tolerance 100 times looser than the answer's, then refined to it.
 //
 // Error estimate: the largest difference of w, the slope, the moments and
-// the forces between the answer and a second solve at a tolerance 100 times
-// looser, over each quantity's largest size (the answer is the tighter
-// one), plus a bound on the truncation of the centre's series.
+// the forces between the answer and the solution at the tolerance 100 times
+// looser it was refined from, over each quantity's largest size (the answer
+// is the tighter one), plus the truncation of the centre's series.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,7 +54,9 @@ struct LargeDeflectionSpec {
     // Load factors at which the curve is reported, rising; the last is the
     // answer's (1 for the loads as given). Empty: only 1.
     std::vector<double> load_factors;
-    double tolerance = 1e-10;  // the integrator's relative and absolute tolerance
+    // The integrator's relative and absolute tolerance (the absolute one on
+    // states scaled by the thickness, times the linear w/h when below 1).
+    double tolerance = 1e-10;
 };
 
 enum class LargeStatus { ok, not_converged, too_stretched };
@@ -87,6 +95,7 @@ struct LargeProblem {
     InPlane in_plane[2];
     double h, b, D;               // the reference thickness and its stiffness
     double tolerance;
+    double w_linear;              // the linear largest |w| / h (reference h) at factor 1
 };
 
 // A solved plate: the problem at the last factor and its unknowns (the
@@ -114,5 +123,17 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
 // The values at radius r (inner radius <= r <= outer radius); at a step of
 // the thickness, its outer side unless inner_side.
 LargeRow large_row_at(const LargeSolution& s, double r, bool inner_side = false);
+
+// Where a sweep of rows at rising radii has got to: each row goes on with
+// the integration from the last one in the same segment. A row below the
+// last starts its segment again.
+struct LargeSweep {
+    std::size_t segment = static_cast<std::size_t>(-1);
+    double x = 0, dx = 0;
+    std::array<double, 5> y{};  // the scaled states at x
+};
+
+LargeRow large_row_at(const LargeSolution& s, double r, LargeSweep& sweep,
+                      bool inner_side = false);
 
 }  // namespace platebend
