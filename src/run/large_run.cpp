@@ -42,21 +42,6 @@ LargeColumns columns_of(const LargeRow& row) {
                          equivalent(sr_top, st_top), h}};
 }
 
-// The largest |w| of the linear solution over the rows, at factor 1.
-double linear_w_max(const PlateSpec& p) {
-    if (!p.profile.empty()) {
-        NumericalSolution numerical;
-        std::string why;
-        return solve_numerical(p, numerical, why) ? numerical.w_max : std::nan("");
-    }
-    CaseSolution<double> linear;
-    if (!solve_plate(p, linear)) return std::nan("");
-    double w = 0;
-    for (std::int64_t k = 0; k <= p.divisions; ++k)
-        w = std::fmax(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
-    return w;
-}
-
 double total_load(const PlateSpec& p) {
     double total = 0;
     for (const BandLoad& b : p.bands) {

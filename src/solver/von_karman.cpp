@@ -793,8 +793,15 @@ std::string at_factor(double factor) {
     return text;
 }
 
-// The linear solution's largest |w| over the rows (the closed form's, or
-// the numerical solver's for a thickness profile); NaN when there is none.
+// The load factor at which the linear solution's largest |w| is one
+// thickness, a profile's thinnest (at most `last`); w_over_thinnest that
+// largest |w| in thinnest thicknesses.
+double first_step(double w_over_thinnest, double last) {
+    return w_over_thinnest > 1 ? std::max(last * 1e-12, 1 / w_over_thinnest) : last;
+}
+
+}  // namespace
+
 double linear_w_max(const PlateSpec& p) {
     double w = 0;
     if (p.profile.empty()) {
@@ -810,15 +817,6 @@ double linear_w_max(const PlateSpec& p) {
     }
     return w;
 }
-
-// The load factor at which the linear solution's largest |w| is one
-// thickness, a profile's thinnest (at most `last`); w_over_thinnest that
-// largest |w| in thinnest thicknesses.
-double first_step(double w_over_thinnest, double last) {
-    return w_over_thinnest > 1 ? std::max(last * 1e-12, 1 / w_over_thinnest) : last;
-}
-
-}  // namespace
 
 LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                          LargeSolution& solution) {

@@ -117,6 +117,10 @@ struct LargeOutcome {
 
 // Solves a checked plate through the load factors. The rows' radii are the
 // plate's output radii (divisions + 1); curve values are taken over them.
+// The linear solution's largest |w| over the rows (the closed form's, or
+// the numerical solver's for a thickness profile); NaN when there is none.
+double linear_w_max(const PlateSpec& p);
+
 LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                          LargeSolution& solution);
 
