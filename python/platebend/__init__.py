@@ -815,18 +815,19 @@ def solve_case(case: Case) -> CaseResult:
 # through its setters; a result is read by name and copied out, then freed.
 
 
-def _library_key_names() -> tuple:
-    keys, i = [], 0
+def _listed_names(lister) -> tuple:
+    """The names a library listing gives by index, up to its first NULL."""
+    names, i = [], 0
     while True:
-        name = _lib.platebend_model_key_name(i)
+        name = lister(i)
         if name is None:
-            return tuple(keys)
-        keys.append(name.decode())
+            return tuple(names)
+        names.append(name.decode())
         i += 1
 
 
 # The library's listing: the keys, and each list's fields as "pressure[].value".
-_KEY_NAMES = _library_key_names()
+_KEY_NAMES = _listed_names(_lib.platebend_model_key_name)
 _TEMPLATE = re.compile(r"([A-Za-z0-9_-]+)\[\]\.([A-Za-z0-9_-]+)$")
 # An entry's key, its index written as the library reads it (no sign, no
 # leading zero).

@@ -19,7 +19,7 @@ from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
 
 import numpy as np
 
-from . import (_lib, _native, _Interruptible, _check, _diagnostics, _int32, _pandas,
+from . import (_lib, _native, _Interruptible, _check, _diagnostics, _int32, _listed_names, _pandas,
                _RESIDUAL_WARNING, PlatebendWarning,
                _plate_refused, _result_messages, _take_result, _warn_messages, Model,
                ModelError, ModelResult, Plate, PlateError, Result, TheoryWarning)
@@ -48,17 +48,7 @@ _MODELS_PER_CALL = 1024
 _ROWS_PER_CALL = 1 << 20
 
 
-def _model_value_names() -> tuple:
-    names, i = [], 0
-    while True:
-        name = _lib.platebend_model_value_name(i)
-        if name is None:
-            return tuple(names)
-        names.append(name.decode())
-        i += 1
-
-
-_MODEL_VALUES = _model_value_names()
+_MODEL_VALUES = _listed_names(_lib.platebend_model_value_name)
 
 
 def _thread_request(threads: Optional[int]) -> int:

@@ -21,16 +21,10 @@ namespace platebend {
 // Runs one entry in the defined arithmetic; nothing escapes to the caller.
 template <class Body>
 int guarded(Body&& body) noexcept {
-    try {
+    return status_of([&] {
         const FloatEnvironmentGuard defined_arithmetic;
         return body();
-    } catch (const Cancelled&) {
-        return PLATEBEND_CANCELLED;
-    } catch (const std::bad_alloc&) {
-        return PLATEBEND_OUT_OF_MEMORY;
-    } catch (...) {
-        return PLATEBEND_INTERNAL_ERROR;
-    }
+    });
 }
 
 // The options of 1.1 end before keep_rows.

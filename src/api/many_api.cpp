@@ -82,7 +82,7 @@ int solve_model_at(void* context, std::size_t i, const CancelCheck* stop) {
     double* values = b.values != nullptr ? b.values + i * b.values_per_model : nullptr;
     if (values != nullptr) write_values(Result{}, values, b.values_per_model);
     if (b.models[i] == nullptr) return PLATEBEND_INVALID_ARGUMENT;
-    try {
+    return status_of([&] {
         check_cancel(stop);
         auto solved = std::make_unique<platebend_result>();
         ModelSinks sinks;
@@ -93,13 +93,7 @@ int solve_model_at(void* context, std::size_t i, const CancelCheck* stop) {
         const int status = solved->result.status;
         if (b.results != nullptr) b.results[i] = solved.release();
         return status;
-    } catch (const Cancelled&) {
-        return PLATEBEND_CANCELLED;
-    } catch (const std::bad_alloc&) {
-        return PLATEBEND_OUT_OF_MEMORY;
-    } catch (...) {
-        return PLATEBEND_INTERNAL_ERROR;
-    }
+    });
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // Optional report of how many of a call's integrations are done.
 #pragma once
 
+#include <new>
+
 #include "model/method.h"
+#include "platebend.h"
 
 namespace platebend {
 
@@ -27,6 +30,21 @@ constexpr int kStepsBetweenChecks = 8192;
 inline void check_cancel(const CancelCheck* check) {
     if (check != nullptr && check->cancelled != nullptr && check->cancelled(check->context) != 0)
         throw Cancelled{};
+}
+
+// The status of `body` where nothing may escape: its own, or the one a
+// cancellation, exhausted memory or any other exception stands for.
+template <class Body>
+int status_of(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const Cancelled&) {
+        return PLATEBEND_CANCELLED;
+    } catch (const std::bad_alloc&) {
+        return PLATEBEND_OUT_OF_MEMORY;
+    } catch (...) {
+        return PLATEBEND_INTERNAL_ERROR;
+    }
 }
 
 inline void report_progress(const ProgressHook* hook, int done) {

@@ -215,15 +215,10 @@ int run_numerical(const PlateSpec& c, const CaseRowObserver* observer,
 std::int64_t plate_row_count(const PlateSpec& p) {
     // A step on a row radius turns that row into its two sides; a step
     // between rows adds both.
-    std::int64_t count = static_cast<std::int64_t>(p.divisions) + 1;
-    const double span = p.outer_radius - p.inner_radius;
-    for (const double r : step_radii(p)) {
-        const auto k = static_cast<std::int64_t>(
-            std::floor((r - p.inner_radius) / span * static_cast<double>(p.divisions)));
-        bool on_row = false;
-        for (std::int64_t j = k - 1; j <= k + 2; ++j) on_row = on_row || plate_radius(p, j) == r;
-        count += on_row ? 1 : 2;
-    }
+    const std::vector<double> steps = step_radii(p);
+    if (steps.empty()) return static_cast<std::int64_t>(p.divisions) + 1;
+    std::int64_t count = 0;
+    for_each_row(p, steps, [&](double, bool) { ++count; });
     return count;
 }
 

@@ -74,31 +74,6 @@ const char* curve_name(Result& result, const std::string& name) {
     return result.owned_names.back().c_str();
 }
 
-// Calls visit(r, inner_side) for the rows in order: the plate's row radii,
-// and each step of a profile twice, its inner side first (a row on a step
-// is its two sides), as the linear solver lists them.
-template <class Visit>
-void for_each_row(const PlateSpec& c, const std::vector<double>& steps, Visit visit) {
-    std::size_t s = 0;
-    for (std::int64_t k = 0; k <= c.divisions; ++k) {
-        const double r = plate_radius(c, k);
-        for (; s < steps.size() && steps[s] <= r; ++s) {
-            visit(steps[s], true);
-            visit(steps[s], false);
-            if (steps[s] == r) break;
-        }
-        if (s < steps.size() && steps[s] == r) {
-            ++s;
-            continue;
-        }
-        visit(r, false);
-    }
-    for (; s < steps.size(); ++s) {
-        visit(steps[s], true);
-        visit(steps[s], false);
-    }
-}
-
 }  // namespace
 
 double large_w_max(const PlateSpec& p, bool held) {

@@ -203,7 +203,7 @@ bool run_many(std::size_t count, const ManyControl& control, const ManyTask& tas
 int solve_one_plate(const platebend_plate& plate, const SolveMethod& method, bool strict,
                     platebend_row* rows, std::size_t capacity, platebend_summary& summary,
                     const CancelCheck* stop) {
-    try {
+    return status_of([&]() -> int {
         check_cancel(stop);
         SolverState s = state_for(plate);
         s.cancel = stop;
@@ -221,13 +221,7 @@ int solve_one_plate(const platebend_plate& plate, const SolveMethod& method, boo
         // Byte for byte as platebend_solve gives it, padding included.
         std::memcpy(&summary, &found, sizeof found);
         return PLATEBEND_OK;
-    } catch (const Cancelled&) {
-        return PLATEBEND_CANCELLED;
-    } catch (const std::bad_alloc&) {
-        return PLATEBEND_OUT_OF_MEMORY;
-    } catch (...) {
-        return PLATEBEND_INTERNAL_ERROR;
-    }
+    });
 }
 
 const char* model_value_name(std::size_t i) {

@@ -678,10 +678,9 @@ SolveStops sample_stops(std::vector<double> radii) {
 SolveStops row_and_sample_stops(const PlateSpec& plate, const std::vector<double>& samples) {
     const double b = plate.outer_radius;
     std::vector<double> rows;
-    for (std::int64_t k = 0; k <= plate.divisions; ++k) rows.push_back(plate_radius(plate, k));
-    for (double r : step_radii(plate)) rows.push_back(r);
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for_each_row(plate, step_radii(plate), [&](double r, bool inner_side) {
+        if (!inner_side) rows.push_back(r);
+    });
     SolveStops stops;
     std::size_t i = 0, j = 0;
     while (i < samples.size() || j < rows.size()) {
@@ -763,8 +762,6 @@ std::vector<double> sample_radii(const PlateSpec& plate, const NumericalPlate& p
 }
 
 }  // namespace
-
-double thickness_at(const PlateSpec& p, double r) { return profile_thickness(p, r, true); }
 
 double thickness_on_side(const PlateSpec& p, double r, bool outer_side) {
     return profile_thickness(p, r, outer_side);

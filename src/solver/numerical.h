@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "model/plate_spec.h"
+#include "solver/general.h"
 
 namespace platebend {
 
@@ -100,14 +101,36 @@ struct NumericalSink {
 // failed (it did not, at the same tolerance, in solve_numerical).
 bool numerical_rows(const PlateSpec& p, const NumericalSolution& s, const NumericalSink& sink);
 
-// The thickness at r (the outer side at a step).
-double thickness_at(const PlateSpec& p, double r);
-
 // The thickness at r on the given side of a step (outer_side false: the
 // inner side), for solvers that split their span at the profile's points.
 double thickness_on_side(const PlateSpec& p, double r, bool outer_side);
 
 // The radii of the steps of the profile inside the plate, ascending.
 std::vector<double> step_radii(const PlateSpec& p);
+
+// Calls visit(r, inner_side) for the rows in order: the plate's row radii,
+// and each step of a profile twice, its inner side first (a row on a step
+// is its two sides): the rows of every solver of a profile, in order.
+template <class Visit>
+void for_each_row(const PlateSpec& c, const std::vector<double>& steps, Visit visit) {
+    std::size_t s = 0;
+    for (std::int64_t k = 0; k <= c.divisions; ++k) {
+        const double r = plate_radius(c, k);
+        for (; s < steps.size() && steps[s] <= r; ++s) {
+            visit(steps[s], true);
+            visit(steps[s], false);
+            if (steps[s] == r) break;
+        }
+        if (s < steps.size() && steps[s] == r) {
+            ++s;
+            continue;
+        }
+        visit(r, false);
+    }
+    for (; s < steps.size(); ++s) {
+        visit(steps[s], true);
+        visit(steps[s], false);
+    }
+}
 
 }  // namespace platebend

@@ -793,6 +793,14 @@ std::string at_factor(double factor) {
     return text;
 }
 
+// Why a plate whose boundary layer needs more segments than are allowed is
+// refused at a load factor.
+std::string beyond_the_segments(double factor) {
+    return at_factor(factor) +
+           " the plate stretches so far that its bending boundary layer needs more segments "
+           "than are allowed: it acts as a membrane; no answer is given";
+}
+
 // The load factor at which the linear solution's largest |w| is one
 // thickness, a profile's thinnest (at most `last`); w_over_thinnest that
 // largest |w| in thinnest thicknesses.
@@ -891,10 +899,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
             bool ok = fit_mesh(p, force, trial, z_trial);
             if (!ok) {
                 o.status = LargeStatus::too_stretched;
-                o.message = at_factor(next) + std::string(
-                    " the plate stretches so far that its bending boundary "
-                    "layer needs more segments than are allowed: it acts as a membrane; no "
-                    "answer is given");
+                o.message = beyond_the_segments(next);
                 return o;
             }
             // A step on the way to a target only starts the next: it is
@@ -910,10 +915,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                 const std::size_t before = segment_count(trial);
                 if (!fit_mesh(p, largest_force(trial, z_trial), trial, z_trial)) {
                     o.status = LargeStatus::too_stretched;
-                    o.message = at_factor(next) + std::string(
-                        " the plate stretches so far that its bending "
-                        "boundary layer needs more segments than are allowed: it acts as a "
-                        "membrane; no answer is given");
+                    o.message = beyond_the_segments(next);
                     return o;
                 }
                 if (segment_count(trial) == before) break;
