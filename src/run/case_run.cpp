@@ -130,12 +130,6 @@ Wide edge_rings(const PlateSpec& c, double radius) {
     return sum;
 }
 
-Wide total_load(const PlateSpec& c) {
-    Wide total = 0;
-    for (const BandLoad& band : c.bands) total += band_total(band);
-    for (const RingLoad& ring : c.rings) total += static_cast<Wide>(ring.load);
-    return total;
-}
 
 // Everything the rows of a numerical solve give the summary.
 struct NumericalWork {
@@ -199,7 +193,7 @@ int run_numerical(const PlateSpec& c, const CaseRowObserver* observer,
                                     work.first.shear, work.first.moment_r,
                                     edge_rings(c, c.inner_radius));
     }
-    summary.total_load = static_cast<double>(total_load(c));
+    summary.total_load = plate_total_load(c);
     // The foundation holds the plate too.
     const double held = summary.inner.force + summary.outer.force + outcome.foundation_force;
     const double size = std::fmax(std::fmax(std::fabs(summary.inner.force),
@@ -211,6 +205,13 @@ int run_numerical(const PlateSpec& c, const CaseRowObserver* observer,
 }
 
 }  // namespace
+
+double plate_total_load(const PlateSpec& c) {
+    Wide total = 0;
+    for (const BandLoad& band : c.bands) total += band_total(band);
+    for (const RingLoad& ring : c.rings) total += static_cast<Wide>(ring.load);
+    return static_cast<double>(total);
+}
 
 std::int64_t plate_row_count(const PlateSpec& p) {
     // A step on a row radius turns that row into its two sides; a step
@@ -421,10 +422,7 @@ int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
             if (ring.radius == c.inner_radius) edge_ring += static_cast<Wide>(ring.load);
         summary.inner = reaction_at(c.inner, a, false, inner.shear, inner.moment_r, edge_ring);
     }
-    Wide total = 0;
-    for (const BandLoad& band : c.bands) total += band_total(band);
-    for (const RingLoad& ring : c.rings) total += static_cast<Wide>(ring.load);
-    summary.total_load = static_cast<double>(total);
+    summary.total_load = plate_total_load(c);
     const double held = summary.inner.force + summary.outer.force;
     const double size = std::fmax(std::fmax(std::fabs(summary.inner.force),
                                             std::fabs(summary.outer.force)),

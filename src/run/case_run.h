@@ -64,8 +64,13 @@ int run_plate(const PlateSpec& p, const CaseRowObserver* observer,
               platebend_case_summary& summary, const CancelCheck* cancel = nullptr,
               PlateOutcome* outcome = nullptr);
 
-// The rows a plate gives: divisions + 1, and one more at each thickness step.
+// The rows a plate gives: divisions + 1, and at each thickness step its two
+// sides (in place of a row that falls on it).
 std::int64_t plate_row_count(const PlateSpec& p);
+
+// Every load's total force: the bands' integrals and the rings, summed in
+// the wider arithmetic.
+double plate_total_load(const PlateSpec& p);
 
 // A 1.1 case, the same way.
 int run_case(const platebend_case& c, const CaseRowObserver* observer,

@@ -9,6 +9,7 @@
 #include "output/csv_writer.h"
 #include "output/plot.h"
 #include "output/words.h"
+#include "run/case_run.h"
 #include "run/design.h"
 #include "solver/general.h"
 #include "solver/numerical.h"
@@ -40,19 +41,6 @@ LargeColumns columns_of(const LargeRow& row) {
     return LargeColumns{{row.r, row.w, row.slope, row.moment_r, row.moment_t, row.shear, sr, st,
                          equivalent(sr, st), row.u, row.force_r, row.force_t, sr_top, st_top,
                          equivalent(sr_top, st_top), h}};
-}
-
-double total_load(const PlateSpec& p) {
-    double total = 0;
-    for (const BandLoad& b : p.bands) {
-        if (!(b.to > b.from)) continue;
-        const double s2 = (b.to * b.to - b.from * b.from) / 2;
-        const double s3 = (b.to * b.to * b.to - b.from * b.from * b.from) / 3;
-        const double rise = (b.value_to - b.value) / (b.to - b.from);
-        total += kTwoPi * (b.value * s2 + rise * (s3 - b.from * s2));
-    }
-    for (const RingLoad& r : p.rings) total += r.load;
-    return total;
 }
 
 LargeDeflectionSpec large_spec_of(const Model& m) {
@@ -207,7 +195,7 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
             held ? large_row_at(solution, outer ? c.outer_radius : c.inner_radius).moment_r
                  : edge.moment;
     }
-    s.total_load = total_load(c);
+    s.total_load = plate_total_load(c);
     const double largest = std::fmax(std::fabs(s.total_load),
                                      std::fmax(std::fabs(s.inner.force), std::fabs(s.outer.force)));
     s.balance_residual =
