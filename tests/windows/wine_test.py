@@ -266,7 +266,9 @@ def main():
                        if not re.match(r"(general|case_run)\.cpp\.o(bj)?$", name))
         # Loads and stores of doubles (the 32-bit ABI returns them on the x87
         # stack) are exact; arithmetic there would round to 64 bits.
-        x87 = re.findall(r"\s(f(?:add|sub|subr|mul|div|divr|sqrt|prem|scale|rndint)p?[lsqt]?|fi(?:add|sub|mul|div)[lsq]?)\s", code)
+        # The mnemonic is the first word after an instruction's address; an
+        # operand (a jump to address 0x...fadd, say) is not one.
+        x87 = re.findall(r"^\s*[0-9a-f]+:\s+(f(?:add|sub|subr|mul|div|divr|sqrt|prem|scale|rndint)p?[lsqt]?|fi(?:add|sub|mul|div)[lsq]?)\s", code, flags=re.M)
         if x87:
             print(f"FAIL {archive}: x87 arithmetic {sorted(set(x87))}")
             failed += 1
