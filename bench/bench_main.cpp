@@ -18,11 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "file/table_file.h"
 #include "input/reader.h"
-#include "output/table_file.h"
 #include "output/table_writer.h"
 #include "run/run.h"
 #include "run/summary.h"
+#include "run/table_run.h"
 #include "solver/general.h"
 #include "solver/lanes.h"
 #include "solver/shooting.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "interrupt.h"
-#include "output/table_file.h"
+#include "file/table_file.h"
 
 namespace platebend::cli {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Cell conversions: atoi with clamping, strtod of the "C" locale.
-#include "input/number_text.h"
+#include "model/number_text.h"
 
 #include <gtest/gtest.h>
 

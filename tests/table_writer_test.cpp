@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The table: header, sampled rows, closing row, number text, failing sinks.
 #include "output/table_writer.h"
-#include "output/table_file.h"
+
+#include "file/table_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "output/fixed_format.h"
 #include "run/run.h"
+#include "run/table_run.h"
 #include "test_support.h"
 
 namespace platebend {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "api/handles.h"
+#include "model/handles.h"
 #include "input/materials.h"
 #include "input/reader.h"
 #include "model/model.h"

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "api/api_support.h"
-#include "api/handles.h"
+#include "model/handles.h"
 #include "model/result.h"
 #include "platebend.h"
 #include "run/many_run.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/api_support.h"
-#include "api/handles.h"
+#include "model/handles.h"
 #include "input/case_checks.h"
 #include "input/case_file.h"
 #include "input/materials.h"

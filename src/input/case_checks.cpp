@@ -34,17 +34,6 @@ bool known_support(int support, bool model) {
 
 }  // namespace
 
-const char* support_name(int support) {
-    switch (support) {
-        case PLATEBEND_FREE: return "free";
-        case PLATEBEND_SIMPLY_SUPPORTED: return "simply-supported";
-        case PLATEBEND_CLAMPED: return "clamped";
-        case PLATEBEND_GUIDED: return "guided";
-        case PLATEBEND_ELASTIC: return "elastic";
-        default: return nullptr;
-    }
-}
-
 std::vector<CaseFinding> check_case(const platebend_case& c, GivenRadii given) {
     std::vector<CaseFinding> found;
     const bool r1_ok = finite(found, "inner_radius", c.inner_radius);

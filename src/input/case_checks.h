@@ -47,7 +47,4 @@ std::vector<ModelFinding> range_findings(const Model& m);
 // Every finding: the missing keys, or when none is missing, the ranges.
 std::vector<ModelFinding> check_model(const Model& m);
 
-// The support's name as case files write it; nullptr when unknown.
-const char* support_name(int support);
-
 }  // namespace platebend

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <limits>
 
-#include "input/number_text.h"
+#include "model/number_text.h"
 #include "model/method.h"
 #include "model/number_chars.h"
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input/number_text.h"
+#include "model/number_text.h"
 
 #if !defined(_WIN32)
 #  include <unistd.h>

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "model/number_text.h"
 #include "model/solver_state.h"
 
 namespace platebend {
@@ -14,7 +15,6 @@ namespace platebend {
 // column (2) of rows 1..9 is ever converted, so only those cells are kept.
 constexpr int kGridColumns = 10;
 constexpr int kGridRows = 100;
-constexpr int kCellBytes = 200;
 constexpr int kValueColumn = 2;
 constexpr int kFirstParameterRow = 1;
 constexpr int kParameterCount = 9;

@@ -119,6 +119,17 @@ bool valid_list(int list) { return list >= 0 && list < kModelListCount; }
 
 const KeyInfo& key_info(int k) { return kKeys[k]; }
 
+const char* support_name(int support) {
+    switch (support) {
+        case PLATEBEND_FREE: return "free";
+        case PLATEBEND_SIMPLY_SUPPORTED: return "simply-supported";
+        case PLATEBEND_CLAMPED: return "clamped";
+        case PLATEBEND_GUIDED: return "guided";
+        case PLATEBEND_ELASTIC: return "elastic";
+        default: return nullptr;
+    }
+}
+
 Quantity key_quantity(int k) {
     return k >= 0 && k < kModelKeyCount ? kKeyQuantities[k] : Quantity::dimensionless;
 }

@@ -191,6 +191,9 @@ double number_value(const Model& m, int key);
 // 2147483647 only). False for a key of another type or a bad count.
 bool set_number(Model& m, int key, double value);
 
+// The support's name as case files write it; nullptr when unknown.
+const char* support_name(int support);
+
 // A text by key: the title, a support by its name, a unit of the system
 // (not once a value was converted into it). False otherwise; a material is
 // set through the input layer, which knows the library's materials.

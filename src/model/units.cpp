@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/number_text.h"
+#include "model/number_text.h"
 
 namespace platebend {
 namespace {

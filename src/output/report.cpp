@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "input/case_checks.h"
+#include "model/model.h"
 #include "model/plate_case.h"
 #include "model/plate_spec.h"
 #include "output/sha256.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "input/case_checks.h"
 #include "model/method.h"
+#include "model/model.h"
 #include "model/plate_case.h"
 #include "output/calculation_text.h"
 #include "output/words.h"

@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "output/table_writer.h"
 
-#include <memory>
 
-#include "model/method.h"
 #include "output/fixed_format.h"
-#include "solver/equations.h"
-#include "solver/lanes.h"
 
 namespace platebend {
 
@@ -24,18 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxRowChars = 7 * kMaxFixedChars + 6 + 2;
 static_assert(sizeof(RowBuffer::bytes) >= kMaxRowChars, "a row must fit the block");
-
-void notify(const RowObserver* observer, const SolverState& s, bool closing) {
-    if (observer != nullptr && observer->row != nullptr) observer->row(observer->context, s, closing);
-}
-
-// The state at a sampled row, for the output formulas.
-void publish_state(SolverState& s, const RadiusCursor& r, const PlateLanes<double>& y) {
-    s.X = r.x;
-    s.Y[0] = y.w;
-    s.Y[1] = y.slope;
-    s.Y[2] = y.curv;
-}
 
 }  // namespace
 
@@ -77,49 +61,6 @@ bool append_row(RowBuffer& buffer, const TableSink& sink, const double* fields, 
     if (!begin_row(buffer, sink, row, fields, count)) return false;
     finish_row(buffer, row);
     return true;
-}
-
-bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
-                   const ProgressHook* progress, RowBuffer* block) {
-    // The block is on the heap: a host thread may have a small stack.
-    const auto own = block == nullptr ? std::make_unique<RowBuffer>() : nullptr;
-    RowBuffer& buffer = block != nullptr ? *block : *own;
-    buffer.used = 0;
-    PendingRow pending{};
-    if (sink != nullptr && !sink->write(sink->context, kTableHeader, sizeof kTableHeader)) {
-        return false;
-    }
-
-    // A sampled row shows the state before the step of its counter is taken.
-    // A row's numbers are formatted one per step, so that the integer work
-    // of the formatting partly overlaps the step's chain of divisions.
-    RadiusCursor r = radius_cursor<double>(s, s.X);
-    PlateLanes<double> y{s.Y[0], s.Y[1], s.Y[2]};
-    for (int e = 0; e < nstep; ++e) {
-        if (e % kStepsPerRow == 0) {
-            publish_state(s, r, y);
-            compute_moment_and_stress(s);
-            compute_pitch_error(s);
-            notify(observer, s, false);
-            const double row[7] = {s.X, s.Y[0], s.Y[1], s.Y[2], s.MR, s.SR, s.PE};
-            if (sink != nullptr && !begin_row(buffer, *sink, pending, row, 7)) return false;
-        }
-        step_lanes(s, r, y);
-        format_next_field(buffer, pending);
-        if (e % kStepsBetweenChecks == kStepsBetweenChecks - 1) check_cancel(s.cancel);
-    }
-    publish_state(s, r, y);
-
-    // The closing row at the outer edge has no pitch error.
-    compute_moment_and_stress(s);
-    notify(observer, s, true);
-    bool ok = true;
-    if (sink != nullptr) {
-        const double closing[6] = {s.X, s.Y[0], s.Y[1], s.Y[2], s.MR, s.SR};
-        ok = append_row(buffer, *sink, closing, 6) && flush_rows(buffer, *sink);
-    }
-    report_progress(progress, kIntegrationsPerCall);
-    return ok;
 }
 
 }  // namespace platebend

@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The final integration across the plate, written as the table "OUT_M.xls".
+// The table "OUT_M.xls" as bytes: its header and its rows of fixed-format
+// numbers. The rows come from the final integration (run/table_run.h).
 #pragma once
 
 #include <cstddef>
 
-#include "model/progress.h"
 #include "model/solver_state.h"
+#include "model/table_sink.h"
 
 namespace platebend {
-
-// Where table bytes go. write returns false on any failure; the writer then
-// stops and reports failure.
-struct TableSink {
-    bool (*write)(void* context, const char* bytes, std::size_t count);
-    void* context;
-};
 
 // Optional watcher of the rows as they are written (for summaries); it sees
 // the state after MR, SR (and PE on sampled rows) are computed.
@@ -57,15 +51,5 @@ bool flush_rows(RowBuffer& buffer, const TableSink& sink);
 
 // The header line: CP932 text, TAB-separated labels, CR LF.
 extern const char kTableHeader[50];
-
-// Integrates nstep steps from the current X and Y and writes the table: the
-// header, a seven-field row before every tenth step (radius, deflection,
-// slope, curvature, MR, SR, PE) and a six-field closing row after the last
-// step (no PE). Every line ends CR LF whatever the platform. Returns false as
-// soon as the sink fails. Without a sink only the observer sees the rows.
-// `block`, when given, gathers the rows instead of a block of the call's
-// own: a caller writing table after table reuses one.
-bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
-                   const ProgressHook* progress, RowBuffer* block = nullptr);
 
 }  // namespace platebend

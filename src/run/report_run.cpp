@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "model/version.h"
-#include "output/table_file.h"
+#include "file/table_file.h"
 #include "run/model_run.h"
 
 namespace platebend {

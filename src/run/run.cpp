@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "run/run.h"
 
+#include "file/table_file.h"
 #include "input/reader.h"
 #include "model/method.h"
-#include "output/table_file.h"
 #include "run/run_seam.h"
 #include "run/seed_run.h"
+#include "run/table_run.h"
 #include "solver/ordered_ops.h"
 #include "solver/shooting.h"
 

@@ -7,6 +7,7 @@
 #include "output/plot.h"
 #include "output/words.h"
 #include "run/summary.h"
+#include "run/table_run.h"
 
 namespace platebend {
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/number_text.h"
+#include "model/number_text.h"
 #include "input/reader.h"
 #include "input/checks.h"
 

@@ -7,6 +7,10 @@
 
 namespace platebend {
 
+// The bytes of a cell of IN_FM.txt's grid, its terminating NUL included:
+// the longest value text main1's reader keeps.
+constexpr int kCellBytes = 200;
+
 // Result of scanning a NUL-terminated cell: the value, and how many bytes of
 // the cell the number took (leading white space included). `used` is 0 when
 // the cell holds no number, and the value is then 0.

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "output/table_writer.h"
+#include "model/table_sink.h"
 
 namespace platebend {
 

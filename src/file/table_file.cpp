@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "output/table_file.h"
+#include "file/table_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

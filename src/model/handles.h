@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the opaque handles of the C interface hold: the library's own model
-// and result. The page's engine, compiled with the C interface, reads them
-// here rather than copying a model key by key.
+// and result. Plain data, below every door: the page's engine reads a
+// model here rather than copying it key by key.
 #pragma once
 
 #include <string>

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "input/number_text.h"
-#include "input/reader.h"
+#include "model/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
