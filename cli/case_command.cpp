@@ -20,6 +20,7 @@
 #include "exit_codes.h"
 #include "paths.h"
 #include "output/calculation_text.h"
+#include "output/key_reference.h"
 #include "output/summary_text.h"
 #include "pdf_print.h"
 #include "output/words.h"
@@ -266,33 +267,14 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
     CLI::App app{
         "Any annular or solid plate: free, simply supported, clamped, guided or elastic\n"
         "edges; bands of pressure, ring loads, edge moments, imposed rotations and\n"
-        "settlements, a temperature difference. Linear thin-plate theory, solved in\n"
-        "closed form. The case file (TOML):\n"
+        "settlements, a temperature difference; a thickness profile (tapers, steps), a\n"
+        "Winkler foundation, thin (Kirchhoff) or thick (Mindlin-Reissner) theory; large\n"
+        "deflection (von Karman) with its load-deflection curve; units, materials and a\n"
+        "design check. Solved in closed form where one holds, otherwise numerically with\n"
+        "an error estimate. w is positive in the direction of the load. Every key of the\n"
+        "case file follows the options.\n"
         "\n"
-        "  title = \"steel flange\"        # optional\n"
-        "  [plate]\n"
-        "  inner_radius = 57.0           # 0 for a solid plate\n"
-        "  outer_radius = 150.0\n"
-        "  thickness = 12.0\n"
-        "  youngs_modulus = 206000.0\n"
-        "  poisson_ratio = 0.3\n"
-        "  [support]\n"
-        "  inner = \"free\"                # free | simply-supported | clamped | guided | elastic\n"
-        "  outer = \"clamped\"\n"
-        "  [load]\n"
-        "  pressure = 1.6                # default 0\n"
-        "  pressure_from = 57.0          # default: the inner radius\n"
-        "  ring_load = 0.0               # total force, default 0\n"
-        "  ring_radius = 57.0            # required with a ring load\n"
-        "  [output]\n"
-        "  divisions = 100               # default 100\n"
-        "\n"
-        "and, each optional: [[pressure]] value, value_to, from, to (a band, linear\n"
-        "from value to value_to); [[ring]] load, radius; [edge.inner] / [edge.outer]\n"
-        "stiffness (elastic), moment, rotation, displacement; [temperature]\n"
-        "difference (bottom face minus top) with [plate] thermal_expansion.\n"
-        "\n"
-        "w is positive in the direction of the load.",
+        "  platebend solve examples/flange.toml --csv rows.csv --plot flange.svg\n",
         "platebend solve"};
     CaseOptions o;
     app.add_option("FILE", o.input, "the case file (TOML)")->required();
@@ -319,7 +301,8 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
     app.add_option("--materials", o.materials,
                    "a file of [NAME] material tables, known besides the library's");
     app.add_flag("-q,--quiet", o.quiet, "no summary");
-    app.footer("Exit status: 0 solved; 1 the case refused or a file not written (reason on\n"
+    app.footer(platebend::case_keys_text() +
+               "\nExit status: 0 solved; 1 the case refused or a file not written (reason on\n"
                "stderr); 2 wrong usage.\n");
     try {
         app.parse(argc, argv);

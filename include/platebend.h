@@ -393,26 +393,40 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
  * edge's support must be set (a solid plate, inner radius 0, needs no inner
  * support), and a missing one is a finding naming its key.
  *
- * Keys, as the case file writes them (see platebend_model_key_name):
+ * Keys, as the case file writes them (see platebend_model_key_name; what
+ * each one is, its unit and its default: `platebend solve --help` and
+ * docs/case-file.md):
  *   "title"                                              text
  *   "plate.inner_radius" "plate.outer_radius" "plate.thickness"
  *   "plate.youngs_modulus" "plate.poisson_ratio"
  *   "plate.thermal_expansion"                            numbers
- *   "support.inner" "support.outer"                      text: "free",
- *                   "simply-supported", "clamped", "guided", "elastic"
+ *   "plate.material"                                     text: a material's name
+ *   "support.inner" "support.outer"                      text: free,
+ *                   simply-supported, clamped, guided, elastic
  *   "load.pressure" "load.pressure_from" "load.ring_load" "load.ring_radius"
  *   "edge.inner.stiffness" "edge.inner.moment" "edge.inner.rotation"
- *   "edge.inner.displacement" (and "edge.outer.")        numbers
+ *   "edge.inner.displacement" "edge.outer.stiffness" "edge.outer.moment"
+ *   "edge.outer.rotation" "edge.outer.displacement"     numbers
  *   "temperature.difference"                             a number
  *   "output.divisions"                                   a whole number
- *   "analysis.deflection"                                text: "small", "large"
- *   "support.inner_in_plane" "support.outer_in_plane"    text: "held", "free"
+ *   "units.length"                                       text: m, mm, cm, um, in, ft
+ *   "units.force"                                        text: N, kN, MN, lbf, kip
+ *   "design.yield_strength" "design.safety_factor"
+ *   "design.allowable_stress" "design.max_deflection"    numbers
+ *   "analysis.theory"                                    text: thin, thick (since 1.3)
+ *   "analysis.method"                                    text: automatic, numerical
+ *   "foundation.modulus"                                 a number
+ *   "analysis.deflection"                                text: small, large
+ *   "support.inner_in_plane" "support.outer_in_plane"    text: held, free
  *   "analysis.steps"                                     a whole number
  * and the entries of the lists, counted from 0 (the case file's [[pressure]]
- * and [[ring]] tables, in their order):
+ * and [[ring]] tables and the points of a thickness profile, [plate]
+ * thickness = [[radius, value], ...], in their order):
  *   "pressure[N].value" "pressure[N].value_to" "pressure[N].from"
  *   "pressure[N].to"                                     a band of pressure
  *   "ring[N].load" "ring[N].radius"                      a ring load
+ *   "thickness[N].radius" "thickness[N].value"           a point of a profile
+ *                                                        (since 1.3)
  * Setting a key of entry N = platebend_model_count(m, "pressure") adds the
  * entry; platebend_model_remove takes one out (the later ones move up).
  * platebend_model_key_name lists them as "pressure[].value".
@@ -459,15 +473,16 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_read_text(platebend_model* mode
  * solved. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_set_number(platebend_model* model,
                                                             const char* key, double value);
-/* Sets a text of the model ("title", "support.inner", "support.outer") by
- * its key. PLATEBEND_INVALID_ARGUMENT for another key or an unknown
- * support. */
+/* Sets a text of the model (the title, a support, a unit, the material, a
+ * choice of [analysis] or an in-plane support) by its key.
+ * PLATEBEND_INVALID_ARGUMENT for another key or a value it does not take. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model,
                                                           const char* key, const char* value);
 /* Forgets a value, as if it had never been set. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, const char* key);
 
-/* The entries of a list ("pressure", "ring"); 0 for another name. */
+/* The entries of a list ("pressure", "ring", "thickness"); 0 for another
+ * name. */
 PLATEBEND_API size_t PLATEBEND_CALL platebend_model_count(const platebend_model* model,
                                                           const char* list);
 /* Takes entry `index` out of a list; PLATEBEND_INVALID_ARGUMENT if there is
@@ -551,11 +566,15 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
                                                           int* severity, int* line,
                                                           const char** key, const char** text);
 /* What kind of message i is, for a program to act on: "refused" (a finding
- * of the checks), "no_solution", "not_finite" (PLATEBEND_RESULT_NOT_FINITE), "thick_plate" (the thickness above a tenth
- * of the radial span), "large_deflection" (the largest |w| above a quarter
- * of the thickness), "rounding" (a large rounding error), "not_accurate"
- * (since 1.3: the numerical solver's refusal); NULL past the last. Later
- * versions add codes. */
+ * of the checks), "no_solution", "not_finite" (PLATEBEND_RESULT_NOT_FINITE),
+ * "thick_plate" (the thickness above a tenth of the radial span),
+ * "large_deflection" (the largest |w| above a quarter of the thickness),
+ * "rounding" (a large rounding error), "design" (a design figure that could
+ * not be found, and why); since 1.3: "not_accurate" (the numerical solver's
+ * refusal), "precision_lost" (PLATEBEND_PRECISION_LOST), "not_converged"
+ * (PLATEBEND_NOT_CONVERGED: the large-deflection solver's refusal),
+ * "error_estimate" (a large-deflection solution's error estimate is large);
+ * NULL past the last. Later versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);
 

@@ -11,64 +11,83 @@
 namespace platebend {
 namespace {
 
-constexpr KeyInfo kKeys[kModelKeyCount] = {
-    {"title", KeyType::text, false},
-    {"plate.inner_radius", KeyType::number, true},
-    {"plate.outer_radius", KeyType::number, true},
-    {"plate.thickness", KeyType::number, true},
-    {"plate.youngs_modulus", KeyType::number, true},
-    {"plate.poisson_ratio", KeyType::number, true},
-    {"support.inner", KeyType::support, true},
-    {"support.outer", KeyType::support, true},
-    {"load.pressure", KeyType::number, false},
-    {"load.pressure_from", KeyType::number, false},
-    {"load.ring_load", KeyType::number, false},
-    {"load.ring_radius", KeyType::number, false},
-    {"output.divisions", KeyType::whole_number, false},
-    {"plate.thermal_expansion", KeyType::number, false},
-    {"edge.inner.stiffness", KeyType::number, false},
-    {"edge.inner.moment", KeyType::number, false},
-    {"edge.inner.rotation", KeyType::number, false},
-    {"edge.inner.displacement", KeyType::number, false},
-    {"edge.outer.stiffness", KeyType::number, false},
-    {"edge.outer.moment", KeyType::number, false},
-    {"edge.outer.rotation", KeyType::number, false},
-    {"edge.outer.displacement", KeyType::number, false},
-    {"temperature.difference", KeyType::number, false},
-    {"units.length", KeyType::name, false},
-    {"units.force", KeyType::name, false},
-    {"plate.material", KeyType::name, false},
-    {"design.yield_strength", KeyType::number, false},
-    {"design.safety_factor", KeyType::number, false},
-    {"design.allowable_stress", KeyType::number, false},
-    {"design.max_deflection", KeyType::number, false},
-    {"analysis.theory", KeyType::name, false},
-    {"analysis.method", KeyType::name, false},
-    {"foundation.modulus", KeyType::number, false},
-    {"analysis.deflection", KeyType::name, false},
-    {"support.inner_in_plane", KeyType::name, false},
-    {"support.outer_in_plane", KeyType::name, false},
-    {"analysis.steps", KeyType::whole_number, false},
-};
+using Q = Quantity;
 
-constexpr Quantity kKeyQuantities[kModelKeyCount] = {
-    Quantity::dimensionless,  // title
-    Quantity::length,         Quantity::length, Quantity::length,
-    Quantity::stress,         Quantity::dimensionless,
-    Quantity::dimensionless,  Quantity::dimensionless,  // supports
-    Quantity::stress,         Quantity::length,  // pressure, its start
-    Quantity::force,          Quantity::length,  // ring load, its radius
-    Quantity::dimensionless,  // divisions
-    Quantity::per_temperature,
-    Quantity::rotational_stiffness, Quantity::moment, Quantity::rotation, Quantity::length,
-    Quantity::rotational_stiffness, Quantity::moment, Quantity::rotation, Quantity::length,
-    Quantity::temperature,
-    Quantity::dimensionless,  Quantity::dimensionless, Quantity::dimensionless,
-    Quantity::stress,         Quantity::dimensionless, Quantity::stress, Quantity::length,
-    Quantity::dimensionless,  Quantity::dimensionless,  // theory, method
-    Quantity::foundation_modulus,
-    Quantity::dimensionless,  Quantity::dimensionless, Quantity::dimensionless,
-    Quantity::dimensionless,
+// name, type, required, quantity, default, description; in ModelKey's order.
+constexpr KeyInfo kKeys[kModelKeyCount] = {
+    {"title", KeyType::text, false, Q::dimensionless, nullptr,
+     "shown in the summary, the plot and the report"},
+    {"plate.inner_radius", KeyType::number, true, Q::length, nullptr, "0 for a solid plate"},
+    {"plate.outer_radius", KeyType::number, true, Q::length, nullptr,
+     "greater than the inner radius"},
+    {"plate.thickness", KeyType::number, true, Q::length, "required, or a profile's largest",
+     "h; or a profile, [[radius, value], ...] below"},
+    {"plate.youngs_modulus", KeyType::number, true, Q::stress, "required, or the material's",
+     "Young's modulus E"},
+    {"plate.poisson_ratio", KeyType::number, true, Q::dimensionless, "required, or the material's",
+     "Poisson's ratio nu, in (-1, 0.5]"},
+    {"support.inner", KeyType::support, true, Q::dimensionless, "required with a hole",
+     "the inner edge's support"},
+    {"support.outer", KeyType::support, true, Q::dimensionless, nullptr,
+     "the outer edge's support"},
+    {"load.pressure", KeyType::number, false, Q::stress, "0",
+     "a uniform pressure from pressure_from to the outer radius"},
+    {"load.pressure_from", KeyType::number, false, Q::length, "the inner radius",
+     "where load.pressure starts"},
+    {"load.ring_load", KeyType::number, false, Q::force, "0",
+     "the total force of a ring load"},
+    {"load.ring_radius", KeyType::number, false, Q::length, "required with a ring load",
+     "the ring load's radius"},
+    {"output.divisions", KeyType::whole_number, false, Q::dimensionless, "100",
+     "rows at inner + k (outer - inner) / divisions"},
+    {"plate.thermal_expansion", KeyType::number, false, Q::per_temperature, "the material's",
+     "alpha; needed with temperature.difference"},
+    {"edge.inner.stiffness", KeyType::number, false, Q::rotational_stiffness,
+     "required on an elastic edge", "the elastic edge's spring against its rotation"},
+    {"edge.inner.moment", KeyType::number, false, Q::moment, "0",
+     "an applied Mr, on a free, simply-supported or elastic edge"},
+    {"edge.inner.rotation", KeyType::number, false, Q::rotation, "0",
+     "an imposed slope dw/dr, on a clamped or guided edge"},
+    {"edge.inner.displacement", KeyType::number, false, Q::length, "0",
+     "an imposed w, on a simply-supported, clamped or elastic edge"},
+    {"edge.outer.stiffness", KeyType::number, false, Q::rotational_stiffness,
+     "required on an elastic edge", "the elastic edge's spring against its rotation"},
+    {"edge.outer.moment", KeyType::number, false, Q::moment, "0",
+     "an applied Mr, on a free, simply-supported or elastic edge"},
+    {"edge.outer.rotation", KeyType::number, false, Q::rotation, "0",
+     "an imposed slope dw/dr, on a clamped or guided edge"},
+    {"edge.outer.displacement", KeyType::number, false, Q::length, "0",
+     "an imposed w, on a simply-supported, clamped or elastic edge"},
+    {"temperature.difference", KeyType::number, false, Q::temperature, "0",
+     "the bottom face's temperature minus the top face's"},
+    {"units.length", KeyType::name, false, Q::dimensionless, "none: consistent units",
+     "the unit of bare numbers and of the results; values may then carry units (\"12 mm\")"},
+    {"units.force", KeyType::name, false, Q::dimensionless, "none: consistent units",
+     "with units.length: stresses in force/length^2, moments force*length/length"},
+    {"plate.material", KeyType::name, false, Q::dimensionless, nullptr,
+     "a material by name: fills E, nu, alpha and the yield strength not given; needs [units]"},
+    {"design.yield_strength", KeyType::number, false, Q::stress, "the material's",
+     "the limit over safety_factor"},
+    {"design.safety_factor", KeyType::number, false, Q::dimensionless, "1",
+     "on the yield strength"},
+    {"design.allowable_stress", KeyType::number, false, Q::stress, nullptr,
+     "the largest von Mises stress allowed"},
+    {"design.max_deflection", KeyType::number, false, Q::length, nullptr,
+     "the largest |w| allowed"},
+    {"analysis.theory", KeyType::name, false, Q::dimensionless, "thin",
+     "thin: Kirchhoff; thick: Mindlin-Reissner, shear factor 5/6"},
+    {"analysis.method", KeyType::name, false, Q::dimensionless, "automatic",
+     "automatic: the closed form where it holds; numerical: always the numerical solver"},
+    {"foundation.modulus", KeyType::number, false, Q::foundation_modulus, nullptr,
+     "a Winkler foundation under the whole plate: pressure per unit deflection"},
+    {"analysis.deflection", KeyType::name, false, Q::dimensionless, "small",
+     "large: the von Karman equations, the membrane forces carrying part of the load"},
+    {"support.inner_in_plane", KeyType::name, false, Q::dimensionless,
+     "required with large deflection", "the inner edge in the plane: held, u = 0; free, Nr = 0"},
+    {"support.outer_in_plane", KeyType::name, false, Q::dimensionless,
+     "required with large deflection", "the outer edge in the plane: held, u = 0; free, Nr = 0"},
+    {"analysis.steps", KeyType::whole_number, false, Q::dimensionless, nullptr,
+     "large deflection: the load-deflection curve at 1/steps, 2/steps, ... of the loads"},
 };
 
 constexpr const char* kMaterialValueNames[kMaterialValueCount] = {
@@ -79,10 +98,47 @@ constexpr int kMaterialKeys[kMaterialValueCount] = {kYoungsModulus, kPoissonRati
 const char* const kSupportNames[] = {"free", "simply-supported", "clamped", "guided", "elastic"};
 constexpr int kSupportCount = 5;
 
-const char* const kListNames[kModelListCount] = {"pressure", "ring", "thickness"};
-const char* const kBandFields[kBandFieldCount] = {"value", "value_to", "from", "to"};
-const char* const kRingFields[kRingFieldCount] = {"load", "radius"};
-const char* const kProfileFields[kProfileFieldCount] = {"radius", "value"};
+constexpr const char* kSupportChoices = "free, simply-supported, clamped, guided, elastic";
+
+struct ListInfo {
+    const char* name;
+    const char* form;  // as the case file writes it
+    const char* description;
+};
+
+constexpr ListInfo kLists[kModelListCount] = {
+    {"pressure", "[[pressure]]", "a band of pressure, any number, added to load.pressure"},
+    {"ring", "[[ring]]", "a ring load, any number, added to load.ring_load"},
+    {"thickness", "[plate] thickness = [[radius, value], ...]",
+     "a thickness profile from the inner to the outer radius, linear between points; a "
+     "radius given twice is a step"},
+};
+
+struct FieldInfo {
+    const char* name;
+    const char* default_text;  // nullptr: required
+    const char* description;
+};
+
+constexpr FieldInfo kBandFields[kBandFieldCount] = {
+    {"value", nullptr, "the pressure at from"},
+    {"value_to", "value: uniform", "the pressure at to, linear between"},
+    {"from", "the inner radius", "where the band starts"},
+    {"to", "the outer radius", "where the band ends"},
+};
+constexpr FieldInfo kRingFields[kRingFieldCount] = {
+    {"load", nullptr, "the total force on the circle"},
+    {"radius", nullptr, "from the inner to the outer radius"},
+};
+constexpr FieldInfo kProfileFields[kProfileFieldCount] = {
+    {"radius", nullptr, "not below the point before"},
+    {"value", nullptr, "the thickness there, > 0"},
+};
+
+const FieldInfo& field_info(int list, int field) {
+    if (list == kPressureList) return kBandFields[field];
+    return list == kRingList ? kRingFields[field] : kProfileFields[field];
+}
 
 template <class M>
 auto number_of(M& m, int key) -> decltype(&m.thermal_expansion) {
@@ -131,7 +187,14 @@ const char* support_name(int support) {
 }
 
 Quantity key_quantity(int k) {
-    return k >= 0 && k < kModelKeyCount ? kKeyQuantities[k] : Quantity::dimensionless;
+    return k >= 0 && k < kModelKeyCount ? kKeys[k].quantity : Quantity::dimensionless;
+}
+
+const char* key_choices(int key) {
+    if (key == kInnerSupport || key == kOuterSupport) return kSupportChoices;
+    if (key == kUnitsLength) return length_unit_names();
+    if (key == kUnitsForce) return force_unit_names();
+    return name_choices(key);
 }
 
 int material_key(int value) { return kMaterialKeys[value]; }
@@ -150,7 +213,11 @@ int find_key(const char* name) {
     return -1;
 }
 
-const char* list_name(int list) { return valid_list(list) ? kListNames[list] : nullptr; }
+const char* list_name(int list) { return valid_list(list) ? kLists[list].name : nullptr; }
+const char* list_form(int list) { return valid_list(list) ? kLists[list].form : nullptr; }
+const char* list_description(int list) {
+    return valid_list(list) ? kLists[list].description : nullptr;
+}
 
 int list_field_count(int list) {
     switch (list) {
@@ -163,8 +230,17 @@ int list_field_count(int list) {
 
 const char* list_field_name(int list, int field) {
     if (field < 0 || field >= list_field_count(list)) return nullptr;
-    if (list == kPressureList) return kBandFields[field];
-    return list == kRingList ? kRingFields[field] : kProfileFields[field];
+    return field_info(list, field).name;
+}
+
+const char* list_field_default(int list, int field) {
+    if (field < 0 || field >= list_field_count(list)) return nullptr;
+    return field_info(list, field).default_text;
+}
+
+const char* list_field_description(int list, int field) {
+    if (field < 0 || field >= list_field_count(list)) return nullptr;
+    return field_info(list, field).description;
 }
 
 Quantity list_field_quantity(int list, int field) {
@@ -175,15 +251,15 @@ Quantity list_field_quantity(int list, int field) {
 }
 
 bool list_field_required(int list, int field) {
-    return list == kRingList || list == kThicknessList ||
-           (list == kPressureList && field == kBandValue);
+    return field >= 0 && field < list_field_count(list) &&
+           field_info(list, field).default_text == nullptr;
 }
 
 bool parse_list_key(const char* name, int& list, std::size_t& index, int& field) {
     if (name == nullptr) return false;
     for (int l = 0; l < kModelListCount; ++l) {
-        const std::size_t length = std::strlen(kListNames[l]);
-        if (std::strncmp(name, kListNames[l], length) != 0 || name[length] != '[') continue;
+        const std::size_t length = std::strlen(kLists[l].name);
+        if (std::strncmp(name, kLists[l].name, length) != 0 || name[length] != '[') continue;
         const char* digits = name + length + 1;
         if (*digits < '0' || *digits > '9' || (*digits == '0' && digits[1] != ']')) return false;
         char* end = nullptr;
@@ -249,8 +325,7 @@ bool has_inner_edge(const Model& m) {
 std::string missing_text(int key) {
     const KeyInfo& k = kKeys[key];
     if (k.type == KeyType::support)
-        return std::string(k.name) +
-               " is missing (one of free, simply-supported, clamped, guided, elastic)";
+        return std::string(k.name) + " is missing (one of " + kSupportChoices + ")";
     return std::string(k.name) + " is missing (a number is required)";
 }
 

@@ -62,10 +62,15 @@ enum ModelKey : int {
 // text: the title; name: one of a fixed set of names (a unit, a material).
 enum class KeyType { text, number, support, whole_number, name };
 
+// One key of the case file, with what the reference (solve --help, the
+// case-file page) says of it: written here once.
 struct KeyInfo {
     const char* name;  // "plate.outer_radius"
     KeyType type;
     bool required;     // must be set (an inner support only for a plate with a hole)
+    Quantity quantity; // what a number measures (its unit in the declared system)
+    const char* default_text;  // what holds when it is not set; nullptr: nothing
+    const char* description;   // a short sentence: "0 for a solid plate"
 };
 
 // Information on key k; k in [0, kModelKeyCount).
@@ -73,6 +78,11 @@ const KeyInfo& key_info(int k);
 
 // What a number key measures (its unit in the declared system).
 Quantity key_quantity(int k);
+
+// The values a name or support key takes ("free, simply-supported, ...",
+// "m, mm, cm, um, in, ft", "small, large"), or nullptr for an open set (a
+// material) and for the other keys.
+const char* key_choices(int key);
 
 // The key of that name, or -1.
 int find_key(const char* name);
@@ -88,7 +98,15 @@ enum ProfileField : int { kProfileRadius, kProfileValue, kProfileFieldCount };
 
 // "pressure", "ring", "thickness".
 const char* list_name(int list);
+// How the case file writes the list ("[[pressure]]", "[plate] thickness =
+// [[radius, value], ...]") and what it is, for the reference.
+const char* list_form(int list);
+const char* list_description(int list);
 int list_field_count(int list);
+// What holds when the field is not given (nullptr: nothing), and what it
+// is, for the reference.
+const char* list_field_default(int list, int field);
+const char* list_field_description(int list, int field);
 // "value", "value_to", "from", "to"; "load", "radius"; "radius", "value".
 const char* list_field_name(int list, int field);
 // Whether an entry must have the field (a band's value; a ring's both).

@@ -39,8 +39,29 @@ struct Message {
     int line;         // of the case file; 0 for none
     std::string key;  // "" for the plate as a whole
     std::string text;
-    const char* code; // what kind of message: "refused", "thick_plate", "large_deflection",
-                      // "rounding", "no_solution", "not_finite"
+    const char* code; // what kind of message: one of kMessageCodes
+};
+
+// The kinds of message a result holds (Message::code, the C API's
+// platebend_result_message_code), each with what it means. The public
+// header lists them; a test holds the two together and every code the run
+// writes to this list.
+struct MessageCode {
+    const char* name;
+    const char* meaning;
+};
+constexpr MessageCode kMessageCodes[] = {
+    {"refused", "a finding of the checks: the model was refused"},
+    {"no_solution", "the edge conditions do not fix a solution"},
+    {"not_finite", "the solution overflows double"},
+    {"not_accurate", "the numerical solver's refusal: its error estimate above 1e-8"},
+    {"precision_lost", "the closed form keeps too few digits of a quantity: refused"},
+    {"not_converged", "the large-deflection solver's refusal"},
+    {"thick_plate", "the thickness above a tenth of the radial span"},
+    {"large_deflection", "the largest |w| above a quarter of the thickness"},
+    {"rounding", "the error estimate of a linear solution is large"},
+    {"error_estimate", "the error estimate of a large-deflection solution is large"},
+    {"design", "a design figure that could not be found, and why"},
 };
 
 struct Result {
