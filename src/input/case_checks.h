@@ -50,4 +50,9 @@ std::vector<ModelFinding> check_model(const Model& m);
 // The support's name as case files write it; nullptr when unknown.
 const char* support_name(int support);
 
+// Which edge actions (an EdgeAction) a support takes: a moment where the
+// edge may rotate freely or against a spring, a rotation where the slope is
+// held, a displacement where w is held, a stiffness on an elastic edge only.
+bool takes_action(int support, int action);
+
 }  // namespace platebend
