@@ -272,10 +272,19 @@
   // significant digits, as the program prints them): the worker sends them
   // with each result.
   let numberTexts = new Map();
+  let estimateTexts = new Map();
 
   // A summary's number as the program prints it, in the library's text.
   function format(v) {
     const text = numberTexts.get(v);
+    if (text === undefined) throw new Error(`the engine sent no text for ${numberText(v)}`);
+    return text;
+  }
+
+  // A residual or an error estimate as the program prints it (two
+  // significant digits), in the library's text.
+  function twoDigits(v) {
+    const text = estimateTexts.get(v);
     if (text === undefined) throw new Error(`the engine sent no text for ${numberText(v)}`);
     return text;
   }
@@ -306,7 +315,7 @@
       ["Largest σeq (von Mises)", `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}`,
        "stress_eq_max", s.stress_eq_max],
       ["Governing stress", `the ${governing} stress`, "governing", governing],
-      ["Outer-edge residual", s.edge_residual.toPrecision(2), "edge_residual", s.edge_residual],
+      ["Outer-edge residual", twoDigits(s.edge_residual), "edge_residual", s.edge_residual],
       ["Method", method, "iterations", s.iterations],
     ];
     const list = document.getElementById("summary");
@@ -372,6 +381,7 @@
       return;
     }
     numberTexts = reply.texts;
+    estimateTexts = reply.estimateTexts;
     showSummary(reply.summary, reply.method);
     // The thickness is field 4 of an input file; -1 the plate as a whole.
     showWarnings(field("warnings"), reply.warnings.map((w) =>
@@ -664,7 +674,8 @@
     }
     const s = reply.summary;
     numberTexts = reply.texts;
-    const large = reply.model["analysis.deflection"] === "large";
+    estimateTexts = reply.estimateTexts;
+    const large = reply.method === "large deflection";
     summaryItem(list, "Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max);
     if (large) {
       summaryItem(list, "Largest |w| / thickness", format(s.w_max_over_h), "w_max_over_h",
@@ -708,28 +719,22 @@
       ? ` and the foundation's ${format(s.foundation_force)}` : "";
     summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)}` +
              `${foundation} against the total load ${format(s.total_load)} ` +
-             `(residual ${s.balance_residual.toPrecision(2)})`,
+             `(residual ${twoDigits(s.balance_residual)})`,
              "balance_residual", s.balance_residual);
-    // A profile, thick theory, a foundation or the method asked for: the
-    // numerical solver, whose estimate is measured.
-    const model = reply.model;
-    const numerical = reply.columns.thickness !== undefined ||
-      model["analysis.theory"] === "thick" || model["analysis.method"] === "numerical" ||
-      (model["foundation.modulus"] ?? 0) !== 0;
     // Where no wider arithmetic exists (WebAssembly's logarithm is double's),
     // the closed form claims no rounding estimate: NaN.
     summaryItem(list, "Error", large
       ? "large deflection (von Kármán, multiple shooting with Newton's method); estimated " +
-        `error ${s.error_estimate.toPrecision(2)} of the largest values`
-      : numerical
+        `error ${twoDigits(s.error_estimate)} of the largest values`
+      : reply.method === "numerical"
       ? `numerical (Runge–Kutta–Fehlberg 7(8)); estimated error ` +
-        `${s.error_estimate.toPrecision(2)} of the largest values`
+        `${twoDigits(s.error_estimate)} of the largest values`
       : Number.isNaN(s.error_estimate)
       ? "closed form, no discretisation error; no rounding estimate in this browser"
-      : `closed form; estimated rounding error ${s.error_estimate.toPrecision(2)} of the ` +
+      : `closed form; estimated rounding error ${twoDigits(s.error_estimate)} of the ` +
         "largest values", "error_estimate", s.error_estimate);
     if (large) {
-      summaryItem(list, "Newton residual", s.newton_residual.toPrecision(2), "newton_residual",
+      summaryItem(list, "Newton residual", twoDigits(s.newton_residual), "newton_residual",
                   s.newton_residual);
     }
     showCaseCalculation(list, s, reply.model);

@@ -6,7 +6,8 @@
 // (platebend_model_*, platebend_result_*); the entries here give the checks'
 // findings, a model solved once with the program's CSV and plot beside its
 // result, and the library's rules and words the page shows (number texts,
-// the governing stress, which edge actions and reactions each support has),
+// the governing stress, the solver a model takes, which edge actions and
+// reactions each support has),
 // as text the page can take (and form_number.cpp a form's text as a
 // model's number).
 #include <emscripten/emscripten.h>
@@ -27,6 +28,7 @@
 #include "model/model.h"
 #include "model/plate.h"
 #include "model/plate_case.h"
+#include "model/plate_spec.h"
 #include "model/result.h"
 #include "output/summary_text.h"
 #include "output/words.h"
@@ -169,16 +171,32 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_model_solve(const platebend_model* model,
     }
 }
 
-// The summaries' text of each of `count` numbers (six significant digits,
-// as platebend_number_text gives them), one a line; NULL when out of
-// memory. Free with free().
-EMSCRIPTEN_KEEPALIVE char* platebend_web_number_texts(const double* values, std::size_t count) {
+// The summaries' text of each of `count` numbers, one a line: with
+// `digits` 6 a value's (six significant digits, as platebend_number_text
+// gives them), with 2 a residual's or an error estimate's ("%.2g"). NULL
+// when out of memory. Free with free().
+EMSCRIPTEN_KEEPALIVE char* platebend_web_number_texts(const double* values, std::size_t count,
+                                                      int digits) {
     try {
         std::string lines;
-        for (std::size_t i = 0; i < count && values != nullptr; ++i) lines += sig6(values[i]) + "\n";
+        for (std::size_t i = 0; i < count && values != nullptr; ++i)
+            lines += (digits == 2 ? two_digits(values[i]) : sig6(values[i])) + "\n";
         return copy_for_caller(lines);
     } catch (...) {
         return nullptr;
+    }
+}
+
+// How the library solves a model: 0 in closed form, 1 by the numerical
+// solver (a profile, thick theory, a foundation, or the method asked for),
+// 2 in large deflection; -1 for no model.
+EMSCRIPTEN_KEEPALIVE int platebend_web_method(const platebend_model* model) {
+    if (model == nullptr) return -1;
+    try {
+        if (model->model.large) return 2;
+        return needs_numerical(spec_of(model->model)) ? 1 : 0;
+    } catch (...) {
+        return -1;
     }
 }
 

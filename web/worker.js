@@ -6,16 +6,20 @@
 //   { id, input: Uint8Array (an IN_FM.txt), title, solveDespiteErrors }
 //     -> { progress: [done, total] } while computing, then { id, plate (the
 //        nine values' texts in the file's order), diagnostics, status,
-//        statusText, summary, texts, warnings: [{ field, text }], table, csv,
-//        svg }
+//        statusText, summary, texts, estimateTexts, warnings: [{ field, text }],
+//        table, csv, svg }
 //   { id, kind: "case", fields: [[key, text], ...] } (a model's keys, the
 //        lists' entries as "pressure[N].value", in the order of N)
 //     -> { id, kind: "case", errors: [{ key, text }], materials, supports }
 //        for a refused model, or { id, kind: "case", status, statusText,
-//        materials, supports, model, summary, governing, texts, columns,
-//        rows, messages: [{ severity, key, text }], csv, svg, report }
+//        materials, supports, model, method, summary, governing, texts,
+//        estimateTexts, columns, rows, messages: [{ severity, key, text }],
+//        csv, svg, report }
 //   `texts` maps every number the reply's summary shows (values, the
-//   columns' ends, the support forces' sum) to the library's text of it;
+//   columns' ends, the support forces' sum) to the library's text of it,
+//   `estimateTexts` its residuals and error estimates (two digits); `method`
+//   is how the library solved it ("closed form", "numerical", "large
+//   deflection");
 //   `supports` is what each support takes and gives (supportRules).
 //   any request -> { id, kind, failure } when the engine fails
 // The page gives each form its own worker, one request at a time, and
@@ -66,15 +70,17 @@ function namedValues(module, dir, name) {
   return Object.fromEntries(names.map((n, i) => [n, values[i]]));
 }
 
-// The library's text of each number (six significant digits, as the
-// summaries print them): a Map from the number to its text.
-function numberTexts(module, numbers) {
+// The library's text of each number, as the summaries print them (with
+// `digits` 6 a value's six significant digits, with 2 a residual's or an
+// estimate's two): a Map from the number to its text.
+function numberTexts(module, numbers, digits = 6) {
   const values = [...new Set([0, ...numbers])];
   const pointer = module._malloc(values.length * 8);
   if (pointer === 0) throw new Error("out of memory");
   try {
     module.HEAPF64.set(values, pointer >> 3);
-    const text = takeText(module, module._platebend_web_number_texts(pointer, values.length));
+    const text = takeText(module, module._platebend_web_number_texts(pointer, values.length,
+                                                                     digits));
     if (text === null) throw new Error("out of memory");
     const texts = text.split("\n");
     return new Map(values.map((v, i) => [v, texts[i]]));
@@ -119,6 +125,7 @@ function solve(module, dir, title) {
   if (status === 0) {
     reply.summary = namedValues(module, dir, "summary");
     reply.texts = numberTexts(module, Object.values(reply.summary));
+    reply.estimateTexts = numberTexts(module, [reply.summary.edge_residual], 2);
     // The warnings of the theory's limits: "field<TAB>text" lines.
     reply.warnings = lines(module.FS.readFile(dir + "/warnings.txt", { encoding: "utf8" }))
       .map((line) => {
@@ -319,6 +326,10 @@ function solveCase(module, dir, fields) {
         const s = reply.summary;
         reply.texts = numberTexts(module, [...Object.values(s), s.inner_force + s.outer_force,
                                            ...columnEnds(reply.columns)]);
+        reply.estimateTexts = numberTexts(module, [s.balance_residual, s.error_estimate,
+                                                   s.newton_residual ?? 0], 2);
+        reply.method = ["closed form", "numerical", "large deflection"][
+          module._platebend_web_method(model)];
         reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
         reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
         // The library's report of this model and result, as the program writes it.

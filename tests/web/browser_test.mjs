@@ -808,12 +808,14 @@ try {
   check(edited[edited.length - 1] === 12 &&
         drawsValues(edited, redrawn.map(([, y]) => y), 0.011),
         "the result's thickness follows the edited profile", JSON.stringify(redrawn));
+  // (Read before the next edit, whose reply clears the summary.)
+  check((await stepped.textContent("#case-summary")).includes("numerical") &&
+        (await stepped.textContent("#case-summary")).includes("the foundation's"),
+        "its summary names the numerical solver and the foundation's share",
+        await stepped.textContent("#case-summary"));
   await stepped.fill("#point-0-value", "");
   check(await stepped.locator("#section-picture polygon").count() === 0,
         "a point without its thickness draws no section");
-  check((await stepped.textContent("#case-summary")).includes("numerical") &&
-        (await stepped.textContent("#case-summary")).includes("the foundation's"),
-        "its summary names the numerical solver and the foundation's share");
   await stepped.close();
 
   // Large deflection: a clamped disc held in the plane, q a^4/(E h^4) = 50

@@ -135,24 +135,31 @@ def case(*fields):
     return [[k, v] for k, v in PLATE if k not in given] + [list(f) for f in fields]
 
 
-# [what, fields, the stress that governs (None: refused)]
+# [what, fields, the stress that governs (None: not checked), how the library
+# solves it (None: refused)]
 WORKER_CASES = [
     # Clamped: the edge, where the radial stress is 1/nu times the
     # tangential, holds the largest sigma_eq; at r = 1234565, a tie.
     ["a clamped disc of radius 1234565", case(("plate.outer_radius", "1234565"),
                                               ("plate.thickness", "20000"),
-                                              ("support.outer", "clamped")), "radial"],
+                                              ("support.outer", "clamped")), "radial",
+     "closed form"],
     # A free inner edge has no radial stress: the tangential governs there.
     ["an annulus free inside, simply supported outside",
      case(("plate.inner_radius", "20"), ("plate.outer_radius", "100"),
-          ("support.inner", "free"), ("support.outer", "simply-supported")), "tangential"],
+          ("support.inner", "free"), ("support.outer", "simply-supported")), "tangential",
+     "closed form"],
+    ["the same annulus in thick theory",
+     case(("plate.inner_radius", "20"), ("plate.outer_radius", "100"),
+          ("support.inner", "free"), ("support.outer", "simply-supported"),
+          ("analysis.theory", "thick")), "tangential", "numerical"],
     ["a diaphragm in large deflection",
      case(("plate.outer_radius", "100"), ("plate.thickness", "1"), ("support.outer", "clamped"),
           ("support.outer_in_plane", "held"), ("analysis.deflection", "large"),
-          ("analysis.steps", "3"), ("output.divisions", "20")), None],
+          ("analysis.steps", "3"), ("output.divisions", "20")), None, "large deflection"],
     ["a plate without its thickness", [f for f in case(("plate.outer_radius", "100"),
                                                         ("support.outer", "clamped"))
-                                       if f[0] != "plate.thickness"], None],
+                                       if f[0] != "plate.thickness"], None, None],
 ]
 
 
@@ -178,8 +185,8 @@ def worker_replies(args, root):
     wrong = [(v, t, native(v)) for v, t in got["texts"] if t != native(v)]
     if wrong or dict(map(tuple, got["texts"]))[1234565] != "1234560":
         failed.append(f"the engine's number texts are not the library's: {wrong}")
-    for (what, fields, governing), reply in zip(WORKER_CASES, got["cases"]):
-        refused = what.endswith("thickness")
+    for (what, fields, governing, method), reply in zip(WORKER_CASES, got["cases"]):
+        refused = method is None
         solves = {} if refused else {"_platebend_web_model_solve": 1}
         if reply["solves"] != solves:
             failed.append(f"{what}: solved by {reply['solves']}, not {solves}")
@@ -194,6 +201,11 @@ def worker_replies(args, root):
         wrong = [(v, t) for v, t in reply["texts"] if v is not None and t != native(v)]
         if wrong:
             failed.append(f"{what}: shows {wrong}, not the library's texts")
+        wrong = [(v, t) for v, t in reply["estimates"] if t != "%.2g" % float(v)]
+        if wrong or len(reply["estimates"]) < 2:
+            failed.append(f"{what}: shows the estimates {reply['estimates']}, not the library's")
+        if reply["method"] != method:
+            failed.append(f"{what}: solved {reply['method']}, not {method}")
         if governing is not None and reply["governing"] != governing:
             failed.append(f"{what}: governed by the {reply['governing']} stress, not the "
                           f"{governing}")

@@ -4,8 +4,9 @@
 // once, whatever the reply holds (summary, rows, CSV, plot, report). Prints
 // one JSON object for exactness_test.py to hold against the native library:
 //   texts: [[number, the engine's text of it], ...] for `--numbers`;
-//   cases: for each case of `--cases`, { solves, status, governing, texts,
-//          rows } (texts the reply's text of every summary value);
+//   cases: for each case of `--cases`, { solves, status, governing, method,
+//          texts, estimates, rows } (texts the reply's text of every summary
+//          value, estimates of its residuals and error estimates);
 //   supports: the reply's support rules;
 //   refused: for each support and edge action, whether the engine's checks
 //            refuse that action on that support's outer edge.
@@ -58,8 +59,11 @@ for (const fields of cases) {
   for (const name of Object.keys(calls)) delete calls[name];
   const reply = await ask({ id: 1, kind: "case", fields });
   const summaryTexts = Object.values(reply.summary ?? {}).map((v) => [v, reply.texts?.get(v)]);
+  const estimates = [...(reply.estimateTexts ?? new Map())];
   out.cases.push({ solves: { ...calls }, status: reply.status, errors: reply.errors,
-                   governing: reply.governing, texts: summaryTexts, rows: reply.rows,
+                   governing: reply.governing, method: reply.method, texts: summaryTexts,
+                   estimates: estimates.map(([v, t]) => [Number.isNaN(v) ? "nan" : v, t]),
+                   rows: reply.rows,
                    csv: reply.csv?.length ?? 0, svg: reply.svg?.length ?? 0,
                    report: reply.report?.length ?? 0 });
   out.supports = reply.supports;
@@ -68,7 +72,7 @@ for (const fields of cases) {
 // The engine's text of each number, as the worker asks for it.
 const pointer = engine._malloc(numbers.length * 8);
 engine.HEAPF64.set(numbers, pointer >> 3);
-const texts = engine.UTF8ToString(engine._platebend_web_number_texts(pointer, numbers.length));
+const texts = engine.UTF8ToString(engine._platebend_web_number_texts(pointer, numbers.length, 6));
 engine._free(pointer);
 out.texts = numbers.map((v, i) => [v, texts.split("\n")[i]]);
 
