@@ -20,6 +20,7 @@
 #include "exit_codes.h"
 #include "paths.h"
 #include "output/calculation_text.h"
+#include "output/csv_writer.h"
 #include "output/key_reference.h"
 #include "output/summary_text.h"
 #include "pdf_print.h"
@@ -53,59 +54,19 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
     }
 }
 
-void print_summary(const CaseFile& file, const platebend_case_summary& m,
-                   const CaseOptions& o, double foundation_force) {
-    std::string text = case_summary_text(spec_of(file.model), shown(file.title), m,
-                                         file.model.units, foundation_force);
-    if (file.model.large) {
-        // The closed form's error line does not describe the numerical
-        // solution: its own estimate follows with the large-deflection lines.
-        const std::size_t error = text.find("\nerror:");
-        if (error != std::string::npos) text.erase(error + 1, text.find('\n', error + 1) - error);
-    }
-    std::fputs(text.c_str(), stdout);
+void print_summary(const CaseFile& file, const platebend_case_summary& m, const Result& result,
+                   const CaseOptions& o) {
+    double foundation_force = 0;
+    find_value(result, "foundation_force", foundation_force);
+    std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m, file.model.units,
+                                 foundation_force, file.model.large)
+                   .c_str(),
+               stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
     if (!o.plot.empty() && o.plot != "-") std::printf("plot:        %s\n", shown(o.plot).c_str());
     if (!o.report.empty() && o.report != "-")
         std::printf("report:      %s\n", shown(o.report).c_str());
-}
-
-// The load-deflection curve as CSV: "load_factor,w_max,w_max_linear", one
-// line per load step; empty when the result holds no curve.
-std::string curve_csv(const Result& result) {
-    std::string text;
-    for (int i = 0;; ++i) {
-        const std::string at = "[" + std::to_string(i) + "]";
-        double factor = 0, w = 0, linear = 0;
-        if (!find_value(result, ("curve_load_factor" + at).c_str(), factor) ||
-            !find_value(result, ("curve_w_max" + at).c_str(), w) ||
-            !find_value(result, ("curve_w_max_linear" + at).c_str(), linear))
-            break;
-        if (text.empty()) text = "load_factor,w_max,w_max_linear\n";
-        char line[100];
-        std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g\n", factor, w, linear);
-        text += line;
-    }
-    return text;
-}
-
-// What large deflection adds to the summary: w over h, the governing face
-// with the membrane and bending parts there, the solver's residual.
-void print_large(const Result& result) {
-    double v[10] = {};
-    const char* names[] = {"w_max_over_h",      "w_max_linear",     "stress_eq_max_face",
-                           "stress_r_membrane", "stress_r_bending", "stress_t_membrane",
-                           "stress_t_bending",  "newton_residual",  "error_estimate",
-                           "w_max"};
-    for (int i = 0; i < 10; ++i)
-        if (!find_value(result, names[i], v[i])) return;
-    const double h = v[9] / v[0];
-    std::printf("large deflection (von Karman): w_max/h = %.4g (linear theory: %.4g)\n"
-                "  stress_eq_max on the %s face: radial %.4g membrane + %.4g bending, "
-                "tangential %.4g membrane + %.4g bending\n"
-                "  Newton residual %.2g, error estimate %.2g\n",
-                v[0], v[1] / h, v[2] == 0 ? "bottom" : "top", v[3], v[4], v[5], v[6], v[7],
-                v[8]);
+    std::fputs(large_deflection_text(result).c_str(), stdout);
 }
 
 // The report's bytes: the page, or the page printed to PDF for a .pdf path.
@@ -217,7 +178,7 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     }
     bool curve_ok = true;
     if (!o.curve.empty()) {
-        const std::string bytes = curve_csv(result);
+        const std::string bytes = curve_csv_text(result);
         if (bytes.empty()) {
             std::fprintf(stderr, "platebend: %s: --curve needs [analysis] deflection = "
                                  "\"large\" and steps\n",
@@ -250,10 +211,7 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
                      m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
     const bool stdout_taken = o.csv == "-" || o.plot == "-" || o.report == "-" || o.curve == "-";
-    double foundation_force = 0;
-    find_value(result, "foundation_force", foundation_force);
-    if (!o.quiet && !stdout_taken) print_summary(file, summary, o, foundation_force);
-    if (!o.quiet && !stdout_taken && file.model.large) print_large(result);
+    if (!o.quiet && !stdout_taken) print_summary(file, summary, result, o);
     if (!stdout_taken && (!o.quiet || o.allowable > 0 || o.max_deflection > 0))
         print_design(file, summary, result);
 

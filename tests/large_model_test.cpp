@@ -330,5 +330,39 @@ TEST(LargeDeflectionDesign, RefusesWhereTheSolverGivesNoAnswer) {
     EXPECT_EQ(said, 2);
 }
 
+// The governing stress a door shows, read from a result's columns: the row
+// where sigma_eq is largest (its first), on the face the result names.
+TEST(GoverningStress, ReadsTheRowAndFaceOfTheLargestSigmaEq) {
+    struct Case {
+        const char* what;
+        double face;  // stress_eq_max_face; NaN: no such value
+        int expected;
+    };
+    // Bottom face: sigma_eq largest at row 1, where |sigma_t| > |sigma_r|;
+    // elsewhere the radial is larger. Top face: the other way round.
+    const std::vector<double> bottom_r{5, 1, -9}, bottom_t{1, -3, 2}, bottom_eq{4, 8, 8};
+    const std::vector<double> top_r{1, -7, 0}, top_t{6, 2, 0}, top_eq{9, 6, 1};
+    for (const Case& c : {Case{"no face named: the bottom", std::nan(""), 1},
+                          Case{"the bottom face", 0, 1}, Case{"the top face", 1, 0}}) {
+        Result r;
+        r.column_names = {"stress_r", "stress_t", "stress_eq", "stress_r_top", "stress_t_top",
+                          "stress_eq_top"};
+        r.columns = {bottom_r, bottom_t, bottom_eq, top_r, top_t, top_eq};
+        r.row_count = 3;
+        // The top face's largest is at row 0, where sigma_r is the smaller.
+        r.columns[3][0] = 7;
+        if (!std::isnan(c.face)) {
+            r.value_names = {"stress_eq_max_face"};
+            r.values = {c.face};
+        }
+        EXPECT_EQ(governing_stress(r), c.expected) << c.what;
+    }
+    Result empty;
+    empty.column_names = {"stress_r", "stress_t", "stress_eq"};
+    empty.columns.resize(3);
+    EXPECT_EQ(governing_stress(empty), -1) << "a result without rows";
+    EXPECT_EQ(governing_stress(Result{}), -1) << "a result without columns";
+}
+
 }  // namespace
 }  // namespace platebend

@@ -268,20 +268,25 @@
     }
   }
 
-  // A summary's number as the program prints it (sig6 in the library's
-  // words): six significant digits, plain from 1e-4 up to 1e7, an exponent
-  // ("1e-09") beyond; both zeros "0".
+  // The library's texts of the numbers the shown reply holds (six
+  // significant digits, as the program prints them): the worker sends them
+  // with each result.
+  let numberTexts = new Map();
+  let estimateTexts = new Map();
+
+  // A summary's number as the program prints it, in the library's text.
   function format(v) {
-    if (!Number.isFinite(v)) return numberText(v);
-    if (v === 0) return "0";
-    const [mantissa, exponent] = v.toExponential(5).split("e");
-    const e = Number(exponent);
-    if (e < -4 || e >= 7) {
-      const digits = mantissa.replace(/\.?0+$/, "");
-      return `${digits}e${e < 0 ? "-" : "+"}${String(Math.abs(e)).padStart(2, "0")}`;
-    }
-    const plain = Number(`${mantissa}e${e}`).toFixed(Math.max(0, 5 - e));
-    return plain.includes(".") ? plain.replace(/\.?0+$/, "") : plain;
+    const text = numberTexts.get(v);
+    if (text === undefined) throw new Error(`the engine sent no text for ${numberText(v)}`);
+    return text;
+  }
+
+  // A residual or an error estimate as the program prints it (two
+  // significant digits), in the library's text.
+  function twoDigits(v) {
+    const text = estimateTexts.get(v);
+    if (text === undefined) throw new Error(`the engine sent no text for ${numberText(v)}`);
+    return text;
   }
 
   // Warnings on a result, in the library's words, beside the result; each
@@ -299,7 +304,7 @@
   }
 
   function showSummary(s, method) {
-    const governing = s.stress_t_max > s.stress_r_max ? "tangential" : "radial";
+    const governing = s.governing === 1 ? "tangential" : "radial";
     // [term, text, key, value]
     const items = [
       ["Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max],
@@ -310,7 +315,7 @@
       ["Largest σeq (von Mises)", `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}`,
        "stress_eq_max", s.stress_eq_max],
       ["Governing stress", `the ${governing} stress`, "governing", governing],
-      ["Outer-edge residual", s.edge_residual.toPrecision(2), "edge_residual", s.edge_residual],
+      ["Outer-edge residual", twoDigits(s.edge_residual), "edge_residual", s.edge_residual],
       ["Method", method, "iterations", s.iterations],
     ];
     const list = document.getElementById("summary");
@@ -375,6 +380,8 @@
       body.dataset.state = "invalid";
       return;
     }
+    numberTexts = reply.texts;
+    estimateTexts = reply.estimateTexts;
     showSummary(reply.summary, reply.method);
     // The thickness is field 4 of an input file; -1 the plate as a whole.
     showWarnings(field("warnings"), reply.warnings.map((w) =>
@@ -463,17 +470,12 @@
     return entry;
   }
 
-  // Which edge actions each support takes, as the library's checks have it:
-  // the form shows only those (and, on a solid plate, none on the inner
-  // edge). A field holding a value shows whatever the support, and the
-  // library's message beside it says when it does not apply.
-  const EDGE_ACTIONS = {
-    "free": ["moment"],
-    "simply-supported": ["moment", "displacement"],
-    "clamped": ["rotation", "displacement"],
-    "guided": ["rotation"],
-    "elastic": ["stiffness", "moment", "displacement"],
-  };
+  // What each support takes and gives, as the library has it (the worker
+  // sends it with each case reply; none until the first): the form shows
+  // only the edge actions a support takes (and, on a solid plate, none on
+  // the inner edge). A field holding a value shows whatever the support, and
+  // the library's message beside it says when it does not apply.
+  let supportRules = {};
 
   // Large deflection asks each edge for its condition in the plane (a solid
   // plate's centre none) and takes a number of load steps: the form shows
@@ -484,7 +486,8 @@
     const solid = Number(caseField("plate.inner_radius").value.trim() || NaN) === 0;
     const large = field("deflection").value === "large";
     for (const edge of ["inner", "outer"]) {
-      const takes = edge === "inner" && solid ? [] : EDGE_ACTIONS[field(edge).value] || [];
+      const takes = edge === "inner" && solid ? []
+        : supportRules[field(edge).value]?.actions ?? [];
       for (const box of caseForm.querySelectorAll(`.field[data-edge=${edge}]`)) {
         box.hidden = !takes.includes(box.dataset.action) &&
                      box.querySelector("input").value.trim() === "";
@@ -588,31 +591,21 @@
                       fields: caseFields().map((element) => [element.dataset.key, element.value]) });
   }
 
-  // An edge's reaction in words; null for an edge that holds nothing.
+  // An edge's reaction in words; null for an edge that holds nothing: a
+  // support force where the support holds the deflection, an edge moment
+  // where it holds or resists the slope (the library's rules).
   function reactionText(s, support, edge) {
     const parts = [];
     const perLength = s[`${edge}_force_per_length`];
-    if (support === "simply-supported" || support === "clamped" || support === "elastic") {
+    const rule = supportRules[support] ?? { force: false, moment: false };
+    if (rule.force) {
       const spread = perLength === undefined ? "" : `${format(perLength)} per unit length, `;
       parts.push(`force ${spread}${format(s[`${edge}_force`])} in all`);
     }
-    if ((support === "clamped" || support === "guided" || support === "elastic") &&
-        s[`${edge}_moment`] !== undefined) {
+    if (rule.moment && s[`${edge}_moment`] !== undefined) {
       parts.push(`edge moment ${format(s[`${edge}_moment`])} per unit length`);
     }
     return parts.length > 0 ? `${support}: ${parts.join("; ")}` : null;
-  }
-
-  // The stress that governs where the von Mises stress of a face is largest
-  // (its first row): the larger in size of the radial and the tangential.
-  // The face is the bottom one (the columns stress_r, stress_t, stress_eq)
-  // or, with face "_top", the top one.
-  function governingStress(columns, face = "") {
-    const eq = columns[`stress_eq${face}`];
-    let k = 0;
-    for (let i = 1; i < eq.length; ++i) if (eq[i] > eq[k]) k = i;
-    return Math.abs(columns[`stress_t${face}`][k]) > Math.abs(columns[`stress_r${face}`][k])
-      ? "tangential" : "radial";
   }
 
   // A message beside the field of its key; a refusal of the plate as a
@@ -661,6 +654,8 @@
   function showCase(reply) {
     clearCase();
     offerMaterials(reply.materials);
+    supportRules = reply.supports;
+    showApplicableFields();
     const list = field("case-summary");
     if (reply.errors) {
       for (const e of reply.errors) caseMessage(e.key, e.text, true);
@@ -678,7 +673,9 @@
       return;
     }
     const s = reply.summary;
-    const large = reply.model["analysis.deflection"] === "large";
+    numberTexts = reply.texts;
+    estimateTexts = reply.estimateTexts;
+    const large = reply.method === "large deflection";
     summaryItem(list, "Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max);
     if (large) {
       summaryItem(list, "Largest |w| / thickness", format(s.w_max_over_h), "w_max_over_h",
@@ -688,7 +685,7 @@
       // Both faces: the top one's stresses are the membrane's less the
       // bending's; the result says on which face σeq is largest.
       const top = s.stress_eq_max_face === 1;
-      const governing = governingStress(reply.columns, top ? "_top" : "");
+      const governing = reply.governing;
       const component = governing === "radial" ? "r" : "t";
       summaryItem(list, "Largest σeq (von Mises)",
                   `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)} on the ` +
@@ -700,7 +697,7 @@
     } else {
       summaryItem(list, "Largest σeq (von Mises)",
                   `${format(s.stress_eq_max)} at r = ${format(s.stress_eq_max_r)}, governed by ` +
-                  `the ${governingStress(reply.columns)} stress`, "stress_eq_max", s.stress_eq_max);
+                  `the ${reply.governing} stress`, "stress_eq_max", s.stress_eq_max);
     }
     const solid = reply.model["plate.inner_radius"] === 0;
     for (const edge of solid ? ["outer"] : ["inner", "outer"]) {
@@ -722,28 +719,22 @@
       ? ` and the foundation's ${format(s.foundation_force)}` : "";
     summaryItem(list, "Balance", `support forces ${format(s.inner_force + s.outer_force)}` +
              `${foundation} against the total load ${format(s.total_load)} ` +
-             `(residual ${s.balance_residual.toPrecision(2)})`,
+             `(residual ${twoDigits(s.balance_residual)})`,
              "balance_residual", s.balance_residual);
-    // A profile, thick theory, a foundation or the method asked for: the
-    // numerical solver, whose estimate is measured.
-    const model = reply.model;
-    const numerical = reply.columns.thickness !== undefined ||
-      model["analysis.theory"] === "thick" || model["analysis.method"] === "numerical" ||
-      (model["foundation.modulus"] ?? 0) !== 0;
     // Where no wider arithmetic exists (WebAssembly's logarithm is double's),
     // the closed form claims no rounding estimate: NaN.
     summaryItem(list, "Error", large
       ? "large deflection (von Kármán, multiple shooting with Newton's method); estimated " +
-        `error ${s.error_estimate.toPrecision(2)} of the largest values`
-      : numerical
+        `error ${twoDigits(s.error_estimate)} of the largest values`
+      : reply.method === "numerical"
       ? `numerical (Runge–Kutta–Fehlberg 7(8)); estimated error ` +
-        `${s.error_estimate.toPrecision(2)} of the largest values`
+        `${twoDigits(s.error_estimate)} of the largest values`
       : Number.isNaN(s.error_estimate)
       ? "closed form, no discretisation error; no rounding estimate in this browser"
-      : `closed form; estimated rounding error ${s.error_estimate.toPrecision(2)} of the ` +
+      : `closed form; estimated rounding error ${twoDigits(s.error_estimate)} of the ` +
         "largest values", "error_estimate", s.error_estimate);
     if (large) {
-      summaryItem(list, "Newton residual", s.newton_residual.toPrecision(2), "newton_residual",
+      summaryItem(list, "Newton residual", twoDigits(s.newton_residual), "newton_residual",
                   s.newton_residual);
     }
     showCaseCalculation(list, s, reply.model);
@@ -989,7 +980,7 @@
     const magnified = r1 > r0 ? ((H - 2 * pad) / hMax) / ((W - 2 * pad) / (r1 - r0)) : NaN;
     const scale = !Number.isFinite(magnified) ? ""
       : Math.abs(magnified - 1) < 0.05 ? "; drawn to scale"
-      : `; the thickness drawn ${format(Number(magnified.toPrecision(2)))} times the radius' scale`;
+      : `; the thickness drawn ${Number(magnified.toPrecision(2))} times the radius' scale`;
     const caption = document.createElement("figcaption");
     caption.textContent = `r from ${numberText(r0)} to ${numberText(r1)}, largest thickness ` +
                           `${numberText(hMax)}${scale}`;

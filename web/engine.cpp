@@ -3,9 +3,13 @@
 // program, compiled to WebAssembly. Files live in the engine's memory file
 // system; the page and platebend.mjs put the input there and take the
 // outputs back. A general plate goes through the C API's models and results
-// (platebend_model_*, platebend_result_*); the entries here only give the
-// checks' findings and the program's CSV and plot as text the page can take
-// (and form_number.cpp a form's text as a model's number).
+// (platebend_model_*, platebend_result_*); the entries here give the checks'
+// findings, a model solved once with the program's CSV and plot beside its
+// result, and the library's rules and words the page shows (number texts,
+// the governing stress, the solver a model takes, which edge actions and
+// reactions each support has),
+// as text the page can take (and form_number.cpp a form's text as a
+// model's number).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -13,14 +17,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/handles.h"
+#include "input/case_checks.h"
 #include "input/materials.h"
 #include "input/reader.h"
 #include "model/model.h"
 #include "model/plate.h"
+#include "model/plate_case.h"
+#include "model/plate_spec.h"
+#include "model/result.h"
+#include "output/summary_text.h"
 #include "output/words.h"
 #include "run/float_environment.h"
 #include "run/model_run.h"
@@ -99,9 +109,6 @@ EMSCRIPTEN_KEEPALIVE char* platebend_web_model_check(const platebend_model* mode
     }
 }
 
-// The program's outputs for a model (platebend solve --csv and --plot, byte
-// for byte): rows.csv and plot.svg in `dir`. Returns a platebend status: a
-// model that cannot be solved writes nothing.
 // Sets a key from a form's text: a title, a support, a unit of the system,
 // the material, or a number with its unit ("12 mm"), as the case file would
 // take it. Returns "" when set, else the reason beginning with the key (in
@@ -130,19 +137,30 @@ EMSCRIPTEN_KEEPALIVE char* platebend_web_materials() {
     }
 }
 
-EMSCRIPTEN_KEEPALIVE int platebend_web_model_files(const platebend_model* model, const char* dir) {
-    if (model == nullptr || dir == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+// Solves a model once: its result (every row kept, as platebend_model_solve
+// gives it; destroy with platebend_result_destroy) in *result, and from the
+// same rows the program's outputs (platebend solve --csv and --plot, byte for
+// byte): rows.csv and plot.svg in `dir`. Returns the result's status, or
+// PLATEBEND_OUTPUT_FAILED; a model that cannot be solved writes nothing (its
+// result holds why).
+EMSCRIPTEN_KEEPALIVE int platebend_web_model_solve(const platebend_model* model, const char* dir,
+                                                   platebend_result** result) {
+    if (result != nullptr) *result = nullptr;
+    if (model == nullptr || dir == nullptr || result == nullptr) return PLATEBEND_INVALID_ARGUMENT;
     try {
         const FloatEnvironmentGuard defined_arithmetic;
+        auto solved = std::make_unique<platebend_result>();
         std::string csv, svg;
         const TableSink csv_sink{append_to, &csv};
         const TableSink plot_sink{append_to, &svg};
         ModelSinks sinks;
+        sinks.keep_rows = true;
         sinks.csv = &csv_sink;
         sinks.plot = &plot_sink;
-        Result result;
-        run_model(model->model, sinks, result);
-        if (result.status != PLATEBEND_OK) return result.status;
+        run_model(model->model, sinks, solved->result);
+        const int status = solved->result.status;
+        *result = solved.release();
+        if (status != PLATEBEND_OK) return status;
         const std::string d(dir);
         return save(d + "/rows.csv", csv) && save(d + "/plot.svg", svg) ? PLATEBEND_OK
                                                                           : PLATEBEND_OUTPUT_FAILED;
@@ -153,12 +171,74 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_model_files(const platebend_model* model,
     }
 }
 
+// The summaries' text of each of `count` numbers, one a line: with
+// `digits` 6 a value's (six significant digits, as platebend_number_text
+// gives them), with 2 a residual's or an error estimate's ("%.2g"). NULL
+// when out of memory. Free with free().
+EMSCRIPTEN_KEEPALIVE char* platebend_web_number_texts(const double* values, std::size_t count,
+                                                      int digits) {
+    try {
+        std::string lines;
+        for (std::size_t i = 0; i < count && values != nullptr; ++i)
+            lines += (digits == 2 ? two_digits(values[i]) : sig6(values[i])) + "\n";
+        return copy_for_caller(lines);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// How the library solves a model: 0 in closed form, 1 by the numerical
+// solver (a profile, thick theory, a foundation, or the method asked for),
+// 2 in large deflection; -1 for no model.
+EMSCRIPTEN_KEEPALIVE int platebend_web_method(const platebend_model* model) {
+    if (model == nullptr) return -1;
+    try {
+        if (model->model.large) return 2;
+        return needs_numerical(spec_of(model->model)) ? 1 : 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// The stress that governs where a result's von Mises stress is largest (on
+// the face the result names): 1 the tangential, 0 the radial, -1 for a
+// result without rows.
+EMSCRIPTEN_KEEPALIVE int platebend_web_governing(const platebend_result* result) {
+    return result != nullptr ? governing_stress(result->result) : -1;
+}
+
+// What each support takes and gives, as the checks and the summary have it,
+// one support a line: "name<TAB>actions<TAB>force<TAB>moment", the actions
+// the edge actions it takes ("moment,displacement", by their keys' last
+// word), force 1 where it holds the deflection (a support force), moment 1
+// where it holds or resists the slope (an edge moment). Free with free().
+EMSCRIPTEN_KEEPALIVE char* platebend_web_support_rules() {
+    try {
+        std::string lines;
+        for (int support = PLATEBEND_FREE; support <= PLATEBEND_ELASTIC; ++support) {
+            std::string actions;
+            for (int action = 0; action < kEdgeActionCount; ++action) {
+                if (!takes_action(support, action)) continue;
+                const std::string key = key_info(edge_key(1, action)).name;
+                actions += (actions.empty() ? "" : ",") + key.substr(key.rfind('.') + 1);
+            }
+            lines += std::string(support_name(support)) + "\t" + actions + "\t" +
+                     (holds_deflection(support) ? "1" : "0") + "\t" +
+                     (holds_slope(support) ? "1" : "0") + "\n";
+        }
+        return copy_for_caller(lines);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // Solves the plate in `input` (an IN_FM.txt, read with main1's rules) and
 // writes into `dir`: OUT_M.xls (main1's bytes), rows.csv (the program's
 // CSV), plot.svg (the program's plot), rows.bin (every row's ten doubles)
 // and the summary by name: summary.txt its names, one per line (w_max and
 // w_max_r, stress_r_max, stress_t_max and stress_eq_max with their radii,
-// edge_residual, iterations, row_count), summary.bin their doubles in that
+// edge_residual, iterations, row_count, and governing: 1 the tangential
+// stress, 0 the radial), summary.bin their doubles in that
 // order; warnings.txt the warnings of platebend_check_solution, one per
 // line: "field<TAB>text" (field 4 the thickness, -1 the plate as a whole);
 // method.txt the method and its Newton updates in the summaries' words.
@@ -197,6 +277,7 @@ EMSCRIPTEN_KEEPALIVE int platebend_web_run(const char* input, const char* dir, c
         summary.put("edge_residual", m.edge_residual);
         summary.put("iterations", static_cast<double>(m.iterations));
         summary.put("row_count", static_cast<double>(m.row_count));
+        summary.put("governing", seed_tangential_governs(m) ? 1 : 0);
         // Where the solved plate leaves the theory's limits, in the library's
         // words (platebend_check_solution on the plate as main1 read it).
         std::string warnings;

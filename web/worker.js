@@ -6,12 +6,21 @@
 //   { id, input: Uint8Array (an IN_FM.txt), title, solveDespiteErrors }
 //     -> { progress: [done, total] } while computing, then { id, plate (the
 //        nine values' texts in the file's order), diagnostics, status,
-//        statusText, summary, warnings: [{ field, text }], table, csv, svg }
+//        statusText, summary, texts, estimateTexts, warnings: [{ field, text }],
+//        table, csv, svg }
 //   { id, kind: "case", fields: [[key, text], ...] } (a model's keys, the
 //        lists' entries as "pressure[N].value", in the order of N)
-//     -> { id, kind: "case", errors: [{ key, text }] } for a refused model,
-//        or { id, kind: "case", status, statusText, model, summary,
-//        columns, rows, messages: [{ severity, key, text }], csv, svg, report }
+//     -> { id, kind: "case", errors: [{ key, text }], materials, supports }
+//        for a refused model, or { id, kind: "case", status, statusText,
+//        materials, supports, model, method, summary, governing, texts,
+//        estimateTexts, columns, rows, messages: [{ severity, key, text }],
+//        csv, svg, report }
+//   `texts` maps every number the reply's summary shows (values, the
+//   columns' ends, the support forces' sum) to the library's text of it,
+//   `estimateTexts` its residuals and error estimates (two digits); `method`
+//   is how the library solved it ("closed form", "numerical", "large
+//   deflection");
+//   `supports` is what each support takes and gives (supportRules).
 //   any request -> { id, kind, failure } when the engine fails
 // The page gives each form its own worker, one request at a time, and
 // terminates a worker whose run is superseded or stopped.
@@ -61,12 +70,62 @@ function namedValues(module, dir, name) {
   return Object.fromEntries(names.map((n, i) => [n, values[i]]));
 }
 
+// The library's text of each number, as the summaries print them (with
+// `digits` 6 a value's six significant digits, with 2 a residual's or an
+// estimate's two): a Map from the number to its text.
+function numberTexts(module, numbers, digits = 6) {
+  const values = [...new Set([0, ...numbers])];
+  const pointer = module._malloc(values.length * 8);
+  if (pointer === 0) throw new Error("out of memory");
+  try {
+    module.HEAPF64.set(values, pointer >> 3);
+    const text = takeText(module, module._platebend_web_number_texts(pointer, values.length,
+                                                                     digits));
+    if (text === null) throw new Error("out of memory");
+    const texts = text.split("\n");
+    return new Map(values.map((v, i) => [v, texts[i]]));
+  } finally {
+    module._free(pointer);
+  }
+}
+
+// What each support takes and gives, as the library's checks and summary
+// have it: { name: { actions: ["moment", ...], force, moment } }, force
+// where it holds the deflection, moment where it holds or resists the slope.
+function supportRules(module) {
+  const text = takeText(module, module._platebend_web_support_rules());
+  if (text === null) throw new Error("out of memory");
+  return Object.fromEntries(lines(text).map((line) => {
+    const [name, actions, force, moment] = line.split("\t");
+    return [name, { actions: actions === "" ? [] : actions.split(","), force: force === "1",
+                    moment: moment === "1" }];
+  }));
+}
+
+// The smallest and largest finite value of each column: the ends a plot
+// of it labels.
+function columnEnds(columns) {
+  const ends = [];
+  for (const values of Object.values(columns)) {
+    let low = Infinity, high = -Infinity;
+    for (const v of values) {
+      if (!Number.isFinite(v)) continue;
+      if (v < low) low = v;
+      if (v > high) high = v;
+    }
+    if (low <= high) ends.push(low, high);
+  }
+  return ends;
+}
+
 function solve(module, dir, title) {
   const status = module.ccall("platebend_web_run", "number", ["string", "string", "string"],
                               [dir + "/IN_FM.txt", dir, title]);
   const reply = { status, statusText: statusText(module, status) };
   if (status === 0) {
     reply.summary = namedValues(module, dir, "summary");
+    reply.texts = numberTexts(module, Object.values(reply.summary));
+    reply.estimateTexts = numberTexts(module, [reply.summary.edge_residual], 2);
     // The warnings of the theory's limits: "field<TAB>text" lines.
     reply.warnings = lines(module.FS.readFile(dir + "/warnings.txt", { encoding: "utf8" }))
       .map((line) => {
@@ -242,26 +301,35 @@ function solveCase(module, dir, fields) {
     return withScratch(module, (scratch) => {
       const keys = modelKeys(module);
       const materials = lines(takeText(module, module._platebend_web_materials()) ?? "");
+      const supports = supportRules(module);
       const refused = setFields(module, model, fields, listFields(keys), scratch);
       // A field refused is unset in the model: its own reason says more
       // than "missing".
       const findings = checkModel(module, model, keys)
         .filter((f) => !refused.some((r) => r.key === f.key));
       if (refused.length + findings.length > 0) {
-        return { errors: [...refused, ...findings], materials };
+        return { errors: [...refused, ...findings], materials, supports };
       }
 
+      // One solve: the result, and the program's CSV and plot from its rows.
       module.HEAPU32[scratch >> 2] = 0;
-      const status = module._platebend_model_solve(model, 0, scratch);
+      const status = module.ccall("platebend_web_model_solve", "number",
+                                  ["number", "string", "number"], [model, dir, scratch]);
       const result = module.HEAPU32[scratch >> 2];
       try {
-        const reply = { status, statusText: statusText(module, status), materials,
+        const reply = { status, statusText: statusText(module, status), materials, supports,
                         model: modelValues(module, model, keys, scratch) };
         if (result !== 0) Object.assign(reply, resultContents(module, result, scratch));
         if (status !== 0) return reply;
-        const files = module.ccall("platebend_web_model_files", "number", ["number", "string"],
-                                   [model, dir]);
-        if (files !== 0) return { status: files, statusText: statusText(module, files) };
+        const governing = module._platebend_web_governing(result);
+        reply.governing = governing === 1 ? "tangential" : governing === 0 ? "radial" : null;
+        const s = reply.summary;
+        reply.texts = numberTexts(module, [...Object.values(s), s.inner_force + s.outer_force,
+                                           ...columnEnds(reply.columns)]);
+        reply.estimateTexts = numberTexts(module, [s.balance_residual, s.error_estimate,
+                                                   s.newton_residual ?? 0], 2);
+        reply.method = ["closed form", "numerical", "large deflection"][
+          module._platebend_web_method(model)];
         reply.csv = module.FS.readFile(dir + "/rows.csv", { encoding: "utf8" });
         reply.svg = module.FS.readFile(dir + "/plot.svg", { encoding: "utf8" });
         // The library's report of this model and result, as the program writes it.

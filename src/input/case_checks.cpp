@@ -130,22 +130,6 @@ const char* support_words(int support) {
     }
 }
 
-// Which edge actions each support takes: a moment where the edge may
-// rotate freely or against a spring, a rotation where the slope is held, a
-// displacement where w is held, a stiffness on an elastic edge only.
-bool takes_action(int support, int action) {
-    switch (action) {
-        case kStiffness: return support == PLATEBEND_ELASTIC;
-        case kMoment:
-            return support == PLATEBEND_FREE || support == PLATEBEND_SIMPLY_SUPPORTED ||
-                   support == PLATEBEND_ELASTIC;
-        case kRotation: return support == PLATEBEND_CLAMPED || support == PLATEBEND_GUIDED;
-        default:
-            return support == PLATEBEND_SIMPLY_SUPPORTED || support == PLATEBEND_CLAMPED ||
-                   support == PLATEBEND_ELASTIC;
-    }
-}
-
 const char* const kActionUse[kEdgeActionCount] = {
     "is only for an elastic edge",
     "is only for a free, simply-supported or elastic edge",
@@ -334,6 +318,19 @@ void large_deflection_findings(const Model& m, std::vector<ModelFinding>& found)
 }
 
 }  // namespace
+
+bool takes_action(int support, int action) {
+    switch (action) {
+        case kStiffness: return support == PLATEBEND_ELASTIC;
+        case kMoment:
+            return support == PLATEBEND_FREE || support == PLATEBEND_SIMPLY_SUPPORTED ||
+                   support == PLATEBEND_ELASTIC;
+        case kRotation: return support == PLATEBEND_CLAMPED || support == PLATEBEND_GUIDED;
+        default:
+            return support == PLATEBEND_SIMPLY_SUPPORTED || support == PLATEBEND_CLAMPED ||
+                   support == PLATEBEND_ELASTIC;
+    }
+}
 
 std::vector<ModelFinding> missing_findings(const Model& m) {
     std::vector<ModelFinding> found;

@@ -47,4 +47,9 @@ std::vector<ModelFinding> range_findings(const Model& m);
 // Every finding: the missing keys, or when none is missing, the ranges.
 std::vector<ModelFinding> check_model(const Model& m);
 
+// Which edge actions (an EdgeAction) a support takes: a moment where the
+// edge may rotate freely or against a spring, a rotation where the slope is
+// held, a displacement where w is held, a stiffness on an elastic edge only.
+bool takes_action(int support, int action);
+
 }  // namespace platebend

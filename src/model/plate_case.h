@@ -2,6 +2,8 @@
 // Facts of a general plate case that the checks and the solver share.
 #pragma once
 
+#include <cmath>
+
 #include "platebend.h"
 
 namespace platebend {
@@ -19,6 +21,19 @@ inline platebend_case default_case() {
 inline bool holds_deflection(int support) {
     return support == PLATEBEND_SIMPLY_SUPPORTED || support == PLATEBEND_CLAMPED ||
            support == PLATEBEND_ELASTIC;
+}
+
+// A support whose edge moment is a reaction: it holds the slope, or resists
+// it with a spring.
+inline bool holds_slope(int support) {
+    return support == PLATEBEND_CLAMPED || support == PLATEBEND_GUIDED ||
+           support == PLATEBEND_ELASTIC;
+}
+
+// Which stress governs at a point: the tangential where it is the larger in
+// size, else the radial.
+inline bool tangential_governs(double stress_r, double stress_t) {
+    return std::fabs(stress_t) > std::fabs(stress_r);
 }
 
 // A plate is held when an edge holds w = 0; a solid plate has only its

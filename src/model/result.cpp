@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "model/plate_case.h"
+
 namespace platebend {
 
 const std::vector<double>* find_column(const Result& r, const char* name) {
@@ -21,6 +23,21 @@ bool find_value(const Result& r, const char* name, double& value) {
         }
     }
     return false;
+}
+
+int governing_stress(const Result& r) {
+    double face = 0;
+    const bool top = find_value(r, "stress_eq_max_face", face) && face == 1;
+    const std::vector<double>* eq = find_column(r, top ? "stress_eq_top" : "stress_eq");
+    const std::vector<double>* radial = find_column(r, top ? "stress_r_top" : "stress_r");
+    const std::vector<double>* tangential = find_column(r, top ? "stress_t_top" : "stress_t");
+    if (eq == nullptr || radial == nullptr || tangential == nullptr || eq->empty() ||
+        radial->size() != eq->size() || tangential->size() != eq->size())
+        return -1;
+    std::size_t at = 0;
+    for (std::size_t i = 1; i < eq->size(); ++i)
+        if ((*eq)[i] > (*eq)[at]) at = i;
+    return tangential_governs((*radial)[at], (*tangential)[at]) ? 1 : 0;
 }
 
 }  // namespace platebend

@@ -81,4 +81,9 @@ const std::vector<double>* find_column(const Result& r, const char* name);
 // The value of that name; false if the result holds none.
 bool find_value(const Result& r, const char* name, double& value);
 
+// Which stress governs where the von Mises stress is largest (its first
+// row; on the top face where stress_eq_max_face says 1, else the bottom):
+// 1 the tangential, 0 the radial; -1 for a result without those rows.
+int governing_stress(const Result& r);
+
 }  // namespace platebend

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "output/csv_writer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "model/number_chars.h"
@@ -91,6 +92,23 @@ void csv_row(CsvWriter& w, const platebend_row& row) {
 bool csv_finish(CsvWriter& w) {
     if (w.ok) w.ok = flush_rows(w.buffer, w.sink);
     return w.ok;
+}
+
+std::string curve_csv_text(const Result& result) {
+    std::string text;
+    for (int i = 0;; ++i) {
+        const std::string at = "[" + std::to_string(i) + "]";
+        double factor = 0, w = 0, linear = 0;
+        if (!find_value(result, ("curve_load_factor" + at).c_str(), factor) ||
+            !find_value(result, ("curve_w_max" + at).c_str(), w) ||
+            !find_value(result, ("curve_w_max_linear" + at).c_str(), linear))
+            break;
+        if (text.empty()) text = "load_factor,w_max,w_max_linear\n";
+        char line[100];
+        std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g\n", factor, w, linear);
+        text += line;
+    }
+    return text;
 }
 
 }  // namespace platebend

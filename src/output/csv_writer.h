@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/plate.h"
+#include "model/result.h"
 #include "output/table_writer.h"
 
 namespace platebend {
@@ -47,5 +48,10 @@ bool csv_finish(CsvWriter& w);
 constexpr int kMaxCsvFields = 16;
 bool csv_begin_columns(CsvWriter& w, const TableSink& sink, const std::vector<const char*>& names);
 void csv_fields(CsvWriter& w, const double* fields, int count);
+
+// The load-deflection curve of a large-deflection result as CSV:
+// "load_factor,w_max,w_max_linear", then one line per load step, each value
+// to 17 significant digits ("%.17g"). Empty when the result holds no curve.
+std::string curve_csv_text(const Result& result);
 
 }  // namespace platebend

@@ -18,8 +18,7 @@ void reaction_line(std::string& text, const char* edge, const platebend_edge_rea
     const bool holds_w = holds_deflection(e.support);
     // The edge's moment where a support holds or resists its slope, and an
     // applied one elsewhere.
-    const bool holds_slope = e.support == PLATEBEND_CLAMPED || e.support == PLATEBEND_GUIDED ||
-                             e.support == PLATEBEND_ELASTIC || e.moment != 0;
+    const bool holds_slope = platebend::holds_slope(e.support) || e.moment != 0;
     if (!holds_w && !holds_slope) return;
     appendf(text, "             %s edge (%s):", edge, support_name(e.support));
     if (holds_w)
@@ -51,7 +50,7 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
     appendf(text, "stress:      largest |sigma_r| = %s (radial)\n", at(m.stress_r).c_str());
     appendf(text, "             largest |sigma_t| = %s (tangential)\n", at(m.stress_t).c_str());
     appendf(text, "             largest sigma_eq = %s (von Mises)\n", at(m.stress_eq).c_str());
-    const bool tangential = m.stress_t.value > m.stress_r.value;
+    const bool tangential = seed_tangential_governs(m);
     appendf(text, "             governing: the %s stress (|sigma_%s| = %s against |sigma_%s| = %s)\n",
             tangential ? "tangential" : "radial", tangential ? "t" : "r",
             n(tangential ? m.stress_t.value : m.stress_r.value).c_str(), tangential ? "r" : "t",
@@ -78,7 +77,7 @@ std::string profile_words(const PlateSpec& c) {
 
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
                               const platebend_case_summary& m, const UnitSystem& units,
-                              double foundation_force) {
+                              double foundation_force, bool large_deflection) {
     std::string text;
     if (!title.empty()) appendf(text, "case:        %s\n", title.c_str());
     appendf(text, "plate:       %s, radius %s to %s, %s, E = %s, nu = %s, %d divisions\n",
@@ -117,7 +116,9 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
                 sig6(m.inner.force + m.outer.force).c_str(), sig6(m.total_load).c_str(),
                 m.balance_residual);
     }
-    if (needs_numerical(c)) {
+    if (large_deflection) {
+        // The error line follows with what large deflection adds.
+    } else if (needs_numerical(c)) {
         appendf(text,
                 "error:       numerical (Runge-Kutta-Fehlberg 7(8), error-controlled); estimated "
                 "error %.2g of the largest values\n",
@@ -132,6 +133,29 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
                 m.error_estimate);
     }
     return text;
+}
+
+std::string large_deflection_text(const Result& result) {
+    double v[10] = {};
+    const char* names[] = {"w_max_over_h",      "w_max_linear",     "stress_eq_max_face",
+                           "stress_r_membrane", "stress_r_bending", "stress_t_membrane",
+                           "stress_t_bending",  "newton_residual",  "error_estimate",
+                           "w_max"};
+    for (int i = 0; i < 10; ++i)
+        if (!find_value(result, names[i], v[i])) return "";
+    const double h = v[9] / v[0];
+    std::string text;
+    appendf(text,
+            "large deflection (von Karman): w_max/h = %.4g (linear theory: %.4g)\n"
+            "  stress_eq_max on the %s face: radial %.4g membrane + %.4g bending, "
+            "tangential %.4g membrane + %.4g bending\n"
+            "  Newton residual %.2g, error estimate %.2g\n",
+            v[0], v[1] / h, v[2] == 0 ? "bottom" : "top", v[3], v[4], v[5], v[6], v[7], v[8]);
+    return text;
+}
+
+bool seed_tangential_governs(const platebend_summary& m) {
+    return m.stress_t.value > m.stress_r.value;
 }
 
 }  // namespace platebend

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "model/result.h"
 #include "model/solver_state.h"
 #include "model/plate_spec.h"
 #include "platebend.h"
@@ -26,9 +27,22 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
 // A plate the numerical solver took shows its profile, theory and
 // foundation, the foundation's share of the load (`foundation_force`) and
 // the solver's error estimate.
+// A large-deflection case (`large_deflection`) leaves out the error line:
+// the closed form's estimate does not describe the numerical solution, whose
+// own follows in large_deflection_text.
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
                               const platebend_case_summary& m,
                               const UnitSystem& units = UnitSystem{},
-                              double foundation_force = 0);
+                              double foundation_force = 0, bool large_deflection = false);
+
+// What large deflection adds to a case's summary: w over h beside linear
+// theory's, the face where sigma_eq is largest with the membrane and bending
+// parts there, the Newton residual and the error estimate. Empty when the
+// result holds no large-deflection values.
+std::string large_deflection_text(const Result& result);
+
+// Which of a seed plate's stresses governs, as its summary says: the
+// tangential where its largest size exceeds the radial's.
+bool seed_tangential_governs(const platebend_summary& m);
 
 }  // namespace platebend

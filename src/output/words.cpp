@@ -49,6 +49,12 @@ std::string sig6(double v) {
     return negative ? "-" + plain : plain;
 }
 
+std::string two_digits(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", v);
+    return text;
+}
+
 std::string newton_updates_words(int computed, bool converge, bool converged, double tolerance) {
     std::string text = "Newton updates computed: " + std::to_string(computed);
     if (converge) {

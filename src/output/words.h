@@ -22,6 +22,10 @@ std::string shortest(double v);
 // and CSVs keep full precision; this is for people reading a result.
 std::string sig6(double v);
 
+// A residual or an error estimate as the summaries show it: two significant
+// digits, as printf's "%.2g" writes them ("3e-16", "0.0012", "nan").
+std::string two_digits(double v);
+
 // The seed method's Newton count in words, the one wording every door
 // shows. main1's method: "Newton updates computed: 4 of 10 (the rest
 // repeat exactly)" (its ten updates stop being computed once an iterate

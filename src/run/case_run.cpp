@@ -164,7 +164,7 @@ void take_numerical(void* context, const NumericalValues& v) {
     take_extreme(summary.stress_t, std::fabs(row.stress_t), v.r);
     if (row.stress_eq > summary.stress_eq.value || k == 0) {
         summary.stress_eq = platebend_extreme{row.stress_eq, v.r};
-        summary.governing = std::fabs(row.stress_t) > std::fabs(row.stress_r) ? 1 : 0;
+        summary.governing = tangential_governs(row.stress_r, row.stress_t) ? 1 : 0;
     }
     take_extreme(work.outcome->shear_stress, 1.5 * std::fabs(extras.stress_shear), v.r);
 }
@@ -369,7 +369,7 @@ int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
             take_extreme(summary.stress_t, std::fabs(row.stress_t), row.r);
             if (row.stress_eq > summary.stress_eq.value || (first == 0 && i == 0)) {
                 summary.stress_eq = platebend_extreme{row.stress_eq, row.r};
-                summary.governing = std::fabs(row.stress_t) > std::fabs(row.stress_r) ? 1 : 0;
+                summary.governing = tangential_governs(row.stress_r, row.stress_t) ? 1 : 0;
             }
         }
     };

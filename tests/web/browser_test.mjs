@@ -808,12 +808,14 @@ try {
   check(edited[edited.length - 1] === 12 &&
         drawsValues(edited, redrawn.map(([, y]) => y), 0.011),
         "the result's thickness follows the edited profile", JSON.stringify(redrawn));
+  // (Read before the next edit, whose reply clears the summary.)
+  check((await stepped.textContent("#case-summary")).includes("numerical") &&
+        (await stepped.textContent("#case-summary")).includes("the foundation's"),
+        "its summary names the numerical solver and the foundation's share",
+        await stepped.textContent("#case-summary"));
   await stepped.fill("#point-0-value", "");
   check(await stepped.locator("#section-picture polygon").count() === 0,
         "a point without its thickness draws no section");
-  check((await stepped.textContent("#case-summary")).includes("numerical") &&
-        (await stepped.textContent("#case-summary")).includes("the foundation's"),
-        "its summary names the numerical solver and the foundation's share");
   await stepped.close();
 
   // Large deflection: a clamped disc held in the plane, q a^4/(E h^4) = 50
@@ -957,6 +959,39 @@ try {
         await diaphragm.locator("#case-summary [data-key=w_max_over_h]").count() === 0,
         "small deflection hides the in-plane and steps fields, the curve and the further columns");
   await diaphragm.close();
+
+  // The page's numbers are the library's texts: a radius of 1234565 lies
+  // halfway between 1234560 and 1234570, and the library (like the program)
+  // rounds it to the even 1234560. The largest sigma_eq line, its radius and
+  // governing stress, reads as the program's summary says it; an annulus
+  // free inside is governed by the tangential stress, a clamped disc by the
+  // radial.
+  for (const [name, fields, governing] of [
+    ["tie", ["plate.inner_radius=0", "plate.outer_radius=1234565", "plate.thickness=20000",
+             "support.outer=clamped"], "radial"],
+    ["free-inside", ["plate.inner_radius=20", "plate.outer_radius=100", "plate.thickness=10",
+                     "support.inner=free", "support.outer=simply-supported"], "tangential"]]) {
+    const tie = await context.newPage();
+    tie.on("pageerror", (error) => errors.push(String(error)));
+    await tie.goto(`${page_url}#` + [...fields, "plate.youngs_modulus=200000",
+      "plate.poisson_ratio=0.3", "pressure[0].value=0.1"].join("&"));
+    await tie.waitForFunction(() => !["editing", "computing"].includes(document.body.dataset.caseState),
+                              null, { timeout: 60000 });
+    const toml = `[plate]\n${fields.filter((f) => f.startsWith("plate.")).map((f) =>
+      f.slice(6).replace("=", " = ")).join("\n")}\nyoungs_modulus = 200000\npoisson_ratio = 0.3\n` +
+      `[support]\n${fields.filter((f) => f.startsWith("support.")).map((f) =>
+        f.slice(8).replace(/=(.*)/, ' = "$1"')).join("\n")}\n[load]\npressure = 0.1\n`;
+    writeFileSync(join(scratch, `${name}.toml`), toml);
+    const summary = spawnSync(args.program, ["solve", join(scratch, `${name}.toml`)],
+                              { encoding: "utf8" }).stdout;
+    const programLine = (/largest sigma_eq = (.*) \(von Mises\)/.exec(summary) ?? [])[1];
+    const shown = await tie.textContent("#case-summary [data-key=stress_eq_max]");
+    check(shown === programLine && shown.includes(`governed by the ${governing} stress`) &&
+          (name !== "tie" || shown.includes("at r = 1234560,")),
+          `the page's largest sigma_eq of the ${name} case is the program's, in the library's ` +
+          "numbers and governing stress", `${shown} / ${programLine}`);
+    await tie.close();
+  }
 
   if (args.screenshot) {
     await page.screenshot({ path: args.screenshot, fullPage: true });

@@ -10,7 +10,11 @@ calling thread: every plate's summary byte for byte the native library's.
 One difference is allowed, and only it: the sign of a NaN cell. WebAssembly
 leaves the sign of a NaN made from NaNs to the engine (the processor's
 operand order in the compiled code), where x86 has a rule; every digit and
-every other cell must be the same."""
+every other cell must be the same.
+
+And the page's worker (worker.mjs): each case it is sent solved once, the
+library's text of every number it shows (a tie rounded as the library
+rounds it), the governing stress and the support rules from the library."""
 import argparse
 import os
 import random
@@ -65,6 +69,7 @@ def main():
         print(f"web engine in Node: {len(dirs) - failed} of {len(dirs)} inputs give main1's bytes"
               f" ({nan_signs} of them with other NaN signs)")
         failed += many_plates_per_call(args, root)
+        failed += worker_replies(args, root)
         return 1 if failed else 0
 
 
@@ -112,6 +117,124 @@ def many_plates_per_call(args, root):
     print(f"web engine in Node: {n - failed} of {n} plates of one call of many give the native "
           f"library's summaries, on the calling thread ({refused} refused)")
     return failed
+
+
+# Numbers whose six-digit text the page shows: ties at the sixth digit (the
+# exact binary value halfway), a decade's edge, both notations, signs.
+NUMBERS = [1234565, -1234565, 123456.5, 12345650, 9999995, 999999.5, 0.5, 2.5e-5,
+           1.0000005, 1e7, 9999999, 1e-4, 9.999995e-5, 0, 1 / 3, 6.02214076e23, -2.5e-300,
+           31.4159265]
+
+PLATE = [["plate.inner_radius", "0"], ["plate.thickness", "10"],
+         ["plate.youngs_modulus", "200000"], ["plate.poisson_ratio", "0.3"],
+         ["pressure[0].value", "0.1"]]
+
+
+def case(*fields):
+    given = dict(fields)
+    return [[k, v] for k, v in PLATE if k not in given] + [list(f) for f in fields]
+
+
+# [what, fields, the stress that governs (None: not checked), how the library
+# solves it (None: refused)]
+WORKER_CASES = [
+    # Clamped: the edge, where the radial stress is 1/nu times the
+    # tangential, holds the largest sigma_eq; at r = 1234565, a tie.
+    ["a clamped disc of radius 1234565", case(("plate.outer_radius", "1234565"),
+                                              ("plate.thickness", "20000"),
+                                              ("support.outer", "clamped")), "radial",
+     "closed form"],
+    # A free inner edge has no radial stress: the tangential governs there.
+    ["an annulus free inside, simply supported outside",
+     case(("plate.inner_radius", "20"), ("plate.outer_radius", "100"),
+          ("support.inner", "free"), ("support.outer", "simply-supported")), "tangential",
+     "closed form"],
+    ["the same annulus in thick theory",
+     case(("plate.inner_radius", "20"), ("plate.outer_radius", "100"),
+          ("support.inner", "free"), ("support.outer", "simply-supported"),
+          ("analysis.theory", "thick")), "tangential", "numerical"],
+    ["a diaphragm in large deflection",
+     case(("plate.outer_radius", "100"), ("plate.thickness", "1"), ("support.outer", "clamped"),
+          ("support.outer_in_plane", "held"), ("analysis.deflection", "large"),
+          ("analysis.steps", "3"), ("output.divisions", "20")), None, "large deflection"],
+    ["a plate without its thickness", [f for f in case(("plate.outer_radius", "100"),
+                                                        ("support.outer", "clamped"))
+                                       if f[0] != "plate.thickness"], None, None],
+]
+
+
+def worker_replies(args, root):
+    """The page's worker in Node: one solve per case, the library's texts,
+    governing stress and support rules. Returns the number of failures."""
+    import ctypes
+    import json
+    lib = ctypes.CDLL(os.path.abspath(args.library))
+    lib.platebend_number_text.argtypes = [ctypes.c_double, ctypes.c_char_p, ctypes.c_size_t]
+
+    def native(v):
+        text = ctypes.create_string_buffer(64)
+        assert lib.platebend_number_text(v, text, 64) == 0
+        return text.value.decode()
+
+    path = os.path.join(root, "worker.json")
+    with open(path, "w") as f:
+        json.dump({"numbers": NUMBERS, "cases": [c[1] for c in WORKER_CASES]}, f)
+    got = json.loads(subprocess.run([args.node, os.path.join(HERE, "worker.mjs"), args.web, path],
+                                    check=True, capture_output=True, text=True).stdout)
+    failed = []
+    wrong = [(v, t, native(v)) for v, t in got["texts"] if t != native(v)]
+    if wrong or dict(map(tuple, got["texts"]))[1234565] != "1234560":
+        failed.append(f"the engine's number texts are not the library's: {wrong}")
+    for (what, fields, governing, method), reply in zip(WORKER_CASES, got["cases"]):
+        refused = method is None
+        solves = {} if refused else {"_platebend_web_model_solve": 1}
+        if reply["solves"] != solves:
+            failed.append(f"{what}: solved by {reply['solves']}, not {solves}")
+        if refused:
+            if not reply["errors"] or not any(e["key"] == "plate.thickness" for e in reply["errors"]):
+                failed.append(f"{what}: not refused for its thickness: {reply['errors']}")
+            continue
+        if (reply["status"] != 0 or reply["rows"] < 21 or not reply["csv"] or not reply["svg"]
+                or not reply["report"]):
+            failed.append(f"{what}: status {reply['status']}, {reply['rows']} rows, or a file "
+                          "missing from the reply")
+        wrong = [(v, t) for v, t in reply["texts"] if v is not None and t != native(v)]
+        if wrong:
+            failed.append(f"{what}: shows {wrong}, not the library's texts")
+        wrong = [(v, t) for v, t in reply["estimates"] if t != "%.2g" % float(v)]
+        if wrong or len(reply["estimates"]) < 2:
+            failed.append(f"{what}: shows the estimates {reply['estimates']}, not the library's")
+        if reply["method"] != method:
+            failed.append(f"{what}: solved {reply['method']}, not {method}")
+        if governing is not None and reply["governing"] != governing:
+            failed.append(f"{what}: governed by the {reply['governing']} stress, not the "
+                          f"{governing}")
+    if not any(v == 1234565 and t == "1234560" for v, t in got["cases"][0]["texts"]):
+        failed.append(f"the clamped disc does not show r = 1234565 as 1234560: "
+                      f"{got['cases'][0]['texts']}")
+    # The rules the page shows fields and reactions by are the checks' and
+    # the summary's: an action the rules leave out is refused, and no other.
+    takes = {"free": ["moment"], "simply-supported": ["moment", "displacement"],
+             "clamped": ["rotation", "displacement"], "guided": ["rotation"],
+             "elastic": ["stiffness", "moment", "displacement"]}
+    for support, rule in got["supports"].items():
+        refused = sorted(a for a, no in got["refused"][support].items() if no)
+        taken = sorted(a for a in ["stiffness", "moment", "rotation", "displacement"]
+                       if a not in rule["actions"])
+        if refused != taken or sorted(rule["actions"]) != sorted(takes[support]):
+            failed.append(f"{support}: takes {rule['actions']}, the checks refuse {refused}")
+        holds_w = support in ("simply-supported", "clamped", "elastic")
+        holds_slope = support in ("clamped", "guided", "elastic")
+        if rule["force"] != holds_w or rule["moment"] != holds_slope:
+            failed.append(f"{support}: reactions {rule}")
+    if sorted(got["supports"]) != sorted(takes):
+        failed.append(f"the rules name the supports {sorted(got['supports'])}")
+    for f in failed:
+        print(f"FAIL {f}")
+    print(f"the page's worker in Node: {len(WORKER_CASES)} cases each solved at most once, "
+          f"{len(NUMBERS)} numbers in the library's text, {len(got['supports'])} supports' rules"
+          + (f" ({len(failed)} failures)" if failed else ""))
+    return len(failed)
 
 
 if __name__ == "__main__":
