@@ -22,6 +22,7 @@
 #include "output/calculation_text.h"
 #include "output/csv_writer.h"
 #include "output/key_reference.h"
+#include "output/json_writer.h"
 #include "output/summary_text.h"
 #include "pdf_print.h"
 #include "output/words.h"
@@ -35,7 +36,7 @@ namespace {
 
 
 struct CaseOptions {
-    std::string input, csv, plot, report, materials, curve;
+    std::string input, csv, plot, report, materials, curve, json;
     double allowable = 0;
     double max_deflection = 0;
     bool quiet = false;
@@ -139,12 +140,13 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     if (o.allowable > 0) set_number(file.model, kAllowableStress, o.allowable);
     if (o.max_deflection > 0) set_number(file.model, kMaxDeflection, o.max_deflection);
 
-    OutputTarget csv, plot, report, curve;
-    csv.watched = plot.watched = report.watched = curve.watched = &staged;
+    OutputTarget csv, plot, report, curve, json;
+    csv.watched = plot.watched = report.watched = curve.watched = json.watched = &staged;
     const struct {
         OutputTarget* target;
         const std::string* path;
-    } outputs[] = {{&csv, &o.csv}, {&plot, &o.plot}, {&report, &o.report}, {&curve, &o.curve}};
+    } outputs[] = {{&csv, &o.csv},     {&plot, &o.plot}, {&report, &o.report},
+                   {&curve, &o.curve}, {&json, &o.json}};
     for (const auto& out : outputs) {
         if (out.path->empty()) continue;
         if (!open_target(*out.target, *out.path)) {
@@ -188,9 +190,15 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         const TableSink sink = sink_for(curve);
         curve_ok = sink.write(sink.context, bytes.data(), bytes.size());
     }
+    bool json_ok = true;
+    if (!o.json.empty()) {
+        const std::string bytes = result_json(result);
+        const TableSink sink = sink_for(json);
+        json_ok = sink.write(sink.context, bytes.data(), bytes.size());
+    }
     // Every file or none: each is put in place only when all were written.
-    const bool written[] = {outcome.csv_ok, outcome.plot_ok, report_ok, curve_ok};
-    for (int i = 0; i < 4; ++i) {
+    const bool written[] = {outcome.csv_ok, outcome.plot_ok, report_ok, curve_ok, json_ok};
+    for (int i = 0; i < 5; ++i) {
         const auto& out = outputs[i];
         if (out.path->empty()) continue;
         if (!finish_target(*out.target, written[i])) {
@@ -210,7 +218,8 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         std::fprintf(stderr, "platebend: %s: %s%s\n", shown(o.input).c_str(),
                      m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
-    const bool stdout_taken = o.csv == "-" || o.plot == "-" || o.report == "-" || o.curve == "-";
+    const bool stdout_taken =
+        o.csv == "-" || o.plot == "-" || o.report == "-" || o.curve == "-" || o.json == "-";
     if (!o.quiet && !stdout_taken) print_summary(file, summary, result, o);
     if (!stdout_taken && (!o.quiet || o.allowable > 0 || o.max_deflection > 0))
         print_design(file, summary, result);
@@ -256,6 +265,9 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
     app.add_option("--curve", o.curve,
                    "write the load-deflection curve of a large-deflection case "
                    "(load_factor,w_max,w_max_linear; the load steps of [analysis] steps)");
+    app.add_option("--json", o.json,
+                   "write every summary value (null for NaN), message and table (the curve) "
+                   "as one JSON object, numbers at full precision (- : standard output)");
     app.add_option("--materials", o.materials,
                    "a file of [NAME] material tables, known besides the library's");
     app.add_flag("-q,--quiet", o.quiet, "no summary");
@@ -268,10 +280,11 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
         const int code = app.exit(e);
         return code == 0 ? 0 : kExitUsage;
     }
-    const std::string* named[] = {&o.input, &o.materials, &o.csv, &o.plot, &o.report, &o.curve};
-    const char* roles[] = {"case file", "materials file", "CSV", "plot", "report", "curve"};
-    for (int a = 0; a < 6; ++a) {
-        for (int b = a + 1; b < 6; ++b) {
+    const std::string* named[] = {&o.input, &o.materials, &o.csv,  &o.plot,
+                                  &o.report, &o.curve,     &o.json};
+    const char* roles[] = {"case file", "materials file", "CSV", "plot", "report", "curve", "JSON"};
+    for (int a = 0; a < 7; ++a) {
+        for (int b = a + 1; b < 7; ++b) {
             if (!named[a]->empty() && !named[b]->empty() && same_file(*named[a], *named[b])) {
                 std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
                              shown(*named[b]).c_str(), roles[a], roles[b]);

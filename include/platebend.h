@@ -37,9 +37,9 @@
  * support codes and fields at the end of a struct that carries its size;
  * no name, number, layout or meaning of an earlier version changes. */
 #define PLATEBEND_VERSION_MAJOR 1
-#define PLATEBEND_VERSION_MINOR 3
+#define PLATEBEND_VERSION_MINOR 4
 #define PLATEBEND_VERSION_PATCH 0
-/* MAJOR * 10000 + MINOR * 100 + PATCH: 10300 for 1.3.0. */
+/* MAJOR * 10000 + MINOR * 100 + PATCH: 10400 for 1.4.0. */
 #define PLATEBEND_VERSION_NUMBER \
     (PLATEBEND_VERSION_MAJOR * 10000 + PLATEBEND_VERSION_MINOR * 100 + PLATEBEND_VERSION_PATCH)
 
@@ -108,7 +108,7 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status);
 /* The library's version, "MAJOR.MINOR.PATCH" (the project's version). */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void);
 
-/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10300). */
+/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10400). */
 PLATEBEND_API int PLATEBEND_CALL platebend_version_number(void);
 
 /* ---- The plate ----------------------------------------------------------- */
@@ -577,6 +577,36 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
  * NULL past the last. Later versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);
+
+/* Since 1.4: the result's tables. Beside its rows a result holds any number
+ * of named tables, each of named columns of equal length, whether or not
+ * the rows were kept: "curve", the load-deflection curve of a
+ * large-deflection model with "analysis.steps" (columns "load_factor",
+ * "w_max", "w_max_linear", one row per step; the values
+ * "curve_load_factor[k]", "curve_w_max[k]", "curve_w_max_linear[k]" hold
+ * the same numbers). Later versions add tables, and columns after a
+ * table's last, only for models that produce them.
+ *
+ * platebend_result_table_count: the tables held (0 for a NULL result);
+ * platebend_result_table_name: table i's name, NULL past the last.
+ * platebend_result_table_row_count, _column_count: the rows and columns of
+ * the table of that name, 0 for a name the result does not hold (or NULL);
+ * platebend_result_table_column_name: its column i, NULL past the last.
+ * platebend_result_table_column: that column's row_count doubles, NULL for
+ * a table or column the result does not hold (or a NULL argument). No
+ * status: NULL and 0 say "not held". Every pointer is owned by the result
+ * and valid until it is destroyed. */
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_table_count(const platebend_result* result);
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_table_name(const platebend_result* result,
+                                                                     size_t i);
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_table_row_count(
+    const platebend_result* result, const char* table);
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_table_column_count(
+    const platebend_result* result, const char* table);
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_table_column_name(
+    const platebend_result* result, const char* table, size_t i);
+PLATEBEND_API const double* PLATEBEND_CALL platebend_result_table_column(
+    const platebend_result* result, const char* table, const char* column);
 
 /* Since 1.3: the report of a solved model, for filing with a design review:
  * one self-contained HTML page (no network, no scripts; its style and plots

@@ -321,6 +321,44 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     return result->result.messages[i].code;
 }
 
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_table_count(const platebend_result* result) {
+    return result != nullptr ? result->result.tables.size() : 0;
+}
+
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_table_name(const platebend_result* result,
+                                                                     size_t i) {
+    if (result == nullptr || i >= result->result.tables.size()) return nullptr;
+    return result->result.tables[i].name;
+}
+
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_table_row_count(
+    const platebend_result* result, const char* table) {
+    const Table* t = result != nullptr ? find_table(result->result, table) : nullptr;
+    return t != nullptr ? table_row_count(*t) : 0;
+}
+
+PLATEBEND_API size_t PLATEBEND_CALL platebend_result_table_column_count(
+    const platebend_result* result, const char* table) {
+    const Table* t = result != nullptr ? find_table(result->result, table) : nullptr;
+    return t != nullptr ? t->column_names.size() : 0;
+}
+
+PLATEBEND_API const char* PLATEBEND_CALL platebend_result_table_column_name(
+    const platebend_result* result, const char* table, size_t i) {
+    const Table* t = result != nullptr ? find_table(result->result, table) : nullptr;
+    return t != nullptr && i < t->column_names.size() ? t->column_names[i] : nullptr;
+}
+
+PLATEBEND_API const double* PLATEBEND_CALL platebend_result_table_column(
+    const platebend_result* result, const char* table, const char* column) {
+    const Table* t = result != nullptr ? find_table(result->result, table) : nullptr;
+    const std::vector<double>* c = t != nullptr ? find_table_column(*t, column) : nullptr;
+    if (c == nullptr) return nullptr;
+    // A column of no rows is held all the same: not NULL.
+    static const double kNoRows = 0;
+    return c->empty() ? &kNoRows : c->data();
+}
+
 PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* model,
                                                         const platebend_result* result,
                                                         const char* path) {

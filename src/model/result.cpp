@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "model/result.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "model/plate_case.h"
@@ -39,5 +40,34 @@ int governing_stress(const Result& r) {
         if ((*eq)[i] > (*eq)[at]) at = i;
     return tangential_governs((*radial)[at], (*tangential)[at]) ? 1 : 0;
 }
+
+Table& add_table(Result& r, const char* name, const char* const* columns, std::size_t count) {
+    r.tables.push_back(Table{name, std::vector<const char*>(columns, columns + count),
+                             std::vector<std::vector<double>>(count)});
+    return r.tables.back();
+}
+
+void add_table_row(Table& t, std::initializer_list<double> row) {
+    // The columns stay of equal length: a short row is filled with NaN.
+    const double* v = row.begin();
+    for (std::vector<double>& column : t.columns)
+        column.push_back(v != row.end() ? *v++ : std::nan(""));
+}
+
+const Table* find_table(const Result& r, const char* name) {
+    if (name == nullptr) return nullptr;
+    for (const Table& t : r.tables)
+        if (std::strcmp(t.name, name) == 0) return &t;
+    return nullptr;
+}
+
+const std::vector<double>* find_table_column(const Table& t, const char* name) {
+    if (name == nullptr) return nullptr;
+    for (std::size_t i = 0; i < t.column_names.size() && i < t.columns.size(); ++i)
+        if (std::strcmp(t.column_names[i], name) == 0) return &t.columns[i];
+    return nullptr;
+}
+
+std::size_t table_row_count(const Table& t) { return t.columns.empty() ? 0 : t.columns[0].size(); }
 
 }  // namespace platebend

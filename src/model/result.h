@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ constexpr std::size_t kCaseValueCount = sizeof kCaseValues / sizeof kCaseValues[
 constexpr const char* kDesignValues[] = {"utilisation", "safety_factor", "minimum_thickness",
                                          "maximum_load_factor"};
 constexpr std::size_t kDesignValueCount = sizeof kDesignValues / sizeof kDesignValues[0];
+
+// The tables a result may hold beside its rows, each with its columns.
+// The load-deflection curve of a large-deflection run: each load factor
+// (every load and edge action scaled by it), the largest |w| there and the
+// linear solution's largest |w| at that factor.
+constexpr const char* kCurveTable = "curve";
+constexpr const char* kCurveColumns[] = {"load_factor", "w_max", "w_max_linear"};
+constexpr std::size_t kCurveColumnCount = sizeof kCurveColumns / sizeof kCurveColumns[0];
+
+// A named table: named columns of equal length.
+struct Table {
+    const char* name;
+    std::vector<const char*> column_names;
+    std::vector<std::vector<double>> columns;  // one per name
+};
 
 enum class Severity { warning = 1, error = 2 };
 
@@ -73,6 +89,7 @@ struct Result {
     std::vector<double> values;                 // one per name
     std::vector<Message> messages;
     std::deque<std::string> owned_names;       // names made for this result ("curve_w_max[3]")
+    std::vector<Table> tables;                 // beside the rows, whether or not they are kept
 };
 
 // The column of that name, or nullptr.
@@ -85,5 +102,21 @@ bool find_value(const Result& r, const char* name, double& value);
 // row; on the top face where stress_eq_max_face says 1, else the bottom):
 // 1 the tangential, 0 the radial; -1 for a result without those rows.
 int governing_stress(const Result& r);
+
+// A new empty table of that name and columns, added to the result.
+Table& add_table(Result& r, const char* name, const char* const* columns, std::size_t count);
+
+// Appends a row, one number per column in the table's order (NaN for the
+// columns a short row leaves out).
+void add_table_row(Table& t, std::initializer_list<double> row);
+
+// The table of that name, or nullptr.
+const Table* find_table(const Result& r, const char* name);
+
+// The table's column of that name, or nullptr.
+const std::vector<double>* find_table_column(const Table& t, const char* name);
+
+// The rows of a table (its columns' length).
+std::size_t table_row_count(const Table& t);
 
 }  // namespace platebend

@@ -228,8 +228,12 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
     add_value(result, "newton_residual", solved.residual);
     add_value(result, "error_estimate", solved.error_estimate);
     if (m.steps > 0) {
+        // The curve as a table, and as the indexed values of 1.3.
+        Table& curve = add_table(result, kCurveTable, kCurveColumns, kCurveColumnCount);
         for (std::size_t i = 0; i < solved.curve_factor.size(); ++i) {
             const std::string at = "[" + std::to_string(i) + "]";
+            add_table_row(curve, {solved.curve_factor[i], solved.curve_w_max[i],
+                                  solved.curve_factor[i] * w_linear});
             add_value(result, curve_name(result, "curve_load_factor" + at), solved.curve_factor[i]);
             add_value(result, curve_name(result, "curve_w_max" + at), solved.curve_w_max[i]);
             add_value(result, curve_name(result, "curve_w_max_linear" + at),
