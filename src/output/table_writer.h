@@ -68,4 +68,12 @@ extern const char kTableHeader[50];
 bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
                    const ProgressHook* progress, RowBuffer* block = nullptr);
 
+// Writes the table of rows already solved, the bytes write_results writes
+// for the same rows: the header, seven fields for every row but the last
+// (radius, deflection, slope, curvature, MR, SR, PE) and six for the last,
+// the closing row. Row i's fields are the seven doubles at
+// first + i * stride. False as soon as the sink fails.
+bool write_table(const double* first, std::size_t stride, std::size_t count,
+                 const TableSink& sink);
+
 }  // namespace platebend
