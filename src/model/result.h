@@ -54,6 +54,11 @@ struct Result {
     std::deque<std::string> owned_names;       // names made for this result ("curve_w_max[3]")
 };
 
+// Keeps the columns of these names, row_count rows each, made one by one
+// in place: a column copied from a first one would hold one column more
+// than the result at the peak.
+void keep_columns(Result& r, const std::vector<const char*>& names);
+
 // The column of that name, or nullptr.
 const std::vector<double>* find_column(const Result& r, const char* name);
 
