@@ -45,8 +45,8 @@ over ranges of inputs into a ``pandas.DataFrame`` (here, or mapped over a
 
 Calls release the GIL while the library computes.
 """
-from ._shared import (Diagnostic, LibraryError, PlateError, PlatebendWarning, TheoryWarning,
-                      version as __version__)
+from ._shared import (Diagnostic, LibraryError, PathLike, PlateError,  # noqa: F401
+                      PlatebendWarning, TheoryWarning, version as __version__)
 from ._plate import Plate, Result, run_files, solve
 from ._case import Case, CaseResult, EdgeReaction, solve_case
 from ._model import (MODEL_KEYS, MODEL_LISTS, Message, Model, ModelError, ModelResult,

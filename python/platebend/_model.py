@@ -672,7 +672,9 @@ class ModelResult:
         The columns in the library's order, named as in the CSV of
         ``platebend solve --csv`` (``r, w, slope, moment_r, moment_t, shear,
         stress_r, stress_t, stress_eq``), each ``divisions + 1`` float64,
-        read-only. Empty when solved with ``keep_rows=False``.
+        read-only: a view of the library's result, no copy, which stays as
+        long as any column does (``np.array(column)`` gives a copy of one's
+        own). Empty when solved with ``keep_rows=False``.
     values : dict of str to float
         The summary values (``w_max``, ``w_max_r``, ``stress_eq_max``, ...,
         ``inner_force``, ``outer_moment``, ``total_load``,
