@@ -45,6 +45,7 @@ def reset_peak():
 def measure(way, divisions):
     import platebend
     from platebend import _native
+    from platebend._model import model_handle
     from platebend._shared import lib
 
     model = platebend.Model.read(FLANGE)
@@ -61,7 +62,7 @@ def measure(way, divisions):
         options = _native.COptions()
         lib.platebend_options_init(ctypes.byref(options))
         handle = ctypes.c_void_p()
-        status = lib.platebend_model_solve(model._handle, ctypes.byref(options),
+        status = lib.platebend_model_solve(model_handle(model), ctypes.byref(options),
                                            ctypes.byref(handle))
         grown = status_kb("VmHWM") - before
         assert status == 0, status
