@@ -114,7 +114,7 @@ def main():
     ap.add_argument("--calls", type=int, default=200)
     ap.add_argument("--memory-divisions", type=int, default=10_000_000)
     args = ap.parse_args()
-    lib = platebend._lib
+    lib = platebend._shared.lib
     n = args.rows
 
     c = flange(n)._c()

@@ -287,6 +287,15 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate*
                                                           platebend_diagnostic* diagnostics,
                                                           size_t capacity, size_t* count);
 
+/* Since 1.4: what kind finding i of platebend_check_solution (for the same
+ * plate and summary) is, for a program to act on, as a model's messages
+ * carry their codes: "thick_plate" (the thickness above a tenth of the
+ * radial span), "large_deflection" (the largest |w| above a quarter of the
+ * thickness), "edge_residual" (the outer-edge condition not met); NULL past
+ * the last finding or for a NULL argument. Later versions add codes. */
+PLATEBEND_API const char* PLATEBEND_CALL platebend_check_solution_code(
+    const platebend_plate* plate, const platebend_summary* summary, size_t i);
+
 /* ---- Any annular or solid plate: supports and loads ----------------------
  *
  * Linear thin-plate theory, D = E h^3 / (12 (1 - nu^2)), w positive in the
@@ -703,6 +712,22 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_solve_many(
  * and only then, the promise is "the complete table or an empty file". */
 PLATEBEND_API int PLATEBEND_CALL platebend_run_files(const char* input_path,
                                                      const char* output_path);
+
+/* Since 1.4: the table of rows[0 .. row_count - 1] (a plate's rows from
+ * platebend_solve), byte for byte as main1 writes it to OUT_M.xls: the
+ * header line (CP932), then each row's first seven fields (the last row,
+ * the closing one at the outer edge, its first six) as C's "%f" writes them,
+ * separated by TABs, every line ending CR LF. For the rows of main1's
+ * method (options.converge 0) these are the bytes of OUT_M.xls.
+ * *written (may be NULL) gets the table's size in bytes. With buffer NULL
+ * and size 0 only the size is asked: PLATEBEND_OK. Otherwise the table is
+ * written into buffer (no NUL is added): PLATEBEND_OK when its size bytes
+ * hold the whole table; PLATEBEND_INVALID_ARGUMENT when they do not (the
+ * buffer's content is then unspecified, *written still the size needed),
+ * for NULL rows, a row_count of 0, or a NULL buffer with a size. */
+PLATEBEND_API int PLATEBEND_CALL platebend_table_text(const platebend_row* rows,
+                                                      size_t row_count, char* buffer,
+                                                      size_t size, size_t* written);
 
 /* The entry existing hosts call: platebend_run_files("IN_FM.txt",
  * "OUT_M.xls") in the current directory, result ignored. */

@@ -201,6 +201,11 @@ def _declare(lib):
                                                       P(COptions), ctypes.c_int, ctypes.c_void_p,
                                                       ctypes.c_size_t, ctypes.c_void_p,
                                                       ctypes.c_void_p]),
+        # The seed plate's table and the codes of its warnings (since 1.4).
+        "platebend_table_text": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_void_p,
+                                                ctypes.c_size_t, P(ctypes.c_size_t)]),
+        "platebend_check_solution_code": (ctypes.c_char_p, [P(CPlate), P(CSummary),
+                                                            ctypes.c_size_t]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(lib, name)

@@ -13,16 +13,17 @@ from __future__ import annotations
 import ctypes
 import itertools
 import math
-import os
-import warnings
 from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
 
 import numpy as np
 
-from . import (_lib, _native, _Interruptible, _check, _diagnostics, _int32, _listed_names, _pandas,
-               _RESIDUAL_WARNING, PlatebendWarning,
-               _plate_refused, _result_messages, _take_result, _warn_messages, Model,
-               ModelError, ModelResult, Plate, PlateError, Result, TheoryWarning)
+from . import _native
+from ._model import (Model, ModelError, ModelResult, as_model, known_key, model_handle,
+                     result_messages, take_result, warn_messages)
+from ._plate import (Plate, Result, c_plate, plate_refused, seed_options, solution_warnings,
+                     warn_solution)
+from ._shared import (Interruptible, PlateError, check_status, diagnostics, import_pandas,
+                      int32, lib, listed_names)
 
 _PLATE_FIELDS = tuple(name for name, _ in _native.CPlate._fields_)
 _INT_FIELDS = frozenset(name for name, kind in _native.CPlate._fields_
@@ -38,7 +39,9 @@ _PLATE_VALUES = ("w_max", "w_max_r", "stress_r_max", "stress_r_max_r", "stress_t
 
 _CANCELLED = 14          # PLATEBEND_CANCELLED
 _INVALID_ARGUMENT = 4    # PLATEBEND_INVALID_ARGUMENT
-_STRICT_REFUSALS = (2, 3, 10)  # unknown edge code, step count overflow, a value out of range
+# The statuses of the strict checks' refusals: an unknown edge code, a
+# division count whose 10 x overflows, any other value out of range.
+_STRICT_REFUSALS = (2, 3, 10)
 
 # Plates per call: large enough that a call keeps every thread busy, small
 # enough that Ctrl-C (asked between chunks too) and memory stay in bounds.
@@ -48,26 +51,20 @@ _MODELS_PER_CALL = 1024
 _ROWS_PER_CALL = 1 << 20
 
 
-_MODEL_VALUES = _listed_names(_lib.platebend_model_value_name)
+_MODEL_VALUES = listed_names(lib.platebend_model_value_name)
 
 
 def _thread_request(threads: Optional[int]) -> int:
     if threads is None:
         return 0
-    count = _int32(threads, "threads")
+    count = int32(threads, "threads")
     if count < 1:
         raise ValueError(f"platebend: threads takes a number from 1 up (None: one per "
                          f"processor), not {threads!r}")
     return count
 
 
-def _seed_options(converge: bool, tolerance: float, max_iterations: int) -> _native.COptions:
-    options = _native.COptions()
-    _lib.platebend_options_init(ctypes.byref(options))
-    options.converge = 1 if converge else 0
-    options.tolerance = float(tolerance)
-    options.max_iterations = _int32(max_iterations, "max_iterations")
-    return options
+_seed_options = seed_options
 
 
 def _address(array: Optional[np.ndarray]) -> Optional[int]:
@@ -83,11 +80,11 @@ def _solve_plate_array(plates: np.ndarray, threads: int, options: _native.COptio
     statuses = np.zeros(n, dtype=np.int32)
     summaries = np.zeros(n, dtype=_SUMMARY_DTYPE)
     rows = np.empty((n, rows_per_plate), dtype=_ROW_DTYPE) if rows_per_plate else None
-    with _Interruptible(options):
-        status = _lib.platebend_solve_many(_address(plates), n, ctypes.byref(options), threads,
+    with Interruptible(options):
+        status = lib.platebend_solve_many(_address(plates), n, ctypes.byref(options), threads,
                                            1 if strict else 0, _address(rows), rows_per_plate,
                                            _address(summaries), _address(statuses))
-    _check(status, "platebend_solve_many")
+    check_status(status, "platebend_solve_many")
     return statuses, summaries, rows
 
 
@@ -95,29 +92,15 @@ def _refusal(c: _native.CPlate, status: int, strict: bool) -> PlateError:
     """The error of a refused plate, with the strict checks' findings where
     they refused it."""
     if strict and status in _STRICT_REFUSALS:
-        errors = [d for d in _diagnostics(lambda out, n, count: _lib.platebend_check_plate(
+        errors = [d for d in diagnostics(lambda out, n, count: lib.platebend_check_plate(
             ctypes.byref(c), out, n, count)) if d.is_error]
         if errors:
-            return _plate_refused(c, errors)
+            return plate_refused(status, errors)
     return PlateError(status)
 
 
-def _theory_warnings(plate: _native.CPlate, summary: _native.CSummary,
-                     found: ctypes.Array) -> List[str]:
-    """The warnings of the theory's limits for a solved plate, as solve()
-    issues them."""
-    count = ctypes.c_size_t(0)
-    _check(_lib.platebend_check_solution(ctypes.byref(plate), ctypes.byref(summary), found,
-                                         len(found), ctypes.byref(count)))
-    texts = []
-    for d in found[:min(count.value, len(found))]:
-        text = d.text.decode("utf-8", "replace")
-        texts.append(text[len("warning: "):] if text.startswith("warning: ") else text)
-    return texts
-
-
 def _plate_records(plates: Sequence[Plate]) -> np.ndarray:
-    records = (_native.CPlate * len(plates))(*[p._c() for p in plates])
+    records = (_native.CPlate * len(plates))(*[c_plate(p) for p in plates])
     return np.frombuffer(records, dtype=_PLATE_DTYPE).copy()
 
 
@@ -199,28 +182,16 @@ def solve_many(plates: Iterable[Plate], threads: Optional[int] = None, *,
                 mine = kept[k, :row_counts[i]].view(np.float64).reshape(
                     int(row_counts[i]), len(_native.ROW_FIELDS)).copy()
             results.append(Result(listed[i], mine, summary, options))
-            for text in _theory_warnings(c_plates[i], summary, found):
-                # The outer-edge residual is the method's, not the theory's.
-                category = (PlatebendWarning if text.startswith(_RESIDUAL_WARNING)
-                            else TheoryWarning)
-                warnings.warn(text, category, stacklevel=2)
+            warn_solution(c_plates[i], summary, stacklevel=2, found=found)
     return results
 
 
-def _as_model(case: Any) -> Model:
-    if isinstance(case, Model):
-        return case
-    if isinstance(case, Mapping):
-        return Model(case)
-    if isinstance(case, (str, os.PathLike)):
-        return Model.read(case)
-    raise TypeError(f"platebend: a case is a Model, a mapping of its keys or a case file's "
-                    f"path, not {type(case).__name__}")
+_as_model = as_model
 
 
 def _model_options(keep_rows: bool) -> _native.COptions:
     options = _native.COptions()
-    _lib.platebend_options_init(ctypes.byref(options))
+    lib.platebend_options_init(ctypes.byref(options))
     options.keep_rows = 1 if keep_rows else 0
     return options
 
@@ -234,12 +205,12 @@ def _solve_model_handles(handles: Sequence[Optional[int]], threads: int, keep_ro
     results = (ctypes.c_void_p * n)()
     statuses = np.zeros(n, dtype=np.int32)
     options = _model_options(keep_rows)
-    with _Interruptible(options):
-        status = _lib.platebend_model_solve_many(
+    with Interruptible(options):
+        status = lib.platebend_model_solve_many(
             ctypes.addressof(array), n, ctypes.byref(options), threads, _address(values),
             0 if values is None else values.shape[1], ctypes.addressof(results),
             _address(statuses))
-    _check(status, "platebend_model_solve_many")
+    check_status(status, "platebend_model_solve_many")
     return statuses, results
 
 
@@ -277,7 +248,7 @@ def solve_cases(cases: Iterable[Any], threads: Optional[int] = None, *,
     outcomes: List[Union[ModelResult, ModelError]] = []
     for start in range(0, len(models), _MODELS_PER_CALL):
         chunk = models[start:start + _MODELS_PER_CALL]
-        statuses, results = _solve_model_handles([m._live().value for m in chunk], requested,
+        statuses, results = _solve_model_handles([model_handle(m).value for m in chunk], requested,
                                                  keep_rows, None)
         taken = 0
         try:
@@ -286,13 +257,13 @@ def solve_cases(cases: Iterable[Any], threads: Optional[int] = None, *,
                 if not results[k]:
                     outcomes.append(ModelError(int(status), "platebend_model_solve_many", []))
                     continue
-                outcome = _take_result(ctypes.c_void_p(results[k]), int(status))
+                outcome = take_result(ctypes.c_void_p(results[k]), int(status))
                 if isinstance(outcome, ModelResult):
-                    _warn_messages(outcome.messages, 3)
+                    warn_messages(outcome.messages, 3)
                 outcomes.append(outcome)
         finally:
             for handle in results[taken:]:
-                _lib.platebend_result_destroy(handle)
+                lib.platebend_result_destroy(handle)
     return outcomes
 
 
@@ -316,7 +287,7 @@ def _ranges(ranges: Optional[Mapping[str, Any]], keywords: Mapping[str, Any]) ->
 
 def _plate_value(name: str, value: Any) -> Union[int, float]:
     if name in _INT_FIELDS:
-        return _int32(value, name)
+        return int32(value, name)
     if isinstance(value, bool) or not isinstance(value, (int, float, np.number)):
         raise TypeError(f"platebend: {name} takes numbers, not {type(value).__name__}")
     return float(value)
@@ -356,7 +327,8 @@ def _plate_chunk(plates: np.ndarray, threads: int, converge: bool, tolerance: fl
         if status != 0:
             messages.append(str(_refusal(c_plates[i], status, check)))
         else:
-            messages.append("; ".join(_theory_warnings(c_plates[i], c_summaries[i], found)))
+            messages.append("; ".join(text for text, _ in solution_warnings(
+                c_plates[i], c_summaries[i], found)))
     refused = statuses != 0
     columns: Dict[str, Any] = {"status": statuses, "message": messages}
     for name in ("w", "stress_r", "stress_t", "stress_eq"):
@@ -390,7 +362,7 @@ def _model_chunk(base: Dict[str, Any], names: List[str], combinations: List[tupl
     values = np.full((n, len(_MODEL_VALUES)), np.nan)
     try:
         statuses, results = _solve_model_handles(
-            [m._live().value if m is not None else None for m in models], threads, False,
+            [model_handle(m).value if m is not None else None for m in models], threads, False,
             values)
     finally:
         for model in models:
@@ -400,9 +372,9 @@ def _model_chunk(base: Dict[str, Any], names: List[str], combinations: List[tupl
         if not results[i]:
             continue
         try:
-            found = _result_messages(ctypes.c_void_p(results[i]))
+            found = result_messages(ctypes.c_void_p(results[i]))
         finally:
-            _lib.platebend_result_destroy(results[i])
+            lib.platebend_result_destroy(results[i])
         wanted = found if statuses[i] != 0 else [m for m in found if m.severity == "warning"]
         messages[i] = "; ".join(str(m) if statuses[i] != 0 else m.text for m in wanted)
     columns: Dict[str, Any] = {"status": statuses, "message": messages}
@@ -433,7 +405,7 @@ def _default_chunk(n: int, client, per_call: int) -> int:
 
 
 def _frame(inputs: Dict[str, Any], parts: List[dict], value_names: Sequence[str]):
-    pandas = _pandas()
+    pandas = import_pandas()
     columns: Dict[str, Any] = dict(inputs)
     for name in ("status", "message", *value_names):
         pieces = [part[name] for part in parts]
@@ -492,13 +464,13 @@ def sweep(base: Any, ranges: Optional[Mapping[str, Any]] = None, /, *, client=No
         done = _run_chunks(_plate_chunk, parts, client,
                            dict(threads=requested, converge=bool(converge),
                                 tolerance=float(tolerance),
-                                max_iterations=_int32(max_iterations, "max_iterations"),
+                                max_iterations=int32(max_iterations, "max_iterations"),
                                 check=bool(check)))
         inputs = {name: plates[name].copy() for name in _PLATE_FIELDS}
         return _frame(inputs, done, _PLATE_VALUES)
     model = _as_model(base)
     for name in lists:
-        Model._known(name)
+        known_key(name)
     base_values = model.to_dict()
     combinations = list(itertools.product(*lists.values()))
     size = chunk_size or _default_chunk(n, client, _MODELS_PER_CALL)

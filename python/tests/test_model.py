@@ -3,10 +3,12 @@
 read by name: the example file, the CSV's column names, the closed form of a
 simply supported disc, the refusals and findings, results without rows, and
 the warnings that come with a result."""
+import gc
 import hashlib
 import math
 import os
 import re
+import weakref
 
 import numpy as np
 import pytest
@@ -112,10 +114,46 @@ def test_the_columns_are_the_csv_header_and_every_name_an_attribute():
     assert result.w is result.columns["w"]
     assert result.stress_eq_max == result.values["stress_eq_max"]
     assert result.stress_eq_max == result.stress_eq.max()
-    with pytest.raises(ValueError):  # a copy, read-only like the other results
+    with pytest.raises(ValueError):  # the library's own memory: read-only
         result.w[0] = 1.0
     with pytest.raises(AttributeError):
         result.no_such_value
+
+
+@pytest.mark.parametrize("solve", [platebend.solve_model, platebend.Model.solve,
+                                   lambda model: platebend.solve_cases([model],
+                                                                       keep_rows=True)[0]])
+def test_the_columns_are_views_of_the_librarys_result_that_outlive_model_and_result(solve):
+    # No copy: each column is a read-only array over the library's result,
+    # which stays while any column does, and goes with the last.
+    model = platebend.Model.read(FLANGE_FILE)
+    result = solve_flange(model, solve)
+    expected = {name: column.copy() for name, column in result.columns.items()}
+    columns = dict(result.columns)
+    for column in columns.values():
+        assert not column.flags.owndata and not column.flags.writeable
+        with pytest.raises(ValueError):
+            column.flags.writeable = True
+        with pytest.raises(ValueError):
+            column[0] = 0.0
+    memory = weakref.ref(columns["w"].base.memory)
+    assert all(column.base.memory is memory() for column in columns.values())
+    model.close()
+    del result, model
+    gc.collect()
+    # Other results reuse what was freed; the columns stay as they were.
+    others = [solve_flange(platebend.Model.read(FLANGE_FILE)) for _ in range(3)]
+    for name, column in columns.items():
+        assert np.array_equal(column, expected[name]), name
+    w = columns.pop("w")[10:20]  # a slice of one column holds it too
+    columns.clear()
+    del column
+    gc.collect()
+    assert memory() is not None and np.array_equal(w, expected["w"][10:20])
+    del w
+    gc.collect()
+    assert memory() is None
+    assert all(len(other.w) == 101 for other in others)
 
 
 E, NU, H, A, Q = 206000.0, 0.3, 10.0, 100.0, 0.1

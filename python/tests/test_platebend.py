@@ -16,6 +16,7 @@ import numpy as np
 import pytest
 
 import platebend
+from platebend import _plate
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 THIS_FILE = os.path.abspath(__file__)
@@ -232,6 +233,51 @@ def test_refused_plates(change, status, check):
     with pytest.raises(platebend.PlateError, match="edge condition|division count") as e:
         platebend.solve(platebend.Plate(**{**TYPICAL.__dict__, **change}), check=check)
     assert e.value.status == status
+
+
+# The strict checks' status is the library's (platebend_solve_many's with
+# strict), whichever door refuses the plate: an unknown edge code outranks a
+# value out of range, a division count whose 10 x overflows too.
+@pytest.mark.parametrize("change,status", [
+    ({"edge_kind": 3}, 2), ({"edge_kind": -1, "e": -1}, 2), ({"ndiv": 214748365}, 3),
+    ({"ndiv": 214748365, "nu": 0.6}, 3), ({"e": -1}, 10), ({"r1": 0}, 10),
+    ({"h": math.nan}, 10)])
+def test_a_refused_plates_status_is_the_librarys(change, status):
+    plate = platebend.Plate(**{**TYPICAL.__dict__, **change})
+    with pytest.raises(platebend.PlateError) as alone:
+        platebend.solve(plate)
+    [among_many] = platebend.solve_many([plate])
+    frame_status = (platebend.sweep(plate, h=[plate.h])["status"].tolist()
+                    if _has_pandas() else [status])
+    assert alone.value.status == among_many.status == frame_status[0] == status
+    assert alone.value.findings and all(d.is_error for d in alone.value.findings)
+    assert [d.text for d in alone.value.findings] == \
+        [d.text for d in plate.check() if d.is_error]
+
+
+def _has_pandas():
+    try:
+        import pandas  # noqa: F401
+    except ImportError:
+        return False
+    return True
+
+
+def test_each_seed_warning_is_sorted_by_its_code_not_its_words(warned):
+    # Past both of the theory's limits, and main1's method leaves edge kind 1
+    # off its outer-edge condition: three warnings, in the library's order,
+    # each issued as its code says.
+    plate = platebend.Plate(load_kind=1, edge_kind=1, e=206000, nu=0.3, h=10, load=100, r1=10,
+                            r2=100, ndiv=50)
+    result, said = warned(platebend.solve, plate)
+    c = _plate.c_plate(plate)
+    summary = result._summary
+    codes = [code for _, code in _plate.solution_warnings(c, summary)]
+    assert codes == ["thick_plate", "large_deflection", "edge_residual"]
+    assert [category for category, _, _ in said] == [
+        platebend.TheoryWarning, platebend.TheoryWarning, platebend.PlatebendWarning]
+    assert [text for _, text, _ in said] == [text for text, _ in
+                                             _plate.solution_warnings(c, summary)]
 
 
 def test_unreadable_file(tmp_path):

@@ -2,6 +2,7 @@
 // The C interface: argument checks, the floating-point environment and the
 // exception boundary around the run sequence. Nothing here computes.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -23,6 +24,7 @@
 #include "run/summary.h"
 
 #include "model/version.h"
+#include "output/table_writer.h"
 #include "output/words.h"
 
 namespace platebend {
@@ -54,6 +56,52 @@ void copy_case_summary(const platebend_case_summary& in, platebend_case_summary&
     out.balance_residual = in.balance_residual;
     out.error_estimate = in.error_estimate;
     out.row_count = in.row_count;
+}
+
+// A seed plate's warning after its solve, with its code for a program to
+// act on: "thick_plate", "large_deflection" (the theory's limits) and
+// "edge_residual" (the outer-edge condition not met).
+struct SolutionWarning {
+    Diagnostic finding;
+    const char* code;
+};
+
+std::vector<SolutionWarning> solution_warnings(const platebend_plate& plate,
+                                               const platebend_summary& summary) {
+    std::vector<SolutionWarning> found;
+    for (const TheoryWarning& w : theory_warnings(plate.h, plate.r2 - plate.r1, summary.w.value)) {
+        // The thickness is field 4 of an input file (line 6).
+        const bool thickness = !w.key.empty();
+        found.push_back(SolutionWarning{
+            Diagnostic{thickness ? 6 : 0, thickness ? 4 : -1, "warning: " + w.text, false},
+            w.code});
+    }
+    // A table whose outer edge does not hold its condition is no answer
+    // to the plate asked for, whichever door shows it.
+    if (!(summary.edge_residual <= kResidualWarning) && summary.converged == 0) {
+        found.push_back(SolutionWarning{
+            Diagnostic{0, -1,
+                       "warning: " + edge_residual_warning(plate.edge_kind, summary.edge_residual),
+                       false},
+            "edge_residual"});
+    }
+    return found;
+}
+
+// The table's bytes as they come, into the caller's buffer while they fit;
+// counted either way.
+struct TextBuffer {
+    char* bytes;
+    std::size_t size;
+    std::size_t used;
+};
+
+bool append_text(void* context, const char* bytes, std::size_t count) {
+    auto& out = *static_cast<TextBuffer*>(context);
+    if (out.bytes != nullptr && count <= out.size && out.used <= out.size - count)
+        std::memcpy(out.bytes + out.used, bytes, count);
+    out.used += count;
+    return true;
 }
 
 void forward_progress(void* context, int done, int total) {
@@ -215,23 +263,42 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate*
     }
     return guarded([&] {
         std::vector<Diagnostic> found;
-        for (const TheoryWarning& w : theory_warnings(plate->h, plate->r2 - plate->r1,
-                                                      summary->w.value)) {
-            // The thickness is field 4 of an input file (line 6).
-            const bool thickness = !w.key.empty();
-            found.push_back(Diagnostic{thickness ? 6 : 0, thickness ? 4 : -1,
-                                       "warning: " + w.text, false});
-        }
-        // A table whose outer edge does not hold its condition is no answer
-        // to the plate asked for, whichever door shows it.
-        if (!(summary->edge_residual <= kResidualWarning) && summary->converged == 0) {
-            found.push_back(Diagnostic{0, -1,
-                                       "warning: " + edge_residual_warning(plate->edge_kind,
-                                                                           summary->edge_residual),
-                                       false});
-        }
+        for (const SolutionWarning& w : solution_warnings(*plate, *summary))
+            found.push_back(w.finding);
         copy_diagnostics(found, diagnostics, capacity, count);
         return int{PLATEBEND_OK};
+    });
+}
+
+PLATEBEND_API const char* PLATEBEND_CALL platebend_check_solution_code(
+    const platebend_plate* plate, const platebend_summary* summary, size_t i) {
+    if (plate == nullptr || summary == nullptr) return nullptr;
+    const char* code = nullptr;
+    guarded([&] {
+        const std::vector<SolutionWarning> found = solution_warnings(*plate, *summary);
+        if (i < found.size()) code = found[i].code;
+        return int{PLATEBEND_OK};
+    });
+    return code;
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_table_text(const platebend_row* rows,
+                                                      size_t row_count, char* buffer,
+                                                      size_t size, size_t* written) {
+    if (rows == nullptr || row_count == 0 || (buffer == nullptr && size != 0)) {
+        if (written != nullptr) *written = 0;
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        TextBuffer out{buffer, size, 0};
+        const TableSink sink{append_text, &out};
+        static_assert(offsetof(platebend_row, pitch_error) == 6 * sizeof(double),
+                      "a row begins with the table's seven columns");
+        write_table(&rows[0].r, sizeof(platebend_row) / sizeof(double), row_count, sink);
+        if (written != nullptr) *written = out.used;
+        // Asked for the size alone (no buffer), or given room for the whole table.
+        return buffer == nullptr || out.used <= size ? int{PLATEBEND_OK}
+                                                     : int{PLATEBEND_INVALID_ARGUMENT};
     });
 }
 

@@ -8,6 +8,14 @@
 
 namespace platebend {
 
+void keep_columns(Result& r, const std::vector<const char*>& names) {
+    r.column_names = names;
+    r.columns.clear();
+    r.columns.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        r.columns.emplace_back(static_cast<std::size_t>(r.row_count));
+}
+
 const std::vector<double>* find_column(const Result& r, const char* name) {
     if (name == nullptr) return nullptr;
     for (std::size_t i = 0; i < r.column_names.size() && i < r.columns.size(); ++i)

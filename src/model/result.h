@@ -92,6 +92,11 @@ struct Result {
     std::vector<Table> tables;                 // beside the rows, whether or not they are kept
 };
 
+// Keeps the columns of these names, row_count rows each, made one by one
+// in place: a column copied from a first one would hold one column more
+// than the result at the peak.
+void keep_columns(Result& r, const std::vector<const char*>& names);
+
 // The column of that name, or nullptr.
 const std::vector<double>* find_column(const Result& r, const char* name);
 

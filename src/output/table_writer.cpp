@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "output/table_writer.h"
 
+#include <memory>
+
 
 #include "output/fixed_format.h"
 
@@ -61,6 +63,19 @@ bool append_row(RowBuffer& buffer, const TableSink& sink, const double* fields, 
     if (!begin_row(buffer, sink, row, fields, count)) return false;
     finish_row(buffer, row);
     return true;
+}
+
+bool write_table(const double* first, std::size_t stride, std::size_t count,
+                 const TableSink& sink) {
+    if (!sink.write(sink.context, kTableHeader, sizeof kTableHeader)) return false;
+    // The block is on the heap: a host thread may have a small stack.
+    const auto buffer = std::make_unique<RowBuffer>();
+    buffer->used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int fields = i + 1 < count ? 7 : 6;
+        if (!append_row(*buffer, sink, first + i * stride, fields)) return false;
+    }
+    return flush_rows(*buffer, sink);
 }
 
 }  // namespace platebend

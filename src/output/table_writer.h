@@ -52,4 +52,12 @@ bool flush_rows(RowBuffer& buffer, const TableSink& sink);
 // The header line: CP932 text, TAB-separated labels, CR LF.
 extern const char kTableHeader[50];
 
+// Writes the table of rows already solved, the bytes write_results writes
+// for the same rows: the header, seven fields for every row but the last
+// (radius, deflection, slope, curvature, MR, SR, PE) and six for the last,
+// the closing row. Row i's fields are the seven doubles at
+// first + i * stride. False as soon as the sink fails.
+bool write_table(const double* first, std::size_t stride, std::size_t count,
+                 const TableSink& sink);
+
 }  // namespace platebend

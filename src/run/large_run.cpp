@@ -127,9 +127,7 @@ ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& re
     }
     if (plot != nullptr) start_plot(*plot, result.row_count);
     if (sinks.keep_rows) {
-        result.column_names = names;
-        result.columns.assign(result.column_names.size(),
-                              std::vector<double>(static_cast<std::size_t>(result.row_count)));
+        keep_columns(result, names);
     }
     platebend_case_summary& s = outcome.summary;
     s = platebend_case_summary{};

@@ -187,9 +187,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     work.csv_waits = names.size() > kCaseColumnCount;
     if (sinks.keep_rows) {
-        result.column_names = names;
-        result.columns.assign(result.column_names.size(),
-                              std::vector<double>(static_cast<std::size_t>(result.row_count)));
+        keep_columns(result, names);
     }
     if (sinks.csv != nullptr) {
         work.csv = std::make_unique<CsvWriter>();

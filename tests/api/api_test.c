@@ -59,6 +59,74 @@ static void test_read_file(void) {
     CHECK(platebend_read_file("a-directory", &p) == PLATEBEND_INPUT_UNREADABLE);
 }
 
+/* The library's table of the rows is main1's file, byte for byte; asked for
+ * its size first, refused where the buffer is short by a byte. */
+static void test_table_text(const platebend_row* rows, size_t count, const char* table,
+                            long size) {
+    size_t written = 0;
+    char* text = (char*)malloc((size_t)size + 1);
+    CHECK(text != NULL);
+    if (text == NULL) return;
+    CHECK(platebend_table_text(rows, count, NULL, 0, &written) == PLATEBEND_OK);
+    CHECK(written == (size_t)size);
+    memset(text, 0x55, (size_t)size + 1);
+    written = 0;
+    CHECK(platebend_table_text(rows, count, text, (size_t)size, &written) == PLATEBEND_OK);
+    CHECK(written == (size_t)size && memcmp(text, table, (size_t)size) == 0);
+    CHECK(text[size] == 0x55); /* no NUL added, nothing past the table */
+    written = 0;
+    CHECK(platebend_table_text(rows, count, text, (size_t)size - 1, &written) ==
+          PLATEBEND_INVALID_ARGUMENT);
+    CHECK(written == (size_t)size);
+    /* One row is the closing row alone: six fields. */
+    CHECK(platebend_table_text(rows + count - 1, 1, text, (size_t)size, &written) ==
+          PLATEBEND_OK);
+    CHECK(written > sizeof table_header &&
+          memcmp(text, table, sizeof table_header) == 0 &&
+          memcmp(text + sizeof table_header, table + size - (written - sizeof table_header),
+                 written - sizeof table_header) == 0);
+    CHECK(platebend_table_text(NULL, count, text, (size_t)size, &written) ==
+          PLATEBEND_INVALID_ARGUMENT && written == 0);
+    CHECK(platebend_table_text(rows, 0, text, (size_t)size, &written) ==
+          PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_table_text(rows, count, NULL, 10, NULL) == PLATEBEND_INVALID_ARGUMENT);
+    free(text);
+}
+
+/* Each warning of a solved plate carries its code, in the order of the
+ * findings: the theory's two limits and the outer-edge residual. */
+static void test_solution_warning_codes(void) {
+    static const struct {
+        platebend_plate plate;
+        const char* codes[3];
+    } cases[] = {
+        {{1, 0, 206000, 0.3, 5, 0.1, 10, 100, 50}, {NULL}},
+        {{1, 0, 206000, 0.3, 10, 0.1, 10, 100, 50}, {"thick_plate", NULL}},
+        {{1, 0, 206000, 0.3, 5, 10, 10, 100, 50}, {"large_deflection", NULL}},
+        {{1, 1, 206000, 0.3, 5, 0.1, 10, 100, 50}, {"edge_residual", NULL}},
+        {{1, 1, 206000, 0.3, 10, 100, 10, 100, 50},
+         {"thick_plate", "large_deflection", "edge_residual"}},
+    };
+    size_t k;
+    for (k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        platebend_diagnostic found[PLATEBEND_MAX_DIAGNOSTICS];
+        platebend_summary summary;
+        size_t count = 99, i, expected = 0;
+        const platebend_plate* p = &cases[k].plate;
+        while (expected < 3 && cases[k].codes[expected] != NULL) ++expected;
+        CHECK(platebend_solve(p, NULL, NULL, 0, &summary) == PLATEBEND_OK);
+        CHECK(platebend_check_solution(p, &summary, found, PLATEBEND_MAX_DIAGNOSTICS, &count) ==
+              PLATEBEND_OK);
+        CHECK(count == expected);
+        for (i = 0; i < expected && i < count; ++i) {
+            const char* code = platebend_check_solution_code(p, &summary, i);
+            CHECK(code != NULL && strcmp(code, cases[k].codes[i]) == 0);
+        }
+        CHECK(platebend_check_solution_code(p, &summary, expected) == NULL);
+    }
+    CHECK(platebend_check_solution_code(NULL, NULL, 0) == NULL);
+}
+
 /* Rows, in memory, against the table main1 writes for the same plate. */
 static void test_solve_matches_the_table(void) {
     int edge;
@@ -97,6 +165,7 @@ static void test_solve_matches_the_table(void) {
             CHECK(same_bits(r->pitch_error, r->slope * 10 / 2));
         }
         CHECK(*cursor == '\0');
+        test_table_text(rows, 51, table, size);
         free(table);
     }
 }
@@ -489,6 +558,7 @@ int main(int argc, char** argv) {
     test_read_file();
     test_solve_matches_the_table();
     test_summary();
+    test_solution_warning_codes();
     test_summary_words();
     test_options_and_row_counts();
     test_bad_arguments();

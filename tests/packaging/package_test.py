@@ -45,7 +45,7 @@ API = ["platebend_check_file", "platebend_check_plate", "platebend_field_name",
        "platebend_model_solve", "platebend_result_column", "platebend_result_value",
        "platebend_result_message", "platebend_result_message_code", "platebend_result_destroy",
        "platebend_model_count", "platebend_model_remove", "platebend_check_solution",
-       "platebend_model_report"]
+       "platebend_model_report", "platebend_table_text", "platebend_check_solution_code"]
 
 
 class Tally:

@@ -1,0 +1,296 @@
+# SPDX-License-Identifier: MIT
+"""What every generation of the package's API shares: the loaded library,
+its errors and warnings, the checked conversions into its C types, the
+interruptible call, the all-or-nothing file and the library's number text.
+The names here are the package's own, not the public API (``platebend``
+re-exports the public ones)."""
+from __future__ import annotations
+
+import ctypes
+import dataclasses
+import numbers
+import os
+import secrets
+import signal
+import threading
+import time
+from typing import Any, List, Optional, Union
+
+import numpy as np
+
+from . import _native
+
+LibraryError = _native.LibraryError
+lib, version = _native.load()
+
+PathLike = Union[str, "os.PathLike[str]"]
+
+# The codes of the warnings for the theory's limits (TheoryWarning); any
+# other warning of a result is a PlatebendWarning.
+THEORY_CODES = ("thick_plate", "large_deflection")
+
+
+class PlateError(Exception):
+    """The library refused a call; the message is its status text.
+
+    Attributes
+    ----------
+    status : int
+        The library's status code (``PLATEBEND_*`` in ``platebend.h``).
+    findings : list
+        What the checks found wrong, where the refusal comes from them
+        (:class:`Diagnostic` from :func:`solve`, :class:`Message` from a
+        model); empty otherwise.
+    """
+
+    def __init__(self, status: int, what: str = ""):
+        text = lib.platebend_status_text(status).decode()
+        super().__init__(f"{what}: {text}" if what else text)
+        self.status = status
+        self.findings: list = []
+
+
+def check_status(status: int, what: str = "") -> None:
+    if status != 0:
+        raise PlateError(status, what)
+
+
+# signal.signal wraps the handlers in enums, at some 10 microseconds a call;
+# the module beneath takes and gives them as they are.
+try:
+    from _signal import signal as set_signal
+except ImportError:  # not CPython
+    set_signal = signal.signal
+
+
+class Interruptible:
+    """Lets Ctrl-C stop a long call. For the call, SIGINT only marks the
+    wish (an exception raised inside the library's callback would be lost);
+    the library asks the cancel function a few milliseconds apart, the mark
+    tells it to stop, and the interrupt is raised once the call returned.
+    Python handles signals in the main thread only: elsewhere the call runs
+    to its end, as before."""
+
+    _QUIET_SECONDS = 0.005  # asked sooner, a call skips the sleep below
+
+    def __init__(self, options: "_native.COptions"):
+        self.interrupted = False
+        self._previous = None
+        self._started = time.monotonic()
+        self._callback = _native.CANCEL(self._ask)  # kept alive for the call
+        if threading.current_thread() is threading.main_thread():
+            options.cancel = self._callback
+
+    def _mark(self, _signum, _frame) -> None:
+        self.interrupted = True
+
+    def _ask(self, _context) -> int:
+        # time.sleep(0) runs the handler of a pending signal (_mark), but
+        # costs the timer's slack, some 50 microseconds: a short call, asked
+        # once, does without it (a signal that came is handled when it
+        # returns).
+        now = time.monotonic()
+        if now - self._started >= self._QUIET_SECONDS:
+            time.sleep(0)
+        return 1 if self.interrupted else 0
+
+    def __enter__(self) -> "Interruptible":
+        if threading.current_thread() is threading.main_thread():
+            self._previous = set_signal(signal.SIGINT, self._mark)
+        return self
+
+    def __exit__(self, *exception) -> None:
+        if self._previous is not None:
+            set_signal(signal.SIGINT, self._previous)
+        if self.interrupted and exception[0] is None:
+            raise KeyboardInterrupt
+
+
+INT32_MIN, INT32_MAX = -2 ** 31, 2 ** 31 - 1
+
+
+def int32(value: Any, field: str) -> int:
+    """``value`` as the C library's 32-bit int, or ValueError naming the
+    field: never wrapped, never rounded."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"platebend: {field} takes a whole number, not "
+                        f"{type(value).__name__}")
+    if not isinstance(value, numbers.Integral):
+        number = float(value)
+        if not number.is_integer():  # a fraction, NaN or an infinity
+            raise ValueError(f"platebend: {field} takes a whole number, not {value!r}")
+        value = number
+    whole = int(value)
+    if not INT32_MIN <= whole <= INT32_MAX:
+        raise ValueError(f"platebend: {field} {whole} is outside the range of a 32-bit int "
+                         f"({INT32_MIN} to {INT32_MAX})")
+    return whole
+
+
+def c_path(path: PathLike, what: str = "a path") -> bytes:
+    """``path`` as the bytes the library takes; a NUL would end it early, so
+    a path holding one is refused."""
+    name = os.fsencode(path)
+    if b"\0" in name:
+        raise ValueError(f"platebend: {what} holds a NUL character: {os.fspath(path)!r}")
+    return name
+
+
+def write_file(path: PathLike, data: bytes) -> None:
+    """Writes ``data`` to ``path`` all or nothing: into a new file beside it,
+    synced, then put in its place. On any failure the new file is removed and
+    what was at ``path`` is left as it was."""
+    target = os.fsdecode(c_path(path))
+    if os.path.islink(target):  # write where the link points, as open() would
+        target = os.path.realpath(target)
+    directory, base = os.path.split(os.path.abspath(target))
+    while True:
+        temporary = os.path.join(directory, f".{base}.{secrets.token_hex(6)}.tmp")
+        try:
+            # 0o666 less the umask, as open() would create it.
+            fd = os.open(temporary, os.O_WRONLY | os.O_CREAT | os.O_EXCL |
+                         getattr(os, "O_BINARY", 0), 0o666)
+            break
+        except FileExistsError:
+            continue
+    try:
+        try:
+            try:
+                os.chmod(temporary, os.stat(target).st_mode & 0o7777)
+            except FileNotFoundError:
+                pass
+            view = memoryview(data)
+            while view:
+                view = view[os.write(fd, view):]
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+        os.replace(temporary, target)
+    except BaseException:
+        try:
+            os.unlink(temporary)
+        except OSError:
+            pass
+        raise
+    try:  # the new name on disk too, where the system allows it
+        directory_fd = os.open(directory, os.O_RDONLY)
+    except OSError:
+        return
+    try:
+        os.fsync(directory_fd)
+    except OSError:
+        pass
+    finally:
+        os.close(directory_fd)
+
+
+class PlatebendWarning(UserWarning):
+    """A result that stands, but should be looked at: the category of every
+    warning the package issues (``warnings.warn``), such as a model's large
+    estimated rounding error. A model's are also kept in
+    :attr:`ModelResult.messages`."""
+
+
+class TheoryWarning(PlatebendWarning):
+    """The plate is past the limits of linear thin-plate theory, which its
+    result still follows: a thickness above a tenth of the radial span (the
+    shear deflection is left out; a thick-plate, Mindlin, model fits better)
+    or a largest |w| above a quarter of the thickness (the membrane action
+    is left out; a large-deflection, von Karman, model fits better).
+
+    Issued by :func:`solve`, :func:`solve_model` and :meth:`Model.solve`,
+    once per limit passed. To turn them off where they are expected::
+
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", platebend.TheoryWarning)
+            result = platebend.solve(plate)
+    """
+
+
+@dataclasses.dataclass(frozen=True)
+class Diagnostic:
+    """One finding of the strict input checks.
+
+    Attributes
+    ----------
+    line : int
+        Line of the input file, counted from 1.
+    field : str or None
+        The parameter in words, or None for the file as a whole.
+    is_error : bool
+        True: the plate can only give a meaningless table. False: a warning.
+    text : str
+        What is wrong, as the ``platebend`` program says it.
+    """
+
+    line: int
+    field: Optional[str]
+    is_error: bool
+    text: str
+
+
+def diagnostics(call) -> List[Diagnostic]:
+    found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
+    count = ctypes.c_size_t(0)
+    check_status(call(found, len(found), ctypes.byref(count)))
+    result = []
+    for d in found[:min(count.value, len(found))]:
+        name = lib.platebend_field_name(d.field)
+        result.append(Diagnostic(d.line, name.decode() if name else None, bool(d.is_error),
+                                 d.text.decode("utf-8", "replace")))
+    return result
+
+
+
+
+def take_columns_and_extremes(result, rows: Optional[np.ndarray], fields, summary) -> None:
+    """One read-only array per column (none when ``rows`` is None), and each
+    extreme with its radius (``w_max``, ``w_max_r``, ...). The columns are
+    views into the rows the library filled (a stride of one row), so a result
+    holds its numbers once: at 10^7 rows a copy per column would double the
+    memory."""
+    if rows is not None:
+        rows.flags.writeable = False
+    for index, name in enumerate(fields if rows is not None else ()):
+        column = rows[:, index]
+        setattr(result, name, column)
+    for name in ("w", "stress_r", "stress_t", "stress_eq"):
+        extreme = getattr(summary, name)
+        setattr(result, f"{name}_max", extreme.value)
+        setattr(result, f"{name}_max_r", extreme.r)
+
+
+def number(v: float) -> str:
+    """A number as every summary shows it, in the library's words: six
+    significant digits ("200000", "1.1508", "1e-09")."""
+    text = ctypes.create_string_buffer(32)
+    check_status(lib.platebend_number_text(float(v), text, len(text)))
+    return text.value.decode()
+
+
+def import_pandas():
+    """pandas, imported when first needed: the package works without it."""
+    try:
+        import pandas
+    except ImportError as e:
+        raise ImportError("platebend: tables of results need pandas (on Debian: apt install "
+                          "python3-pandas)") from e
+    return pandas
+
+
+
+
+def listed_names(lister) -> tuple:
+    """The names a library listing gives by index, up to its first NULL."""
+    names, i = [], 0
+    while True:
+        name = lister(i)
+        if name is None:
+            return tuple(names)
+        names.append(name.decode())
+        i += 1
+
+
+def warning_category(code: str) -> type:
+    """The category a warning of this code is issued as."""
+    return TheoryWarning if code in THEORY_CODES else PlatebendWarning
