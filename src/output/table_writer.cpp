@@ -3,7 +3,6 @@
 
 #include <memory>
 
-
 #include "output/fixed_format.h"
 
 namespace platebend {
