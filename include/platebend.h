@@ -422,7 +422,8 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
  *   "units.force"                                        text: N, kN, MN, lbf, kip
  *   "design.yield_strength" "design.safety_factor"
  *   "design.allowable_stress" "design.max_deflection"    numbers
- *   "analysis.theory"                                    text: thin, thick (since 1.3)
+ * and since 1.3:
+ *   "analysis.theory"                                    text: thin, thick
  *   "analysis.method"                                    text: automatic, numerical
  *   "foundation.modulus"                                 a number
  *   "analysis.deflection"                                text: small, large

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -187,9 +188,8 @@ std::string case_keys_markdown() {
         "`[edge.inner]`); `title` stands before every table. Once `[units]` is\n"
         "declared, a number may carry its unit (`\"254 mm\"`).\n\n"
         "| key | kind | default | meaning |\n|---|---|---|---|\n";
-    for (const auto& [section, keys] : sections()) {
-        (void)section;
-        for (int k : keys) {
+    for (const auto& section : sections()) {
+        for (int k : section.second) {
             const KeyInfo& info = key_info(k);
             out += "| `" + std::string(info.name) + "` | " + cell(key_kind(k)) + " | " +
                    cell(default_words(info.default_text, info.required)) + " | " +
