@@ -94,21 +94,28 @@ bool csv_finish(CsvWriter& w) {
     return w.ok;
 }
 
-std::string curve_csv_text(const Result& result) {
+std::string table_csv_text(const Table& table) {
     std::string text;
-    for (int i = 0;; ++i) {
-        const std::string at = "[" + std::to_string(i) + "]";
-        double factor = 0, w = 0, linear = 0;
-        if (!find_value(result, ("curve_load_factor" + at).c_str(), factor) ||
-            !find_value(result, ("curve_w_max" + at).c_str(), w) ||
-            !find_value(result, ("curve_w_max_linear" + at).c_str(), linear))
-            break;
-        if (text.empty()) text = "load_factor,w_max,w_max_linear\n";
-        char line[100];
-        std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g\n", factor, w, linear);
-        text += line;
+    for (std::size_t c = 0; c < table.column_names.size(); ++c) {
+        if (c > 0) text += ',';
+        text += table.column_names[c];
+    }
+    text += '\n';
+    const std::size_t rows = table_row_count(table);
+    for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            char number[32];
+            std::snprintf(number, sizeof number, c > 0 ? ",%.17g" : "%.17g", table.columns[c][i]);
+            text += number;
+        }
+        text += '\n';
     }
     return text;
+}
+
+std::string curve_csv_text(const Result& result) {
+    const Table* curve = find_table(result, kCurveTable);
+    return curve != nullptr && table_row_count(*curve) > 0 ? table_csv_text(*curve) : std::string();
 }
 
 }  // namespace platebend

@@ -49,6 +49,10 @@ constexpr int kMaxCsvFields = 16;
 bool csv_begin_columns(CsvWriter& w, const TableSink& sink, const std::vector<const char*>& names);
 void csv_fields(CsvWriter& w, const double* fields, int count);
 
+// A result's named table as CSV: its column names, then one line per row,
+// each value to 17 significant digits ("%.17g").
+std::string table_csv_text(const Table& table);
+
 // The load-deflection curve of a large-deflection result as CSV:
 // "load_factor,w_max,w_max_linear", then one line per load step, each value
 // to 17 significant digits ("%.17g"). Empty when the result holds no curve.
