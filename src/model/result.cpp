@@ -23,4 +23,10 @@ bool find_value(const Result& r, const char* name, double& value) {
     return false;
 }
 
+const MessageCode* message_code(const char* code) {
+    for (const MessageCode& c : kMessageCodes)
+        if (std::strcmp(c.code, code) == 0) return &c;
+    return nullptr;
+}
+
 }  // namespace platebend

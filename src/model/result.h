@@ -39,9 +39,44 @@ struct Message {
     int line;         // of the case file; 0 for none
     std::string key;  // "" for the plate as a whole
     std::string text;
-    const char* code; // what kind of message: "refused", "thick_plate", "large_deflection",
-                      // "rounding", "no_solution", "not_finite"
+    const char* code; // what kind of message: one of kMessageCodes
 };
+
+// Every message code a run gives, its severity, the key it names ("" for
+// the plate as a whole or the key of the finding) and, for a warning on a
+// figure, the figure's threshold: the warning is given above it.
+//   rounding:       the closed form has no discretisation error; its
+//                   rounding, measured against the wider arithmetic, is
+//                   reported from 1e-9 of the largest values (a few digits
+//                   short of double's, where cancellation has begun).
+//   error_estimate: a discretising solver's (numerical, large deflection)
+//                   estimated error is reported from 1e-6 of the largest
+//                   values; the numerical solver refuses beyond 1e-8 of its
+//                   own accord (not_accurate), so it stays below.
+struct MessageCode {
+    const char* code;
+    Severity severity;
+    const char* key;
+    double threshold;  // 0: not a threshold on a figure
+};
+constexpr MessageCode kMessageCodes[] = {
+    {"refused", Severity::error, "", 0},                      // a finding of the checks
+    {"precision_lost", Severity::error, "", 0},               // the closed forms cancel
+    {"not_accurate", Severity::error, "", 0},                 // numerical solver refused
+    {"not_converged", Severity::error, "analysis.deflection", 0},  // Newton did not converge
+    {"too_stretched", Severity::error, "analysis.deflection", 0},  // a membrane beyond bending
+    {"no_solution", Severity::error, "", 0},                  // edge conditions fix none
+    {"not_finite", Severity::error, "", 0},                   // values overflow double
+    {"rounding", Severity::warning, "", 1e-9},                // closed form's rounding
+    {"error_estimate", Severity::warning, "", 1e-6},          // a discretising solver's error
+    {"thick_plate", Severity::warning, "", 0},                // run/theory_limits.h
+    {"large_deflection", Severity::warning, "", 0},           // run/theory_limits.h
+    {"design", Severity::warning, "design", 0},               // a design figure not given
+};
+constexpr std::size_t kMessageCodeCount = sizeof kMessageCodes / sizeof kMessageCodes[0];
+
+// The code's row of kMessageCodes (the code's own pointer kept), or nullptr.
+const MessageCode* message_code(const char* code);
 
 struct Result {
     int status = 0;
