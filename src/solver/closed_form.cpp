@@ -10,6 +10,7 @@
 #include "solver/general.h"
 #include "solver/numerical.h"
 #include "solver/series_tables.h"
+#include "solver/solve.h"
 
 namespace platebend {
 namespace {
@@ -89,13 +90,6 @@ void for_each_regime_radius(const PlateSpec& c, F f) {
     for (const RingLoad& ring : c.rings) starts(ring.radius);
 }
 
-Wide edge_rings(const PlateSpec& c, double radius) {
-    Wide sum = 0;
-    for (const RingLoad& ring : c.rings)
-        if (ring.radius == radius) sum += static_cast<Wide>(ring.load);
-    return sum;
-}
-
 class ClosedFormSolution final : public PlateSolution {
 public:
     ClosedFormSolution(const PlateSpec& p, CaseSolution<Wide> wide, RowForm form, bool double_rows)
@@ -128,7 +122,8 @@ public:
         const Wide radius = outer ? wide_.b : wide_.a;
         const Wide length = 2 * kPi<Wide> * radius;
         const Wide shear = values_at(wide_, radius).shear;
-        const Wide ring = edge_rings(plate_, outer ? plate_.outer_radius : plate_.inner_radius);
+        const double at = outer ? plate_.outer_radius : plate_.inner_radius;
+        const Wide ring = static_cast<Wide>(edge_ring_load(plate_, at));
         return static_cast<long double>(outer ? -length * shear + ring : length * shear + ring);
     }
 

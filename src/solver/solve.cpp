@@ -9,13 +9,18 @@
 
 namespace platebend {
 
-bool PlateSolution::rows(const PlateSpec& p, const RowTake& take, std::string&) const {
+namespace {
+
+// The rows laid out by for_each_row, each evaluated by `eval(r, inner_side)`,
+// handed on in blocks.
+template <class Eval>
+void rows_by(const PlateSpec& p, const RowTake& take, Eval eval) {
     constexpr std::size_t kBlock = 256;
     PointValues block[kBlock];
     std::size_t n = 0;
     std::int64_t first = 0;
     for_each_row(p, step_radii(p), [&](double r, bool inner_side) {
-        block[n++] = at(r, inner_side);
+        block[n++] = eval(r, inner_side);
         if (n == kBlock) {
             take(first, block, n);
             first += static_cast<std::int64_t>(n);
@@ -23,7 +28,20 @@ bool PlateSolution::rows(const PlateSpec& p, const RowTake& take, std::string&) 
         }
     });
     if (n > 0) take(first, block, n);
+}
+
+}  // namespace
+
+bool PlateSolution::rows(const PlateSpec& p, const RowTake& take, std::string&) const {
+    rows_by(p, take, [&](double r, bool inner_side) { return at(r, inner_side); });
     return true;
+}
+
+long double edge_ring_load(const PlateSpec& c, double radius) {
+    long double sum = 0;
+    for (const RingLoad& ring : c.rings)
+        if (ring.radius == radius) sum += static_cast<long double>(ring.load);
+    return sum;
 }
 
 namespace {
@@ -31,13 +49,6 @@ namespace {
 constexpr long double kPiL = 3.141592653589793238462643383279502884L;
 
 double equivalent(double sr, double st) { return std::sqrt(sr * sr - sr * st + st * st); }
-
-long double edge_rings(const PlateSpec& c, double radius) {
-    long double sum = 0;
-    for (const RingLoad& ring : c.rings)
-        if (ring.radius == radius) sum += static_cast<long double>(ring.load);
-    return sum;
-}
 
 // A numerical solution's values, with the face stresses of the local
 // thickness.
@@ -92,7 +103,7 @@ public:
         const long double radius = outer ? plate_.outer_radius : plate_.inner_radius;
         const long double length = 2 * kPiL * radius;
         const long double shear = edge_[outer ? 1 : 0].shear;
-        const long double ring = edge_rings(plate_, static_cast<double>(radius));
+        const long double ring = edge_ring_load(plate_, static_cast<double>(radius));
         return outer ? -length * shear + ring : length * shear + ring;
     }
 
@@ -181,19 +192,10 @@ public:
 
     // The rows at rising radii: one pass over the plate.
     bool rows(const PlateSpec& p, const RowTake& take, std::string&) const override {
-        PointValues block[256];
-        std::size_t n = 0;
-        std::int64_t first = 0;
         LargeSweep sweep;
-        for_each_row(p, step_radii(p), [&](double r, bool inner_side) {
-            block[n++] = point_of(large_row_at(s_, r, sweep, inner_side));
-            if (n == 256) {
-                take(first, block, n);
-                first += 256;
-                n = 0;
-            }
+        rows_by(p, take, [&](double r, bool inner_side) {
+            return point_of(large_row_at(s_, r, sweep, inner_side));
         });
-        if (n > 0) take(first, block, n);
         return true;
     }
 

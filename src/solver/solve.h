@@ -27,6 +27,10 @@ struct LargeCurve {
 // The solver a plate goes to; `large` set for large deflection.
 SolverKind solver_for(const PlateSpec& p, const LargeDeflectionSpec* large);
 
+// The ring loads standing on the circle of that radius (an edge's), summed
+// in the wider arithmetic.
+long double edge_ring_load(const PlateSpec& p, double radius);
+
 // Solves a checked, held plate. `loss` (closed form) and `curve` (large
 // deflection), where given, receive what those solvers add.
 Solved solve_general(const PlateSpec& p, const LargeDeflectionSpec* large,
