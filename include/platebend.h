@@ -553,8 +553,11 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
 /* What kind of message i is, for a program to act on: "refused" (a finding
  * of the checks), "no_solution", "not_finite" (PLATEBEND_RESULT_NOT_FINITE), "thick_plate" (the thickness above a tenth
  * of the radial span), "large_deflection" (the largest |w| above a quarter
- * of the thickness), "rounding" (a large rounding error), "not_accurate"
- * (since 1.3: the numerical solver's refusal); NULL past the last. Later
+ * of the thickness), "rounding" (the closed form's estimated rounding error
+ * above 1e-9), "not_accurate" (since 1.3: the numerical solver's refusal),
+ * "precision_lost", "not_converged" and "too_stretched" (large deflection's
+ * refusals), "error_estimate" (a numerical or large-deflection solution's
+ * estimated error above 1e-6), "design"; NULL past the last. Later
  * versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);
