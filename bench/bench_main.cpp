@@ -183,7 +183,7 @@ void BM_LargeDeflection(benchmark::State& state) {
     l.outer = InPlane::held;
     for (auto _ : state) {
         LargeSolution s;
-        if (solve_large(p, l, s).status != LargeStatus::ok) state.SkipWithError("not solved");
+        if (solve_large(p, l, s).status != PLATEBEND_OK) state.SkipWithError("not solved");
         LargeSweep sweep;
         double w = 0;
         for (std::int32_t k = 0; k <= p.divisions; ++k)

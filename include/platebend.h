@@ -579,12 +579,16 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
  * of the checks), "no_solution", "not_finite" (PLATEBEND_RESULT_NOT_FINITE),
  * "thick_plate" (the thickness above a tenth of the radial span),
  * "large_deflection" (the largest |w| above a quarter of the thickness),
- * "rounding" (a large rounding error), "design" (a design figure that could
- * not be found, and why); since 1.3: "not_accurate" (the numerical solver's
- * refusal), "precision_lost" (PLATEBEND_PRECISION_LOST), "not_converged"
- * (PLATEBEND_NOT_CONVERGED: the large-deflection solver's refusal),
- * "error_estimate" (a large-deflection solution's error estimate is large);
- * NULL past the last. Later versions add codes. */
+ * "rounding" (the closed form's estimated rounding error above 1e-9),
+ * "design" (a design figure that could not be found, and why); since 1.3:
+ * "not_accurate" (the numerical solver's refusal), "precision_lost"
+ * (PLATEBEND_PRECISION_LOST), "not_converged" (PLATEBEND_NOT_CONVERGED: the
+ * large-deflection solver's refusal), "error_estimate" (a numerical or
+ * large-deflection solution's estimated error above 1e-6); since 1.4:
+ * "too_stretched" (the large-deflection solver's refusal of a plate that
+ * acts as a membrane beyond what it resolves), and for a fixed-input plate
+ * (platebend_check_solution_code) "edge_residual"; NULL past the last.
+ * Later versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);
 

@@ -560,10 +560,21 @@ TEST_P(AgainstGeneralSolution, EveryRowAndTheSummary) {
         largest_w = std::max(largest_w, std::fabs(want[0]));
         largest_eq = std::max(largest_eq, want[7]);
     }
-    EXPECT_NEAR(s.summary.w.value, static_cast<double>(largest_w),
+    // The extremes are the solution's, not the rows': at their radii the
+    // general solution has them, and no row nor point of the fine grid is
+    // larger.
+    // (Where a quantity is 0 everywhere, its extreme is 0 at no radius in
+    // particular.)
+    LD at_w[kQuantities] = {}, at_eq[kQuantities] = {};
+    if (scale[0] > 0) quantities_of(ref.at(s.summary.w.r), h, at_w);
+    if (scale[7] > 0) quantities_of(ref.at(s.summary.stress_eq.r), h, at_eq);
+    EXPECT_NEAR(s.summary.w.value, static_cast<double>(std::fabs(at_w[0])),
                 static_cast<double>(kRelative * scale[0]));
-    EXPECT_NEAR(s.summary.stress_eq.value, static_cast<double>(largest_eq),
+    EXPECT_NEAR(s.summary.stress_eq.value, static_cast<double>(at_eq[7]),
                 static_cast<double>(kRelative * scale[7]));
+    EXPECT_GE(s.summary.w.value, static_cast<double>(largest_w - kRelative * scale[0]));
+    EXPECT_GE(s.summary.stress_eq.value, static_cast<double>(largest_eq - kRelative * scale[7]));
+    EXPECT_GE(s.summary.w.value, static_cast<double>(scale[0] * (1 - kRelative)));
 
     // Reactions and the balance of forces.
     const LD b = c.outer_radius;

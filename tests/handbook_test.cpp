@@ -225,10 +225,18 @@ void expect_solution(const platebend_result* r, const Plate& p, const S& s,
         w_max = std::max(w_max, std::fabs(row[W]));
         seq_max = std::max(seq_max, row[SEQ]);
     }
-    EXPECT_NEAR(std::fabs(value(r, "w_max")), static_cast<double>(w_max),
+    // The extremes are the solution's, not the rows': at their radii the
+    // solution has them, and no row is larger.
+    const LD w_max_r = value(r, "w_max_r"), seq_max_r = value(r, "stress_eq_max_r");
+    const std::vector<Row> at_max = expected_rows(p, s, {w_max_r, seq_max_r}).rows;
+    EXPECT_NEAR(std::fabs(value(r, "w_max")), static_cast<double>(std::fabs(at_max[0][W])),
                 tolerance * static_cast<double>(e.scale[W]));
-    EXPECT_NEAR(value(r, "stress_eq_max"), static_cast<double>(seq_max),
+    EXPECT_NEAR(value(r, "stress_eq_max"), static_cast<double>(at_max[1][SEQ]),
                 tolerance * static_cast<double>(e.scale[SEQ]));
+    EXPECT_GE(std::fabs(value(r, "w_max")),
+              static_cast<double>(w_max) - tolerance * static_cast<double>(e.scale[W]));
+    EXPECT_GE(value(r, "stress_eq_max"),
+              static_cast<double>(seq_max) - tolerance * static_cast<double>(e.scale[SEQ]));
 
     const LD total = total_load(p), in = inner_force(p, s), out = outer_force(p, s);
     const LD moment_scale = std::max(e.scale[M], e.scale[M + 1]);

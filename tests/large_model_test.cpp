@@ -165,6 +165,50 @@ TEST(LargeDeflectionModel, RefusesWhatItDoesNotSolve) {
     EXPECT_TRUE(r.values.empty());
     ASSERT_FALSE(r.messages.empty());
     EXPECT_NE(r.messages[0].text.find("no answer is given"), std::string::npos);
+    // Under its code of the one table, naming the key that asked for it.
+    const MessageCode* code = message_code(r.messages[0].code);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(r.messages[0].severity, Severity::error);
+    EXPECT_EQ(r.messages[0].key, "analysis.deflection");
+}
+
+// Large deflection is a branch of the one run: its plot names the case's
+// units as the linear run's does, and its messages carry the codes of the
+// one table with their severities.
+TEST(LargeDeflectionModel, RunsAsTheLinearRunDoes) {
+    const std::string units = "[units]\nlength = \"in\"\nforce = \"lbf\"\n";
+    const std::string support = "[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n";
+    std::string svg[2];
+    for (int large = 0; large < 2; ++large) {
+        SCOPED_TRACE(large ? "large" : "linear");
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        ASSERT_TRUE(parse_case_file(disc_case(units + support +
+                                              (large ? "[analysis]\ndeflection = \"large\"\n" : "")),
+                                    "case.toml", file, errors));
+        std::string& out = svg[large];
+        const TableSink plot{[](void* context, const char* bytes, std::size_t n) {
+                                 static_cast<std::string*>(context)->append(bytes, n);
+                                 return true;
+                             },
+                             &out};
+        ModelSinks sinks;
+        sinks.plot = &plot;
+        Result r;
+        const ModelOutcome o = run_model(file.model, sinks, r);
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        EXPECT_TRUE(o.plot_ok);
+        for (const char* label : {"deflection w (in)", "stress (lbf/in^2)", "radius r (in)"})
+            EXPECT_NE(out.find(label), std::string::npos) << label;
+        EXPECT_EQ(out.find("input units"), std::string::npos);
+        // The deflection is several thicknesses: the linear run warns.
+        EXPECT_EQ(r.messages.empty(), large == 1);
+        for (const Message& m : r.messages) {
+            const MessageCode* code = message_code(m.code);
+            ASSERT_NE(code, nullptr) << m.code;
+            EXPECT_EQ(m.severity, code->severity) << m.code;
+        }
+    }
 }
 
 // A profile: the rows of the linear solver's layout (a step's two sides,

@@ -73,7 +73,9 @@ void record(double error, double estimate) {
 
 Solved solve(const PlateSpec& p) {
     Solved s{};
-    s.ok = solve_numerical(p, s.solution, s.why);
+    const SolveOutcome o = solve_numerical(p, s.solution);
+    s.ok = o.status == PLATEBEND_OK;
+    s.why = o.message;
     if (!s.ok) return s;
     const NumericalSink sink{[](void* context, const NumericalValues& v) {
                                  static_cast<std::vector<NumericalValues>*>(context)->push_back(v);
@@ -632,9 +634,10 @@ TEST(NumericalSolver, RefusesWhatItCannotSolveAccurately) {
     p.bands = {{0, 100, 0.1, 0.1}};
     p.foundation = 1e6;  // b / l = 100 (k / D)^(1/4), about 1500
     NumericalSolution s;
-    std::string why;
-    EXPECT_FALSE(solve_numerical(p, s, why));
-    EXPECT_FALSE(why.empty());
+    const SolveOutcome o = solve_numerical(p, s);
+    EXPECT_EQ(o.status, PLATEBEND_NOT_ACCURATE);
+    EXPECT_STREQ(o.code, "not_accurate");
+    EXPECT_FALSE(o.message.empty());
 }
 
 // ---- Through the case file and the run -----------------------------------

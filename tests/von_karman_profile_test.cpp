@@ -77,8 +77,8 @@ double total_load(const PlateSpec& p) {
 // The linear numerical solution's rows (each step twice, inner side first).
 std::vector<NumericalValues> linear_rows(const PlateSpec& p) {
     NumericalSolution s;
-    std::string why;
-    EXPECT_TRUE(solve_numerical(p, s, why)) << why;
+    const SolveOutcome o = solve_numerical(p, s);
+    EXPECT_EQ(o.status, PLATEBEND_OK) << o.message;
     std::vector<NumericalValues> rows;
     NumericalSink sink{[](void* c, const NumericalValues& v) {
                            static_cast<std::vector<NumericalValues>*>(c)->push_back(v);
@@ -151,14 +151,14 @@ TEST(LargeDeflectionProfile, OneThicknessGivesThePlateOfThatThickness) {
     const LargeDeflectionSpec l = edges(InPlane::free, InPlane::held);
     LargeSolution reference;
     const LargeOutcome ro = solve_large(constant, l, reference);
-    ASSERT_EQ(ro.status, LargeStatus::ok) << ro.message;
+    ASSERT_EQ(ro.status, PLATEBEND_OK) << ro.message;
     for (const auto& profile : profiles) {
         SCOPED_TRACE(profile.size());
         PlateSpec p = constant;
         p.profile = profile;
         LargeSolution s;
         const LargeOutcome o = solve_large(p, l, s);
-        ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+        ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
         double size[5] = {}, diff[5] = {};
         for (std::int64_t k = 0; k <= p.divisions; ++k) {
             for (const bool inner : {true, false}) {
@@ -188,7 +188,7 @@ TEST(LargeDeflectionProfile, SmallLoadsGiveTheLinearNumericalSolution) {
         const PlateSpec p = scaled_to(c.plate, 1e-4);
         LargeSolution s;
         const LargeOutcome o = solve_large(p, edges(c.inner, c.outer), s);
-        ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+        ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
         const std::vector<NumericalValues> rows = linear_rows(p);
         double size[5] = {}, diff[5] = {};
         for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -218,7 +218,7 @@ TEST(LargeDeflectionProfile, StepsKeepTheBalanceAndTheContinuity) {
         p.divisions = 500;
         LargeSolution s;
         const LargeOutcome o = solve_large(p, edges(c.inner, c.outer), s);
-        ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+        ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
         const LargeRow rim = large_row_at(s, p.outer_radius);
         const LargeRow hole = large_row_at(s, p.inner_radius);
         const double inner_force =
@@ -262,9 +262,9 @@ TEST(LargeDeflectionProfile, ErrorEstimateBoundsTheError) {
             l.tolerance = tolerance;
             LargeSolution s, tight;
             const LargeOutcome o = solve_large(p, l, s);
-            ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+            ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
             l.tolerance = 1e-13;
-            ASSERT_EQ(solve_large(p, l, tight).status, LargeStatus::ok);
+            ASSERT_EQ(solve_large(p, l, tight).status, PLATEBEND_OK);
             std::vector<std::pair<double, bool>> radii;
             for (std::int64_t k = 0; k <= p.divisions; ++k) radii.push_back({plate_radius(p, k), false});
             for (const double r : step_radii(p)) radii.push_back({r, true});
@@ -291,7 +291,7 @@ TEST(LargeDeflectionProfile, MatchesTheIndependentSteppedDisc) {
     const PlateSpec p = stepped_disc();
     LargeSolution s;
     const LargeOutcome o = solve_large(p, edges(InPlane::free, InPlane::held), s);
-    ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+    ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
     // r, w (from the rim), Mr, Nr from tests/reference/stepped_disc.py; the
     // reference's own error (2e-12) is far below the estimate.
     struct Point {

@@ -81,7 +81,7 @@ TEST(LargeDeflectionDisc, MatchesTheReferenceTable) {
         const PlateSpec p = disc(c.support, c.Q);
         LargeSolution s;
         const LargeOutcome o = solve_large(p, edges(InPlane::free, c.in_plane), s);
-        ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+        ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
         EXPECT_NEAR(w_max(s, p) / kH, c.w_over_h, 2e-4 * c.w_over_h + 1e-4);
         EXPECT_LT(o.residual, 1e-8);
         EXPECT_LT(o.error_estimate, 1e-6);
@@ -103,7 +103,7 @@ TEST(LargeDeflectionDisc, AgreesWithTheEnergyEstimateWithinItsAccuracy) {
         SCOPED_TRACE(c.w_over_h);
         const PlateSpec p = disc(PLATEBEND_CLAMPED, energy_estimate_load(c.w_over_h));
         LargeSolution s;
-        ASSERT_EQ(solve_large(p, edges(InPlane::free, InPlane::held), s).status, LargeStatus::ok);
+        ASSERT_EQ(solve_large(p, edges(InPlane::free, InPlane::held), s).status, PLATEBEND_OK);
         EXPECT_NEAR(w_max(s, p) / kH, c.w_over_h, c.within * c.w_over_h);
     }
 }
@@ -117,7 +117,7 @@ TEST(LargeDeflectionDisc, LinearTheoryIsTwelvePercentOffAtHalfTheThickness) {
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(solve_large(disc(PLATEBEND_CLAMPED, Q), edges(InPlane::free, InPlane::held), s)
                       .status,
-                  LargeStatus::ok);
+                  PLATEBEND_OK);
         w = large_row_at(s, 0).w / kH;
         const double next = i == 0 ? Q * 1.05 : Q + (0.5 - w) * (Q - Q_before) / (w - w_before);
         Q_before = Q;
@@ -139,7 +139,7 @@ TEST(LargeDeflectionDisc, ApproachesTheMembraneSolutionOfAVeryThinPlate) {
         const PlateSpec p = disc(PLATEBEND_CLAMPED, Q);
         LargeSolution s;
         const LargeOutcome o = solve_large(p, edges(InPlane::free, InPlane::held), s);
-        ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+        ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
         const double q = p.bands[0].value;
         const double membrane = kHencky * kA * std::cbrt(q * kA / (kE * kH));
         EXPECT_GE(membrane / kH, 30);
@@ -223,7 +223,7 @@ TEST(LargeDeflection, SmallLoadsGiveTheLinearSolution) {
         ASSERT_TRUE(solve_plate(p, linear));
         LargeSolution s;
         const LargeOutcome o = solve_large(p, edges(c.inner, c.outer), s);
-        ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+        ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
         double size[3] = {}, diff[3] = {};
         for (std::int64_t k = 0; k <= p.divisions; ++k) {
             const double r = plate_radius(p, k);
@@ -249,7 +249,7 @@ TEST(LargeDeflection, RowsAreInEquilibrium) {
         c.plate.divisions = 2000;
         const PlateSpec p = scaled_to(c.plate, 3);
         LargeSolution s;
-        ASSERT_EQ(solve_large(p, edges(c.inner, c.outer), s).status, LargeStatus::ok);
+        ASSERT_EQ(solve_large(p, edges(c.inner, c.outer), s).status, PLATEBEND_OK);
         double q_size = 0, n_size = 0;
         std::vector<LargeRow> rows;
         for (std::int64_t k = 0; k <= p.divisions; ++k) {
@@ -305,9 +305,9 @@ TEST(LargeDeflection, ErrorEstimateBoundsTheError) {
             l.tolerance = tolerance;
             LargeSolution s, tight;
             const LargeOutcome o = solve_large(p, l, s);
-            ASSERT_EQ(o.status, LargeStatus::ok);
+            ASSERT_EQ(o.status, PLATEBEND_OK);
             l.tolerance = 1e-13;
-            ASSERT_EQ(solve_large(p, l, tight).status, LargeStatus::ok);
+            ASSERT_EQ(solve_large(p, l, tight).status, PLATEBEND_OK);
             double size = 0, diff = 0;
             for (std::int64_t k = 0; k <= p.divisions; ++k) {
                 const double r = plate_radius(p, k);
@@ -326,7 +326,7 @@ TEST(LargeDeflection, CurveFollowsTheLoadFactors) {
     l.load_factors = {0.2, 0.4, 0.6, 0.8, 1.0};
     LargeSolution s;
     const LargeOutcome o = solve_large(p, l, s);
-    ASSERT_EQ(o.status, LargeStatus::ok);
+    ASSERT_EQ(o.status, PLATEBEND_OK);
     ASSERT_EQ(o.curve_factor, l.load_factors);
     ASSERT_EQ(o.curve_w_max.size(), 5u);
     // Each point is the solution at that load (Q = 10 at 0.2).
@@ -354,10 +354,10 @@ TEST(LargeDeflection, SolvesWhereTheMismatchSitsAtItsRoundingFloor) {
     LargeDeflectionSpec l = edges(InPlane::free, InPlane::held);
     LargeSolution s, tight;
     const LargeOutcome o = solve_large(p, l, s);
-    ASSERT_EQ(o.status, LargeStatus::ok) << o.message;
+    ASSERT_EQ(o.status, PLATEBEND_OK) << o.message;
     EXPECT_GT(w_max(s, p) / p.thickness, 10);
     l.tolerance = 1e-13;
-    ASSERT_EQ(solve_large(p, l, tight).status, LargeStatus::ok);
+    ASSERT_EQ(solve_large(p, l, tight).status, PLATEBEND_OK);
     EXPECT_LE(std::fabs(w_max(s, p) - w_max(tight, p)) / w_max(tight, p), o.error_estimate);
     EXPECT_LT(o.error_estimate, 1e-6);
 }
@@ -366,7 +366,7 @@ TEST(LargeDeflection, RefusesAPlateStretchedBeyondReach) {
     const PlateSpec p = disc(PLATEBEND_CLAMPED, 1e13);
     LargeSolution s;
     const LargeOutcome o = solve_large(p, edges(InPlane::free, InPlane::held), s);
-    EXPECT_NE(o.status, LargeStatus::ok);
+    EXPECT_NE(o.status, PLATEBEND_OK);
     EXPECT_NE(o.message.find("no answer is given"), std::string::npos) << o.message;
 }
 

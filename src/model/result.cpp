@@ -78,4 +78,10 @@ const std::vector<double>* find_table_column(const Table& t, const char* name) {
 
 std::size_t table_row_count(const Table& t) { return t.columns.empty() ? 0 : t.columns[0].size(); }
 
+const MessageCode* message_code(const char* code) {
+    for (const MessageCode& c : kMessageCodes)
+        if (std::strcmp(c.code, code) == 0) return &c;
+    return nullptr;
+}
+
 }  // namespace platebend

@@ -58,27 +58,53 @@ struct Message {
     const char* code; // what kind of message: one of kMessageCodes
 };
 
-// The kinds of message a result holds (Message::code, the C API's
-// platebend_result_message_code), each with what it means. The public
-// header lists them; a test holds the two together and every code the run
-// writes to this list.
+// Every message code a run gives, what it means, its severity, the key it
+// names ("" for the plate as a whole or the key of the finding) and, for a
+// warning on a figure, the figure's threshold: the warning is given above it.
+// The public header lists the codes; a test holds the two together and
+// every code the library writes to this list.
+//   rounding:       the closed form has no discretisation error; its
+//                   rounding, measured against the wider arithmetic, is
+//                   reported from 1e-9 of the largest values (a few digits
+//                   short of double's, where cancellation has begun).
+//   error_estimate: a discretising solver's (numerical, large deflection)
+//                   estimated error is reported from 1e-6 of the largest
+//                   values; the numerical solver refuses beyond 1e-8 of its
+//                   own accord (not_accurate), so it stays below.
 struct MessageCode {
-    const char* name;
+    const char* code;
+    Severity severity;
+    const char* key;
+    double threshold;  // 0: not a threshold on a figure
     const char* meaning;
 };
 constexpr MessageCode kMessageCodes[] = {
-    {"refused", "a finding of the checks: the model was refused"},
-    {"no_solution", "the edge conditions do not fix a solution"},
-    {"not_finite", "the solution overflows double"},
-    {"not_accurate", "the numerical solver's refusal: its error estimate above 1e-8"},
-    {"precision_lost", "the closed form keeps too few digits of a quantity: refused"},
-    {"not_converged", "the large-deflection solver's refusal"},
-    {"thick_plate", "the thickness above a tenth of the radial span"},
-    {"large_deflection", "the largest |w| above a quarter of the thickness"},
-    {"rounding", "the error estimate of a linear solution is large"},
-    {"error_estimate", "the error estimate of a large-deflection solution is large"},
-    {"design", "a design figure that could not be found, and why"},
+    {"refused", Severity::error, "", 0, "a finding of the checks: the model was refused"},
+    {"precision_lost", Severity::error, "", 0,
+     "the closed form keeps too few digits of a quantity: refused"},
+    {"not_accurate", Severity::error, "", 0,
+     "the numerical solver's refusal: its error estimate above 1e-8"},
+    {"not_converged", Severity::error, "analysis.deflection", 0,
+     "the large-deflection solver's refusal: Newton did not converge"},
+    {"too_stretched", Severity::error, "analysis.deflection", 0,
+     "the large-deflection solver's refusal: a membrane beyond what bending resolves"},
+    {"no_solution", Severity::error, "", 0, "the edge conditions do not fix a solution"},
+    {"not_finite", Severity::error, "", 0, "the solution overflows double"},
+    {"rounding", Severity::warning, "", 1e-9,
+     "the closed form's rounding error is large against the largest values"},
+    {"error_estimate", Severity::warning, "", 1e-6,
+     "a numerical or large-deflection solution's error estimate is large"},
+    {"thick_plate", Severity::warning, "", 0, "the thickness above a tenth of the radial span"},
+    {"large_deflection", Severity::warning, "", 0,
+     "the largest |w| above a quarter of the thickness"},
+    {"edge_residual", Severity::warning, "", 0,
+     "main1's method leaves the outer-edge residual above 1e-6 (a fixed-input plate)"},
+    {"design", Severity::warning, "design", 0, "a design figure that could not be found, and why"},
 };
+constexpr std::size_t kMessageCodeCount = sizeof kMessageCodes / sizeof kMessageCodes[0];
+
+// The code's row of kMessageCodes (the code's own pointer kept), or nullptr.
+const MessageCode* message_code(const char* code);
 
 struct Result {
     int status = 0;

@@ -3,89 +3,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <utility>
+
+#include <boost/math/tools/minima.hpp>
 
 #include "model/plate_case.h"
 #include "run/float_environment.h"
 #include "solver/general.h"
-#include "solver/series_tables.h"
 #include "solver/numerical.h"
 
 namespace platebend {
 namespace {
 
-// The rows are computed in the widest type there is; double repeats them to
-// show how much rounding moves each quantity.
-// WebAssembly's long double is binary128 in software, but its logarithm is
-// no more accurate than double's: rows computed in it would be no better,
-// and their comparison with double would understate the error. There the
-// rows are double's and no rounding estimate is claimed.
-#if defined(__EMSCRIPTEN__)
-using Wide = double;
-#else
 using Wide = long double;
-#endif
-constexpr bool kWideIsWider =
-    std::numeric_limits<Wide>::digits > std::numeric_limits<double>::digits;
-
-constexpr int kQuantities = 8;
-constexpr int kSamplePoints = 32;
-constexpr int kStretchPoints = 8;
-// Rows in double while double's error at the sample points is at most this
-// share of each quantity's size; the estimate then states kRowMargin times
-// it. Beyond kNoDigitsLeft a plate is refused (see run_plate).
-constexpr double kDoubleRows = 1e-13;
-constexpr double kRowMargin = 4;
-constexpr double kNoDigitsLeft = 1e-2;
-
-template <typename T>
-void quantities(const CaseValues<T>& v, T out[kQuantities]) {
-    const T all[kQuantities] = {v.w,     v.slope,    v.moment_r, v.moment_t,
-                                v.shear, v.stress_r, v.stress_t, v.stress_eq};
-    for (int i = 0; i < kQuantities; ++i) out[i] = all[i];
-}
-
-template <typename T>
-platebend_case_row row_of(double r, const CaseValues<T>& v) {
-    return platebend_case_row{r,
-                              static_cast<double>(v.w),
-                              static_cast<double>(v.slope),
-                              static_cast<double>(v.moment_r),
-                              static_cast<double>(v.moment_t),
-                              static_cast<double>(v.shear),
-                              static_cast<double>(v.stress_r),
-                              static_cast<double>(v.stress_t),
-                              static_cast<double>(v.stress_eq)};
-}
-
-void take_extreme(platebend_extreme& e, double value, double r) {
-    if (value > e.value) e = platebend_extreme{value, r};
-}
-
-// What an edge's support gives the plate. `shear` is Q_r just inside the
-// plate at the edge, `edge_ring` the rings standing on the edge itself, `moment`
-// the plate's Mr there.
-platebend_edge_reaction reaction_at(const EdgeSpec& edge, Wide radius, bool outer, Wide shear,
-                                    Wide moment, Wide edge_ring) {
-    platebend_edge_reaction e{edge.support, 0, 0, 0};
-    const Wide length = 2 * kPi<Wide> * radius;
-    if (holds_deflection(edge.support)) {
-        // Q_r = -(the load inside r, less what inner supports take) / (2 pi r):
-        // the outer support takes -2 pi b Q(b) and any ring standing on it;
-        // the inner one 2 pi a Q(a) and any ring standing on it.
-        const Wide force = outer ? -length * shear + edge_ring : length * shear + edge_ring;
-        e.force = static_cast<double>(force);
-        e.force_per_length = static_cast<double>(force / length);
-    }
-    // The edge's Mr: the support's where it holds the slope or resists it,
-    // the applied moment (exactly) where the edge turns freely.
-    if (edge.support == PLATEBEND_CLAMPED || edge.support == PLATEBEND_GUIDED ||
-        edge.support == PLATEBEND_ELASTIC)
-        e.moment = static_cast<double>(moment);
-    else
-        e.moment = edge.moment;
-    return e;
-}
+constexpr Wide kPiWide = 3.141592653589793238462643383279502884L;
 
 // The total of a band: the integral of q 2 pi r dr over it, in its width d
 // (t^2 - f^2 as (t - f)(t + f)), so that a narrow band keeps its digits:
@@ -94,114 +27,148 @@ Wide band_total(const BandLoad& band) {
     const Wide f = static_cast<Wide>(band.from), t = static_cast<Wide>(band.to),
                q0 = static_cast<Wide>(band.value), d = t - f;
     const Wide uniform = q0 * d * (f + t) / 2;
-    if (band.value_to == band.value) return 2 * kPi<Wide> * uniform;
+    if (band.value_to == band.value) return 2 * kPiWide * uniform;
     const Wide rise = static_cast<Wide>(band.value_to) - q0;
-    return 2 * kPi<Wide> * (uniform + rise * (f * d / 2 + d * d / 3));
+    return 2 * kPiWide * (uniform + rise * (f * d / 2 + d * d / 3));
 }
 
-// Calls f at the radii where the way a part is computed changes: a load's
-// start and end, and where its series gives way to its closed form
-// (series_tables.h), each from both sides; the rounding of the rows between
-// them is alike.
-template <typename F>
-void for_each_regime_radius(const PlateSpec& c, F f) {
-    auto add = [&](double r) {
-        if (r >= c.inner_radius && r <= c.outer_radius) f(r);
-    };
-    auto starts = [&](double r0) {
-        const double reach = r0 * (1 + series::kSeriesReach);
-        for (double r : {r0, reach}) {
-            add(r);
-            add(std::nextafter(r, 0.0));
-        }
-    };
-    if (!is_solid(c)) starts(c.inner_radius);
-    for (const BandLoad& band : c.bands) {
-        if (band.from > 0) starts(band.from);
-        starts(band.to);
+// What an edge's support gives the plate: its vertical force (the
+// solution's), and its Mr: the support's where it holds the slope or
+// resists it, the applied moment (exactly) where the edge turns freely.
+platebend_edge_reaction reaction_at(const PlateSolution& s, const EdgeSpec& edge, double radius,
+                                    bool outer) {
+    platebend_edge_reaction e{edge.support, 0, 0, 0};
+    if (holds_deflection(edge.support)) {
+        const Wide force = s.support_force(outer);
+        e.force = static_cast<double>(force);
+        e.force_per_length = static_cast<double>(force / (2 * kPiWide * static_cast<Wide>(radius)));
     }
-    for (const RingLoad& ring : c.rings) starts(ring.radius);
+    if (edge.support == PLATEBEND_CLAMPED || edge.support == PLATEBEND_GUIDED ||
+        edge.support == PLATEBEND_ELASTIC)
+        e.moment = s.edge(outer).moment_r;
+    else
+        e.moment = edge.moment;
+    return e;
 }
 
-Wide edge_rings(const PlateSpec& c, double radius) {
-    Wide sum = 0;
-    for (const RingLoad& ring : c.rings)
-        if (ring.radius == radius) sum += static_cast<Wide>(ring.load);
-    return sum;
+// The four quantities whose extremes the summary gives, over both faces:
+// |w|, sigma_eq, |sigma_r|, |sigma_t|.
+constexpr int kExtremes = 4;
+
+double quantity(const PointValues& v, int q) {
+    switch (q) {
+    case 0:
+        return std::fabs(v.w);
+    case 1:
+        return std::fmax(v.stress_eq, v.stress_eq_top);
+    case 2:
+        return std::fmax(std::fabs(v.stress_r), std::fabs(v.stress_r_top));
+    default:
+        return std::fmax(std::fabs(v.stress_t), std::fabs(v.stress_t_top));
+    }
 }
 
-
-// Everything the rows of a numerical solve give the summary.
-struct NumericalWork {
-    const PlateSpec* plate;
-    const CaseRowObserver* observer;
-    const CancelCheck* cancel;
-    platebend_case_summary* summary;
-    PlateOutcome* outcome;
-    std::int64_t index;
-    NumericalValues first, last;
+// A row that is at least as large as its neighbours, and the radii of the
+// neighbours: the peak of the solution is between them.
+struct Peak {
+    double value, r, lo, hi;
+    bool inner_side;
 };
 
-void take_numerical(void* context, const NumericalValues& v) {
-    auto& work = *static_cast<NumericalWork*>(context);
-    const std::int64_t k = work.index++;
-    if (k % 4096 == 4095) check_cancel(work.cancel);
-    if (k == 0) work.first = v;
-    work.last = v;
-    // The face stresses of the local thickness.
-    const double h2 = v.thickness * v.thickness;
-    const double sr = 6 * v.moment_r / h2, st = 6 * v.moment_t / h2;
-    const platebend_case_row row{v.r,  v.w,  v.slope, v.moment_r, v.moment_t, v.shear,
-                                 sr,   st,   std::sqrt(sr * sr - sr * st + st * st)};
-    const RowExtras extras{v.thickness, v.rotation, v.shear / v.thickness};
-    if (work.observer != nullptr) {
-        work.observer->row(work.observer->context, k, row);
-        if (work.observer->extras != nullptr) work.observer->extras(work.observer->context, k, extras);
-    }
-    platebend_case_summary& summary = *work.summary;
-    take_extreme(summary.w, std::fabs(row.w), v.r);
-    take_extreme(summary.stress_r, std::fabs(row.stress_r), v.r);
-    take_extreme(summary.stress_t, std::fabs(row.stress_t), v.r);
-    if (row.stress_eq > summary.stress_eq.value || k == 0) {
-        summary.stress_eq = platebend_extreme{row.stress_eq, v.r};
-        summary.governing = tangential_governs(row.stress_r, row.stress_t) ? 1 : 0;
-    }
-    take_extreme(work.outcome->shear_stress, 1.5 * std::fabs(extras.stress_shear), v.r);
-}
+// The extremes of the rows, first row first on ties, and the few highest
+// local peaks of each quantity: memory bounded whatever the rows.
+class ExtremeTracker {
+public:
+    static constexpr int kPeaks = 3;
 
-int run_numerical(const PlateSpec& c, const CaseRowObserver* observer,
-                  platebend_case_summary& summary, const CancelCheck* cancel,
-                  PlateOutcome& outcome) {
-    NumericalSolution solution;
-    if (!solve_numerical(c, solution, outcome.refusal)) return PLATEBEND_NOT_ACCURATE;
-    summary = platebend_case_summary{};
-    summary.row_count = outcome.row_count;
-    NumericalWork work{&c, observer, cancel, &summary, &outcome, 0, {}, {}};
-    if (!numerical_rows(c, solution, NumericalSink{take_numerical, &work})) {
-        outcome.refusal = "the integration of the rows did not reach its tolerance";
-        return PLATEBEND_NOT_ACCURATE;
+    void take(const PointValues& v, bool inner_side) {
+        double q[kExtremes];
+        for (int i = 0; i < kExtremes; ++i) q[i] = quantity(v, i);
+        for (int i = 0; i < kExtremes; ++i) {
+            // (sigma_eq also takes the first row, whatever its value.)
+            if (q[i] > best_[i].value || (i == 1 && count_ == 0)) {
+                best_[i] = Peak{q[i], v.r, v.r, v.r, inner_side};
+                best_point_[i] = v;
+            }
+        }
+        if (count_ >= 1) close(q, v.r);
+        for (int i = 0; i < kExtremes; ++i) {
+            before_[i] = count_ >= 1 ? last_[i] : -1;
+            last_[i] = q[i];
+        }
+        before_r_ = count_ >= 1 ? last_r_ : v.r;
+        last_r_ = v.r;
+        last_inner_ = inner_side;
+        ++count_;
     }
-    summary.error_estimate = solution.error_estimate;
-    outcome.foundation_force = solution.foundation_force;
-    const Wide b = static_cast<Wide>(c.outer_radius);
-    summary.outer = reaction_at(c.outer, b, true, work.last.shear, work.last.moment_r,
-                                edge_rings(c, c.outer_radius));
-    if (is_solid(c)) {
-        summary.inner = platebend_edge_reaction{-1, 0, 0, 0};
-    } else {
-        summary.inner = reaction_at(c.inner, static_cast<Wide>(c.inner_radius), false,
-                                    work.first.shear, work.first.moment_r,
-                                    edge_rings(c, c.inner_radius));
+
+    // After the last row.
+    void finish() {
+        if (count_ == 0) return;
+        close(nullptr, last_r_);
     }
-    summary.total_load = plate_total_load(c);
-    // The foundation holds the plate too.
-    const double held = summary.inner.force + summary.outer.force + outcome.foundation_force;
-    const double size = std::fmax(std::fmax(std::fabs(summary.inner.force),
-                                            std::fabs(summary.outer.force)),
-                                  std::fmax(std::fabs(summary.total_load),
-                                            std::fabs(outcome.foundation_force)));
-    summary.balance_residual = size > 0 ? std::fabs(held - summary.total_load) / size : 0;
-    return PLATEBEND_OK;
+
+    const Peak& best(int i) const { return best_[i]; }
+    const PointValues& best_point(int i) const { return best_point_[i]; }
+    const std::vector<Peak>& peaks(int i) const { return peaks_[i]; }
+
+private:
+    // Whether the last row is a peak, `next` the row after it (nullptr at
+    // the end of the plate).
+    void close(const double* next, double next_r) {
+        for (int i = 0; i < kExtremes; ++i) {
+            const double v = last_[i];
+            if (!(v >= before_[i]) || (next != nullptr && !(v >= next[i]))) continue;
+            const Peak p{v, last_r_, count_ >= 2 ? before_r_ : last_r_,
+                         next != nullptr ? next_r : last_r_, last_inner_};
+            if (!(p.lo < p.hi)) continue;
+            std::vector<Peak>& list = peaks_[i];
+            list.push_back(p);
+            std::sort(list.begin(), list.end(),
+                      [](const Peak& a, const Peak& b) { return a.value > b.value; });
+            if (list.size() > kPeaks) list.pop_back();
+        }
+    }
+
+    Peak best_[kExtremes] = {};
+    PointValues best_point_[kExtremes] = {};
+    std::vector<Peak> peaks_[kExtremes];
+    double last_[kExtremes] = {}, before_[kExtremes] = {};
+    double last_r_ = 0, before_r_ = 0;
+    bool last_inner_ = false;
+    std::int64_t count_ = 0;
+};
+
+// A peak between rows is followed by Brent's method to double's
+// precision in the radius (half the digits: the value at a maximum is
+// then exact to rounding).
+constexpr int kRadiusBits = std::numeric_limits<double>::digits / 2;
+constexpr std::uintmax_t kMostEvaluations = 60;
+// A peak's row lower than this share of the largest row is not followed.
+constexpr double kPeakShare = 0.5;
+
+// The largest value of quantity q between the rows around each peak: a
+// point between rows replaces the rows' extreme only where it is larger by
+// more than the solution's stated error (or rounding), so a row that holds
+// the extreme keeps it.
+void refine(const PlateSolution& s, const ExtremeTracker& t, int q, double error_estimate,
+            const CancelCheck* cancel, Peak& best, PointValues& at) {
+    const double margin =
+        std::fmax(std::isfinite(error_estimate) ? error_estimate : 0.0, 1e-12);
+    const double threshold = best.value * (1 + margin);
+    for (const Peak& p : t.peaks(q)) {
+        if (!(p.value >= kPeakShare * best.value)) continue;
+        check_cancel(cancel);
+        std::uintmax_t evaluations = kMostEvaluations;
+        const auto minus = [&](double r) { return -quantity(s.at(r, false), q); };
+        const std::pair<double, double> found =
+            boost::math::tools::brent_find_minima(minus, p.lo, p.hi, kRadiusBits, evaluations);
+        const double value = -found.second;
+        if (value > threshold && value > best.value) {
+            best = Peak{value, found.first, found.first, found.first, false};
+            at = s.at(found.first, false);
+        }
+    }
 }
 
 }  // namespace
@@ -223,212 +190,119 @@ std::int64_t plate_row_count(const PlateSpec& p) {
     return count;
 }
 
+namespace {
+
+int run_solved(const PlateSpec& c, const CaseRowObserver* observer,
+               platebend_case_summary& summary, const CancelCheck* cancel, PlateOutcome& out,
+               const LargeDeflectionSpec* large) {
+    Solved solved = solve_general(c, large, &out.precision_loss, &out.curve);
+    out.solve = solved.outcome;
+    if (solved.outcome.status != PLATEBEND_OK) {
+        out.refusal = solved.outcome.message;
+        return solved.outcome.status;
+    }
+    const PlateSolution& s = *solved.solution;
+    summary = platebend_case_summary{};
+    summary.row_count = out.row_count;
+    summary.error_estimate = solved.outcome.error_estimate;
+
+    // The rows, to the observer and the extremes. Which side of a step a
+    // row is on: the second of two rows at one radius is the outer side.
+    ExtremeTracker tracker;
+    double previous_r = std::nan("");
+    const bool thick = c.thick;
+    platebend_case_row rows[256];
+    const RowTake take = [&](std::int64_t first, const PointValues* v, std::size_t n) {
+        if (first % 4096 < static_cast<std::int64_t>(n) && first > 0) check_cancel(cancel);
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool inner_side = i + 1 < n ? v[i + 1].r == v[i].r : false;
+            tracker.take(v[i], inner_side && v[i].r != previous_r);
+            previous_r = v[i].r;
+            if (thick) {
+                const double shear = 1.5 * std::fabs(v[i].shear / v[i].thickness);
+                if (shear > out.shear_stress.value) out.shear_stress = platebend_extreme{shear, v[i].r};
+            }
+        }
+        if (observer == nullptr) return;
+        if (observer->points != nullptr) {
+            observer->points(observer->context, first, v, n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            rows[i] = platebend_case_row{v[i].r,        v[i].w,        v[i].slope,
+                                         v[i].moment_r, v[i].moment_t, v[i].shear,
+                                         v[i].stress_r, v[i].stress_t, v[i].stress_eq};
+        if (observer->rows != nullptr) {
+            observer->rows(observer->context, first, rows, n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                observer->row(observer->context, first + static_cast<std::int64_t>(i), rows[i]);
+        }
+    };
+    std::string why;
+    if (!s.rows(c, take, why)) {
+        out.solve.status = PLATEBEND_NOT_ACCURATE;
+        out.solve.code = "not_accurate";
+        out.solve.message = out.refusal = why;
+        return PLATEBEND_NOT_ACCURATE;
+    }
+    tracker.finish();
+
+    // The extremes of the solution.
+    Peak best[kExtremes];
+    PointValues at[kExtremes];
+    for (int q = 0; q < kExtremes; ++q) {
+        best[q] = tracker.best(q);
+        at[q] = tracker.best_point(q);
+        refine(s, tracker, q, summary.error_estimate, cancel, best[q], at[q]);
+    }
+    summary.w = platebend_extreme{best[0].value, best[0].r};
+    summary.stress_eq = platebend_extreme{best[1].value, best[1].r};
+    summary.stress_r = platebend_extreme{best[2].value, best[2].r};
+    summary.stress_t = platebend_extreme{best[3].value, best[3].r};
+    const PointValues& e = at[1];
+    out.at_stress_eq = e;
+    out.stress_eq_face = e.stress_eq_top > e.stress_eq ? 1 : 0;
+    summary.governing = (out.stress_eq_face == 0 ? tangential_governs(e.stress_r, e.stress_t)
+                                                 : tangential_governs(e.stress_r_top, e.stress_t_top))
+                            ? 1
+                            : 0;
+
+    // The reactions and the balance of the loads with the supports and the
+    // foundation.
+    out.foundation_force = s.foundation_force();
+    summary.outer = reaction_at(s, c.outer, c.outer_radius, true);
+    if (is_solid(c))
+        summary.inner = platebend_edge_reaction{-1, 0, 0, 0};
+    else
+        summary.inner = reaction_at(s, c.inner, c.inner_radius, false);
+    summary.total_load = plate_total_load(c);
+    const double held = summary.inner.force + summary.outer.force + out.foundation_force;
+    const double size = std::fmax(std::fmax(std::fabs(summary.inner.force),
+                                            std::fabs(summary.outer.force)),
+                                  std::fmax(std::fabs(summary.total_load),
+                                            std::fabs(out.foundation_force)));
+    summary.balance_residual = size > 0 ? std::fabs(held - summary.total_load) / size : 0;
+    return PLATEBEND_OK;
+}
+
+}  // namespace
+
 int run_plate(const PlateSpec& c, const CaseRowObserver* observer,
-              platebend_case_summary& summary, const CancelCheck* cancel,
-              PlateOutcome* outcome) {
+              platebend_case_summary& summary, const CancelCheck* cancel, PlateOutcome* outcome,
+              const LargeDeflectionSpec* large) {
     PlateOutcome own;
     PlateOutcome& out = outcome != nullptr ? *outcome : own;
     out = PlateOutcome{};
     out.row_count = plate_row_count(c);
-    if (needs_numerical(c)) {
-        out.numerical = true;
-        return run_numerical(c, observer, summary, cancel, out);
-    }
+    out.solver = solver_for(c, large);
+    out.numerical = out.solver == SolverKind::numerical;
+    if (out.solver != SolverKind::closed_form)
+        return run_solved(c, observer, summary, cancel, out, large);
+    // The closed form's wide arithmetic, over the solve and every use of
+    // its solution.
     [[maybe_unused]] const ExtendedPrecisionGuard wide_arithmetic;
-    CaseSolution<Wide> wide;
-    if (!solve_plate(c, wide)) return PLATEBEND_INTERNAL_ERROR;
-    // Two evaluations in double are compared with the wide solution: the
-    // rows' form (its coefficients found in the wide arithmetic), which the
-    // rows use when it is good enough; and the wide solution's own method
-    // (the same parts, series and rings) in double, whose error, scaled by
-    // the ratio of the precisions, is the wide rows' own.
-    CaseSolution<double> plain;
-    const bool compare = kWideIsWider && solve_plate(c, plain);
-    RowForm form;
-    if (compare) row_form_of(wide, form);
-    std::size_t stretch = 0;
-
-    summary = platebend_case_summary{};
-    summary.row_count = static_cast<std::int64_t>(c.divisions) + 1;
-    Wide largest[kQuantities] = {};
-    Wide moved_rows[kQuantities] = {};   // by the rows' form
-    Wide moved_parts[kQuantities] = {};  // by the wide solution's method
-    auto widen = [](Wide& most, Wide value) {
-        if (value > most) most = value;  // (fmax on long double is a library call)
-    };
-    // Where rounding is measured: at points across the whole plate (with
-    // few rows, every row may sit where a quantity is 0, such as w at two
-    // held edges), at the second and the last but one row, and on both
-    // sides of every radius where a part changes its form.
-    auto at_sample_points = [&](auto measure) {
-        for (int j = 0; j <= kSamplePoints; ++j)
-            measure(c.inner_radius + (c.outer_radius - c.inner_radius) * j / kSamplePoints);
-        for (std::int64_t k : {std::int64_t{1}, static_cast<std::int64_t>(c.divisions) - 1})
-            measure(plate_radius(c, k));
-        for_each_regime_radius(c, measure);
-        // And across each stretch of the rows' form, however narrow: its
-        // coefficients, and so its rounding, are its own.
-        for (std::size_t k = 0; k < form.stretches.size(); ++k) {
-            const double from = form.stretches[k].from;
-            const double to =
-                k + 1 < form.stretches.size() ? form.stretches[k + 1].from : c.outer_radius;
-            for (int j = 1; j < kStretchPoints; ++j) measure(from + (to - from) * j / kStretchPoints);
-        }
-    };
-    auto by_rows = [&](double r) {
-        Wide exact[kQuantities];
-        double rounded[kQuantities];
-        quantities(values_at(wide, static_cast<Wide>(r)), exact);
-        quantities(row_values(form, r, stretch), rounded);
-        for (int i = 0; i < kQuantities; ++i) {
-            widen(largest[i], std::fabs(exact[i]));
-            widen(moved_rows[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
-        }
-    };
-    auto by_parts = [&](double r) {
-        Wide exact[kQuantities];
-        double rounded[kQuantities];
-        quantities(values_at(wide, static_cast<Wide>(r)), exact);
-        quantities(values_at(plain, r), rounded);
-        for (int i = 0; i < kQuantities; ++i)
-            widen(moved_parts[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
-    };
-    if (compare) at_sample_points(by_rows);
-    // A temperature difference gives the moments and stresses a size of
-    // their own even where they come out 0 (a simply supported disc bends
-    // free of stress): their rounding is measured against it.
-    if (wide.thermal != 0) {
-        const Wide thermal_moment = std::fabs(wide.D * wide.thermal);
-        const Wide thermal_stress = 6 * thermal_moment / (wide.h * wide.h);
-        const Wide floor[kQuantities] = {0, 0, thermal_moment, thermal_moment, 0,
-                                         thermal_stress, thermal_stress, thermal_stress};
-        for (int i = 0; i < kQuantities; ++i) widen(largest[i], floor[i]);
-    }
-    Wide rows_error = 0, parts_error = 0;
-    for (int i = 0; i < kQuantities; ++i)
-        if (largest[i] > 0) widen(rows_error, moved_rows[i] / largest[i]);
-    // The rows' form agreeing with the wide solution to kDoubleRows, two
-    // methods of different cancellations agree: the wide one keeps its
-    // digits. Else the wide method is measured by itself in double.
-    const bool double_rows = compare && static_cast<double>(rows_error) <= kDoubleRows;
-    int worst_quantity = 0;
-    if (compare && !double_rows) {
-        at_sample_points(by_parts);
-        for (int i = 0; i < kQuantities; ++i) {
-            if (!(largest[i] > 0)) continue;
-            const Wide share = moved_parts[i] / largest[i];
-            if (share > parts_error) parts_error = share, worst_quantity = i;
-        }
-    }
-    // Where the wide method keeps fewer than two digits of a quantity in
-    // double, the cancelled terms were larger than double can resolve by
-    // more than its own precision: how many digits the wide rows keep can
-    // no longer be measured by comparing the two (both may be the same wrong
-    // number), so no estimate could be vouched for. Refused, naming the
-    // quantity.
-    if (parts_error > static_cast<Wide>(kNoDigitsLeft)) {
-        out.precision_loss = PrecisionLoss{worst_quantity, static_cast<double>(parts_error)};
-        return PLATEBEND_PRECISION_LOST;
-    }
-    // The rows' form is good enough where the comparison leaves it within
-    // kDoubleRows; the estimate is then the error found at the sample
-    // points, with a margin for rows between them (rounding there has the
-    // same sizes of terms, its sign and last bits differ). Else the rows
-    // are the wide ones: the error of double by the same method, scaled by
-    // the ratio of the two precisions, is theirs give or take, as the same
-    // cancellations round a little differently in each (a narrow annulus
-    // with many loads came within a factor 1.2), so twice it is stated.
-    // Rounding the rows to double adds half an ulp.
-    const double eps = std::numeric_limits<double>::epsilon();
-    if (!compare) {
-        summary.error_estimate = std::numeric_limits<double>::quiet_NaN();
-    } else if (double_rows) {
-        summary.error_estimate = kRowMargin * std::fmax(static_cast<double>(rows_error), eps);
-    } else {
-        const Wide precision_ratio =
-            std::numeric_limits<Wide>::epsilon() / static_cast<Wide>(eps);
-        summary.error_estimate = static_cast<double>(2 * parts_error * precision_ratio) + eps / 2;
-    }
-
-    // The rows a block at a time: computed, handed on, and their extremes
-    // taken (the first row of the largest value).
-    platebend_case_row rows[RowBlock::kSize];
-    auto hand_on = [&](std::int64_t first, std::size_t n) {
-        if (observer != nullptr) {
-            if (observer->rows != nullptr) {
-                observer->rows(observer->context, first, rows, n);
-            } else {
-                for (std::size_t i = 0; i < n; ++i)
-                    observer->row(observer->context, first + static_cast<std::int64_t>(i), rows[i]);
-            }
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            const platebend_case_row& row = rows[i];
-            take_extreme(summary.w, std::fabs(row.w), row.r);
-            take_extreme(summary.stress_r, std::fabs(row.stress_r), row.r);
-            take_extreme(summary.stress_t, std::fabs(row.stress_t), row.r);
-            if (row.stress_eq > summary.stress_eq.value || (first == 0 && i == 0)) {
-                summary.stress_eq = platebend_extreme{row.stress_eq, row.r};
-                summary.governing = tangential_governs(row.stress_r, row.stress_t) ? 1 : 0;
-            }
-        }
-    };
-    RowBlock block;
-    const double span = c.outer_radius - c.inner_radius;
-    for (std::int64_t first = 0; first <= c.divisions; first += RowBlock::kSize) {
-        if (first % 4096 == 0 && first > 0) check_cancel(cancel);
-        const std::size_t n = static_cast<std::size_t>(
-            std::min<std::int64_t>(RowBlock::kSize, c.divisions + 1 - first));
-        // plate_radius's radii, its division by the divisions in a loop of
-        // its own.
-        for (std::size_t i = 0; i < n; ++i)
-            block.r[i] = c.inner_radius +
-                         (static_cast<double>(first + static_cast<std::int64_t>(i)) * span) /
-                             c.divisions;
-        if (first == 0) block.r[0] = c.inner_radius;
-        if (first + static_cast<std::int64_t>(n) > c.divisions) block.r[n - 1] = c.outer_radius;
-        if (double_rows) {
-            row_block(form, block, static_cast<int>(n), stretch);
-            for (std::size_t i = 0; i < n; ++i)
-                rows[i] = platebend_case_row{block.r[i],        block.w[i],        block.slope[i],
-                                             block.moment_r[i], block.moment_t[i], block.shear[i],
-                                             block.stress_r[i], block.stress_t[i],
-                                             block.stress_eq[i]};
-            // The edges' rows as the edge conditions were solved, part by
-            // part: a held w or slope comes out as held (0 where it is 0),
-            // and the reactions below are the rows' own.
-            if (first == 0) rows[0] = row_of(block.r[0], values_at(wide, wide.a));
-            if (first + static_cast<std::int64_t>(n) > c.divisions)
-                rows[n - 1] = row_of(block.r[n - 1], values_at(wide, wide.b));
-        } else {
-            for (std::size_t i = 0; i < n; ++i)
-                rows[i] = row_of(block.r[i], values_at(wide, static_cast<Wide>(block.r[i])));
-        }
-        hand_on(first, n);
-    }
-
-    const Wide a = wide.a, b = wide.b;
-    const CaseValues<Wide> outer = values_at(wide, b);
-    Wide outer_ring = 0;
-    for (const RingLoad& ring : c.rings)
-        if (ring.radius == c.outer_radius) outer_ring += static_cast<Wide>(ring.load);
-    summary.outer = reaction_at(c.outer, b, true, outer.shear, outer.moment_r, outer_ring);
-    if (is_solid(c)) {
-        summary.inner = platebend_edge_reaction{-1, 0, 0, 0};
-    } else {
-        const CaseValues<Wide> inner = values_at(wide, a);
-        Wide edge_ring = 0;
-        for (const RingLoad& ring : c.rings)
-            if (ring.radius == c.inner_radius) edge_ring += static_cast<Wide>(ring.load);
-        summary.inner = reaction_at(c.inner, a, false, inner.shear, inner.moment_r, edge_ring);
-    }
-    summary.total_load = plate_total_load(c);
-    const double held = summary.inner.force + summary.outer.force;
-    const double size = std::fmax(std::fmax(std::fabs(summary.inner.force),
-                                            std::fabs(summary.outer.force)),
-                                  std::fabs(summary.total_load));
-    summary.balance_residual = size > 0 ? std::fabs(held - summary.total_load) / size : 0;
-    return PLATEBEND_OK;
+    return run_solved(c, observer, summary, cancel, out, large);
 }
 
 int run_case(const platebend_case& c, const CaseRowObserver* observer,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A general plate case from values to rows and the summary an engineer acts
-// on: extremes, the governing stress, the reactions and their balance, and
-// the estimated error.
+// A general plate from values to rows and the summary an engineer acts on,
+// the one sequence for every solver (closed form, numerical, large
+// deflection): solve, lay the rows out, take the extremes from the
+// solution, the reactions and their balance, the estimated error.
 #pragma once
 
 #include <cstddef>
@@ -11,18 +12,11 @@
 #include "model/plate_spec.h"
 #include "model/progress.h"
 #include "platebend.h"
+#include "solver/solve.h"
 
 namespace platebend {
 
-// What a row of the numerical solver adds: the local thickness, the
-// cross-section's rotation psi (= slope in thin theory) and the average
-// shear stress Q / h.
-struct RowExtras {
-    double thickness, rotation, stress_shear;
-};
-
-// Receives each row in order, as it is computed; `extras` (if set) the
-// numerical solver's additions to the same row, right after it.
+// Receives each row in order, as it is computed.
 struct CaseRowObserver {
     void (*row)(void* context, std::int64_t index, const platebend_case_row& row);
     void* context;
@@ -30,39 +24,41 @@ struct CaseRowObserver {
     // (a call per row costs as much as computing it).
     void (*rows)(void* context, std::int64_t first, const platebend_case_row* rows,
                  std::size_t n) = nullptr;
-    void (*extras)(void* context, std::int64_t index, const RowExtras& extras) = nullptr;
-};
-
-// Which quantity rounding left without digits (0 w, 1 slope, 2 Mr, 3 Mt,
-// 4 Q, 5 sigma_r, 6 sigma_t, 7 sigma_eq), and double's error in it against
-// its largest size.
-struct PrecisionLoss {
-    int quantity;
-    double share;
+    // Where given, every quantity of rows [first, first + n) instead of
+    // either of the above.
+    void (*points)(void* context, std::int64_t first, const PointValues* rows,
+                   std::size_t n) = nullptr;
 };
 
 // What a solve reports besides platebend_case_summary.
 struct PlateOutcome {
+    SolverKind solver = SolverKind::closed_form;
+    SolveOutcome solve;           // the solver's outcome
     bool numerical = false;       // solved by the numerical solver
     std::int64_t row_count = 0;   // the equally spaced rows and a second at each step
     double foundation_force = 0;  // 2 pi \int k w r dr
-    platebend_extreme shear_stress{0, 0};  // the largest 1.5 |Q| / h (thick theory's peak)
-    std::string refusal;          // why the numerical solver refused
+    platebend_extreme shear_stress{0, 0};  // the largest 1.5 |Q| / h over the rows (thick theory's peak)
+    std::string refusal;          // the solver's sentence where it refused
     PrecisionLoss precision_loss{0, 0};  // where the closed form's rounding left no digits
+    int stress_eq_face = 0;       // the face of the largest sigma_eq: 0 bottom, 1 top
+    PointValues at_stress_eq{};   // every quantity where sigma_eq is largest (its side of a step)
+    LargeCurve curve;             // large deflection's load-deflection curve
 };
 
-// Solves a case that check_case found nothing in. Every row goes to the
-// observer (if any); memory does not grow with the divisions. Returns
-// PLATEBEND_OK; PLATEBEND_PRECISION_LOST, before any row, where the
-// cancellation of the closed forms leaves no error estimate to vouch for
-// (outcome->precision_loss then says where); or PLATEBEND_INTERNAL_ERROR if
-// the edge conditions did not fix a solution. A plate that needs_numerical
-// goes to the numerical solver, which refuses with PLATEBEND_NOT_ACCURATE
-// (and outcome->refusal) rather than give a result beyond its stated
-// accuracy.
+// Solves a plate that the checks found nothing in; with `large` set, in
+// large deflection. Every row goes to the observer (if any); memory does not
+// grow with the divisions. The extremes are the solution's: the rows',
+// each local peak then followed between its neighbouring rows. Returns
+// PLATEBEND_OK or the solver's refusal (outcome->solve says why):
+// PLATEBEND_PRECISION_LOST, before any row, where the cancellation of the
+// closed forms leaves no error estimate to vouch for; PLATEBEND_NOT_ACCURATE
+// where the numerical solver cannot reach its accuracy;
+// PLATEBEND_NOT_CONVERGED where the large deflection's Newton iteration does
+// not converge; PLATEBEND_INTERNAL_ERROR if the edge conditions did not fix
+// a solution.
 int run_plate(const PlateSpec& p, const CaseRowObserver* observer,
               platebend_case_summary& summary, const CancelCheck* cancel = nullptr,
-              PlateOutcome* outcome = nullptr);
+              PlateOutcome* outcome = nullptr, const LargeDeflectionSpec* large = nullptr);
 
 // The rows a plate gives: divisions + 1, and at each thickness step its two
 // sides (in place of a row that falls on it).

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A checked model with analysis.deflection = "large": the von Karman
-// solution to the sinks and the result, with the load-deflection curve.
+// What large deflection adds to the one run (run/model_run.h): the analysis
+// of a model, and the large-deflection answers other figures ask for.
 #pragma once
 
 #include "model/model.h"
 #include "model/plate_spec.h"
 #include "model/result.h"
-#include "run/model_run.h"
 #include "solver/von_karman.h"
 
 #include <string>
@@ -18,18 +17,18 @@ constexpr const char* kLargeColumns[] = {"u",           "force_r",      "force_t
                                          "stress_r_top", "stress_t_top", "stress_eq_top"};
 constexpr std::size_t kLargeColumnCount = sizeof kLargeColumns / sizeof kLargeColumns[0];
 
-// Solves a model that check_model found nothing in.
-ModelOutcome run_large_model(const Model& m, const ModelSinks& sinks, Result& result);
+// The model's edges in the plane and its load steps.
+LargeDeflectionSpec large_spec_of(const Model& m);
 
 // The largest |w| of the large-deflection solution of the plate as given,
 // with both edges held (held = true) or free in the plane; NaN where it
 // does not converge. For the linear solver's warning.
 double large_w_max(const PlateSpec& p, bool held);
 
-// The largest sigma_eq over both faces and the largest |w| over the rows (a
-// step's two sides included) of the plate in large deflection with every
-// load and edge action times `factor`; false with the solver's sentence in
-// `why` where it gives no answer.
+// The largest sigma_eq over both faces and the largest |w| of the plate in
+// large deflection (the solution's, as the run finds them) with every load
+// and edge action times `factor`; false with the solver's sentence in `why`
+// where it gives no answer.
 bool large_extremes(const PlateSpec& p, const LargeDeflectionSpec& large, double factor,
                     double& stress_eq_max, double& w_max, std::string& why);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "input/case_checks.h"
@@ -19,8 +20,51 @@
 namespace platebend {
 namespace {
 
-// Above this the rounding error is reported (very narrow rings).
-constexpr double kErrorWarning = 1e-9;
+// A column of the rows by its name: the quantity of the solution it holds.
+struct ColumnField {
+    const char* name;
+    double PointValues::*field;
+};
+constexpr ColumnField kColumnFields[] = {
+    {"r", &PointValues::r},
+    {"w", &PointValues::w},
+    {"slope", &PointValues::slope},
+    {"moment_r", &PointValues::moment_r},
+    {"moment_t", &PointValues::moment_t},
+    {"shear", &PointValues::shear},
+    {"stress_r", &PointValues::stress_r},
+    {"stress_t", &PointValues::stress_t},
+    {"stress_eq", &PointValues::stress_eq},
+    {"u", &PointValues::u},
+    {"force_r", &PointValues::force_r},
+    {"force_t", &PointValues::force_t},
+    {"stress_r_top", &PointValues::stress_r_top},
+    {"stress_t_top", &PointValues::stress_t_top},
+    {"stress_eq_top", &PointValues::stress_eq_top},
+    {"thickness", &PointValues::thickness},
+    {"rotation", &PointValues::rotation},
+    {"stress_shear", &PointValues::stress_shear},
+};
+
+double PointValues::*field_of(const char* name) {
+    for (const ColumnField& c : kColumnFields)
+        if (std::strcmp(c.name, name) == 0) return c.field;
+    return nullptr;
+}
+
+// The columns of a plate's rows: the general plate's; a large deflection's
+// in-plane forces and top face; a profile's thickness; thick theory's
+// rotation and average shear stress.
+std::vector<const char*> column_names(const PlateSpec& c, bool large) {
+    std::vector<const char*> names(kCaseColumns, kCaseColumns + kCaseColumnCount);
+    if (large) names.insert(names.end(), kLargeColumns, kLargeColumns + kLargeColumnCount);
+    if (!c.profile.empty()) names.push_back("thickness");
+    if (c.thick) {
+        names.push_back("rotation");
+        names.push_back("stress_shear");
+    }
+    return names;
+}
 
 struct ModelWork {
     std::unique_ptr<CsvWriter> csv;
@@ -28,67 +72,45 @@ struct ModelWork {
     PlotCurves* plot;
     const ModelSinks* sinks;
     Result* result;
-    // The columns of the numerical solver's additions, -1 where the plate
-    // has none; with any, the CSV row waits for them.
-    int thickness_column, rotation_column, shear_stress_column;
-    bool csv_waits;
-    platebend_case_row waiting;
+    std::vector<double PointValues::*> fields;  // the columns' quantities
 };
 
-void take_row(void* context, std::int64_t index, const platebend_case_row& row) {
-    auto& work = *static_cast<ModelWork*>(context);
-    if (work.csv && !work.csv_waits) csv_case_row(*work.csv, row);
-    work.waiting = row;
-    if (work.plot) plot_point(*work.plot, index, row.r, row.w, row.stress_r, row.stress_t);
-    const ModelSinks& sinks = *work.sinks;
-    if (sinks.rows != nullptr && index >= 0 && static_cast<std::size_t>(index) < sinks.capacity)
-        sinks.rows[index] = row;
-    if (sinks.keep_rows) {
-        const double columns[kCaseColumnCount] = {row.r,        row.w,        row.slope,
-                                                  row.moment_r, row.moment_t, row.shear,
-                                                  row.stress_r, row.stress_t, row.stress_eq};
-        for (std::size_t i = 0; i < kCaseColumnCount; ++i)
-            work.result->columns[i][static_cast<std::size_t>(index)] = columns[i];
-    }
-}
-
-// Rows in a block: straight into the caller's array where nothing else
-// takes them.
-void take_rows(void* context, std::int64_t first, const platebend_case_row* rows,
-               std::size_t n) {
+void take_points(void* context, std::int64_t first, const PointValues* rows, std::size_t n) {
     auto& work = *static_cast<ModelWork*>(context);
     const ModelSinks& sinks = *work.sinks;
-    if (work.csv || work.plot || sinks.keep_rows) {
-        for (std::size_t i = 0; i < n; ++i)
-            take_row(context, first + static_cast<std::int64_t>(i), rows[i]);
-        return;
+    const std::size_t count = work.fields.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const PointValues& v = rows[i];
+        const std::int64_t index = first + static_cast<std::int64_t>(i);
+        if (work.csv) {
+            double fields[kMaxCsvFields];
+            for (std::size_t j = 0; j < count; ++j) fields[j] = v.*work.fields[j];
+            csv_fields(*work.csv, fields, static_cast<int>(count));
+        }
+        if (work.plot) plot_point(*work.plot, index, v.r, v.w, v.stress_r, v.stress_t);
+        if (sinks.rows != nullptr && static_cast<std::size_t>(index) < sinks.capacity)
+            sinks.rows[index] = platebend_case_row{v.r,        v.w,        v.slope,
+                                                   v.moment_r, v.moment_t, v.shear,
+                                                   v.stress_r, v.stress_t, v.stress_eq};
+        if (sinks.keep_rows)
+            for (std::size_t j = 0; j < count; ++j)
+                work.result->columns[j][static_cast<std::size_t>(index)] = v.*work.fields[j];
     }
-    if (sinks.rows == nullptr || static_cast<std::size_t>(first) >= sinks.capacity) return;
-    const std::size_t room = sinks.capacity - static_cast<std::size_t>(first);
-    std::copy(rows, rows + std::min(n, room), sinks.rows + first);
 }
 
-void take_extras(void* context, std::int64_t index, const RowExtras& extras) {
-    auto& work = *static_cast<ModelWork*>(context);
-    const std::pair<int, double> columns[] = {{work.thickness_column, extras.thickness},
-                                              {work.rotation_column, extras.rotation},
-                                              {work.shear_stress_column, extras.stress_shear}};
-    if (work.csv && work.csv_waits) {
-        const platebend_case_row& r = work.waiting;
-        double fields[kMaxCsvFields] = {r.r,        r.w,        r.slope,    r.moment_r, r.moment_t,
-                                        r.shear,    r.stress_r, r.stress_t, r.stress_eq};
-        int count = static_cast<int>(kCaseColumnCount);
-        for (const auto& [column, value] : columns)
-            if (column >= 0) fields[count++] = value;
-        csv_fields(*work.csv, fields, count);
-    }
-    if (!work.sinks->keep_rows) return;
-    const auto row = static_cast<std::size_t>(index);
-    for (const auto& [column, value] : columns)
-        if (column >= 0) work.result->columns[static_cast<std::size_t>(column)][row] = value;
+void add_value(Result& result, const char* name, double value) {
+    result.value_names.push_back(name);
+    result.values.push_back(value);
 }
 
-void take_values(const platebend_case_summary& m, Result& result) {
+// The curve's names: "curve_w_max[3]", kept for the result's lifetime.
+const char* curve_name(Result& result, const std::string& name) {
+    result.owned_names.push_back(name);
+    return result.owned_names.back().c_str();
+}
+
+void take_values(const platebend_case_summary& m, const PlateOutcome& plate, const PlateSpec& c,
+                 Result& result) {
     const double values[kCaseValueCount] = {
         m.w.value,         m.w.r,           m.stress_eq.value,      m.stress_eq.r,
         m.stress_r.value,  m.stress_r.r,    m.stress_t.value,       m.stress_t.r,
@@ -97,6 +119,101 @@ void take_values(const platebend_case_summary& m, Result& result) {
         m.error_estimate};
     result.value_names.assign(kCaseValues, kCaseValues + kCaseValueCount);
     result.values.assign(values, values + kCaseValueCount);
+    if (c.thick) {
+        add_value(result, "stress_shear_max", plate.shear_stress.value);
+        add_value(result, "stress_shear_max_r", plate.shear_stress.r);
+    }
+    if (c.foundation != 0) add_value(result, "foundation_force", plate.foundation_force);
+}
+
+// A large deflection's values: the extremes with the membrane and bending
+// parts of the largest sigma_eq, the reactions, the Newton residual and the
+// load-deflection curve.
+void take_large_values(const platebend_case_summary& s, const PlateOutcome& plate,
+                       const PlateSpec& c, int steps, Result& result) {
+    const PointValues& e = plate.at_stress_eq;
+    const double hr = e.thickness, sign = plate.stress_eq_face == 0 ? 1 : -1;
+    const double w_linear = plate.curve.w_linear;
+    add_value(result, "w_max", s.w.value);
+    add_value(result, "w_max_r", s.w.r);
+    add_value(result, "w_max_over_h", s.w.value / c.thickness);
+    add_value(result, "w_max_linear", w_linear);
+    add_value(result, "stress_eq_max", s.stress_eq.value);
+    add_value(result, "stress_eq_max_r", s.stress_eq.r);
+    add_value(result, "stress_eq_max_face", plate.stress_eq_face);
+    add_value(result, "stress_r_membrane", e.force_r / hr);
+    add_value(result, "stress_r_bending", sign * 6 * e.moment_r / (hr * hr));
+    add_value(result, "stress_t_membrane", e.force_t / hr);
+    add_value(result, "stress_t_bending", sign * 6 * e.moment_t / (hr * hr));
+    add_value(result, "inner_force", s.inner.force);
+    add_value(result, "outer_force", s.outer.force);
+    // A solid plate's centre has no edge: no per-length force or moment.
+    if (!is_solid(c)) {
+        add_value(result, "inner_force_per_length", s.inner.force_per_length);
+        add_value(result, "inner_moment", s.inner.moment);
+    }
+    add_value(result, "outer_force_per_length", s.outer.force_per_length);
+    add_value(result, "outer_moment", s.outer.moment);
+    add_value(result, "total_load", s.total_load);
+    add_value(result, "balance_residual", s.balance_residual);
+    add_value(result, "newton_residual", plate.solve.residual);
+    add_value(result, "error_estimate", s.error_estimate);
+    if (steps > 0) {
+        // The curve as a table, and as the indexed values of 1.3.
+        const LargeCurve& curve = plate.curve;
+        Table& table = add_table(result, kCurveTable, kCurveColumns, kCurveColumnCount);
+        for (std::size_t i = 0; i < curve.factor.size(); ++i) {
+            const std::string at = "[" + std::to_string(i) + "]";
+            add_table_row(table, {curve.factor[i], curve.w_max[i], curve.factor[i] * w_linear});
+            add_value(result, curve_name(result, "curve_load_factor" + at), curve.factor[i]);
+            add_value(result, curve_name(result, "curve_w_max" + at), curve.w_max[i]);
+            add_value(result, curve_name(result, "curve_w_max_linear" + at),
+                      curve.factor[i] * w_linear);
+        }
+    }
+}
+
+// A message of a code of kMessageCodes.
+Message message_of(const char* code, std::string text) {
+    const MessageCode* c = message_code(code);
+    return c != nullptr ? Message{c->severity, 0, c->key, std::move(text), c->code}
+                        : Message{Severity::error, 0, "", std::move(text), code};
+}
+
+// The warning on the solver's estimated error, above its code's threshold.
+void error_warning(SolverKind solver, double estimate, Result& result) {
+    const char* code = solver == SolverKind::closed_form ? "rounding" : "error_estimate";
+    if (!(estimate > message_code(code)->threshold)) return;
+    char text[200];
+    switch (solver) {
+    case SolverKind::closed_form:
+        std::snprintf(text, sizeof text,
+                      "the estimated rounding error is %.2g of the largest values (the closed "
+                      "forms cancel: a load close beside a held edge, a quantity nearly 0 "
+                      "across the plate?)",
+                      estimate);
+        break;
+    case SolverKind::numerical:
+        std::snprintf(text, sizeof text,
+                      "the numerical solution's estimated error is %.2g of the largest values",
+                      estimate);
+        break;
+    case SolverKind::large:
+        std::snprintf(text, sizeof text,
+                      "the estimated error of the large-deflection solution is %.2g of the "
+                      "largest values",
+                      estimate);
+        break;
+    }
+    result.messages.push_back(message_of(code, text));
+}
+
+// Values that are NaN by design: no rounding estimate where no wider
+// arithmetic exists, no linear answer beside a large deflection's where
+// there is none.
+bool may_be_nan(const char* name) {
+    return std::strcmp(name, "error_estimate") == 0 || std::strcmp(name, "w_max_linear") == 0 ||
+           std::strncmp(name, "curve_w_max_linear", 18) == 0;
 }
 
 // What thick-plate theory gives for the largest deflection of a plate that
@@ -110,8 +227,7 @@ ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
     // samples across the plate, without its rows.
     check_cancel(cancel);
     double w_max = 0;
-    std::string why;
-    if (numerical_w_max(as_thick, w_max, why)) thick.w_max = w_max;
+    if (numerical_w_max(as_thick, w_max).status == PLATEBEND_OK) thick.w_max = w_max;
     return thick;
 }
 
@@ -168,31 +284,19 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         }
         return outcome;
     }
-    if (m.large) return run_large_model(m, sinks, result);
     const PlateSpec c = spec_of(m);
+    const LargeDeflectionSpec large_spec = large_spec_of(m);
+    const LargeDeflectionSpec* large = m.large ? &large_spec : nullptr;
     result.row_count = plate_row_count(c);
-    ModelWork work{nullptr, nullptr, nullptr, &sinks, &result, -1, -1, -1, false, {}};
-    // A profile's thickness at each row; thick theory's rotation and
-    // average shear stress.
-    std::vector<const char*> names(kCaseColumns, kCaseColumns + kCaseColumnCount);
-    if (!c.profile.empty()) {
-        work.thickness_column = static_cast<int>(names.size());
-        names.push_back("thickness");
-    }
-    if (c.thick) {
-        work.rotation_column = static_cast<int>(names.size());
-        names.push_back("rotation");
-        work.shear_stress_column = static_cast<int>(names.size());
-        names.push_back("stress_shear");
-    }
-    work.csv_waits = names.size() > kCaseColumnCount;
+    ModelWork work{nullptr, nullptr, nullptr, &sinks, &result, {}};
+    const std::vector<const char*> names = column_names(c, m.large);
+    for (const char* name : names) work.fields.push_back(field_of(name));
     if (sinks.keep_rows) {
         keep_columns(result, names);
     }
     if (sinks.csv != nullptr) {
         work.csv = std::make_unique<CsvWriter>();
-        outcome.csv_ok = work.csv_waits ? csv_begin_columns(*work.csv, *sinks.csv, names)
-                                        : csv_begin_case(*work.csv, *sinks.csv);
+        outcome.csv_ok = csv_begin_columns(*work.csv, *sinks.csv, names);
     }
     if (sinks.curves != nullptr) {
         work.plot = sinks.curves;
@@ -201,110 +305,68 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         work.plot = work.own_plot.get();
     }
     if (work.plot != nullptr) start_plot(*work.plot, result.row_count);
-    CaseRowObserver observer{take_row, &work};
-    observer.rows = take_rows;
-    observer.extras = take_extras;
+    CaseRowObserver observer{nullptr, &work};
+    observer.points = take_points;
     PlateOutcome plate;
-    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel, &plate);
-    if (result.status == PLATEBEND_NOT_ACCURATE) {
-        result.column_names.clear();
-        result.columns.clear();
-        result.messages.push_back(Message{Severity::error, 0, "", plate.refusal, "not_accurate"});
-        outcome.csv_ok = outcome.plot_ok = false;
-        return outcome;
-    }
-    if (result.status == PLATEBEND_PRECISION_LOST) {
-        const PrecisionLoss& loss = plate.precision_loss;
-        static const char* const kNames[] = {"w",       "the slope", "M_r",      "M_t",
-                                             "Q",       "sigma_r",   "sigma_t",  "sigma_eq"};
-        char text[320];
-        std::snprintf(text, sizeof text,
-                      "rounding leaves %s without digits: its closed form is a difference of "
-                      "terms so much larger than it that double is off by %.2g of its largest "
-                      "size, and how far the wider arithmetic is off cannot be measured (a load "
-                      "or support this close to another, or the quantity itself nearly 0?)",
-                      kNames[loss.quantity], loss.share);
-        result.column_names.clear();
-        result.columns.clear();
-        result.row_count = 0;
-        result.messages.push_back(Message{Severity::error, 0, "", text, "precision_lost"});
-        outcome.csv_ok = outcome.plot_ok = false;
-        return outcome;
-    }
+    result.status = run_plate(c, &observer, outcome.summary, sinks.cancel, &plate, large);
     if (result.status != PLATEBEND_OK) {
+        // No rows, no values: the solver's sentence under its code.
+        result.row_count = 0;
         result.column_names.clear();
         result.columns.clear();
-        result.messages.push_back(
-            Message{Severity::error, 0, "", "the edge conditions do not fix a solution",
-                    "no_solution"});
+        result.messages.push_back(message_of(plate.solve.code, plate.solve.message));
+        outcome.csv_ok = outcome.plot_ok = false;
         return outcome;
     }
-    take_values(outcome.summary, result);
-    if (c.thick) {
-        result.value_names.push_back("stress_shear_max");
-        result.values.push_back(plate.shear_stress.value);
-        result.value_names.push_back("stress_shear_max_r");
-        result.values.push_back(plate.shear_stress.r);
-    }
-    if (c.foundation != 0) {
-        result.value_names.push_back("foundation_force");
-        result.values.push_back(plate.foundation_force);
-    }
+    if (m.large)
+        take_large_values(outcome.summary, plate, c, m.steps, result);
+    else
+        take_values(outcome.summary, plate, c, result);
     // A checked model whose numbers overflow (a modulus of 1e-308, radii of
     // 1e100) gives infinities or NaN: no result, and no file.
     for (std::size_t i = 0; i < result.values.size(); ++i) {
-        // (The rounding estimate is NaN where no wider arithmetic exists.)
-        if (std::isfinite(result.values[i]) ||
-            std::string(result.value_names[i]) == "error_estimate")
-            continue;
+        if (std::isfinite(result.values[i]) || may_be_nan(result.value_names[i])) continue;
         result.status = PLATEBEND_RESULT_NOT_FINITE;
         result.column_names.clear();
         result.columns.clear();
         result.value_names.clear();
         result.values.clear();
-        result.messages.push_back(Message{Severity::error, 0, "",
-                                          "the solution is not finite: the values overflow "
-                                          "double (units too large or too small?)",
-                                          "not_finite"});
+        result.messages.push_back(message_of("not_finite",
+                                             "the solution is not finite: the values overflow "
+                                             "double (units too large or too small?)"));
         outcome.csv_ok = outcome.plot_ok = false;
         return outcome;
     }
-    for (TheoryWarning& w :
-         theory_warnings(c.thickness, c.outer_radius - c.inner_radius, outcome.summary.w.value,
-                         c.thick                ? ThickPlate{true, 0}
-                         : sinks.large_answers ? thick_deflection(c, sinks.cancel)
-                                               : ThickPlate{false, std::nan("")})) {
-        if (std::string(w.code) == "large_deflection" && m.temperature_difference == 0 &&
-            sinks.large_answers)
-            w.text += large_deflection_answers(c);
-        result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});
+    // Where linear thin-plate theory is stretched, what the better theory
+    // says (a large deflection is its own answer).
+    if (!m.large) {
+        for (TheoryWarning& w :
+             theory_warnings(c.thickness, c.outer_radius - c.inner_radius, outcome.summary.w.value,
+                             c.thick                ? ThickPlate{true, 0}
+                             : sinks.large_answers ? thick_deflection(c, sinks.cancel)
+                                                   : ThickPlate{false, std::nan("")})) {
+            if (std::string(w.code) == "large_deflection" && m.temperature_difference == 0 &&
+                sinks.large_answers)
+                w.text += large_deflection_answers(c);
+            result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});
+        }
     }
-    if (outcome.summary.error_estimate > kErrorWarning) {
-        char text[200];
-        if (plate.numerical)
-            std::snprintf(text, sizeof text,
-                          "the numerical solution's estimated error is %.2g of the largest values",
-                          outcome.summary.error_estimate);
-        else
-            std::snprintf(text, sizeof text,
-                          "the estimated rounding error is %.2g of the largest values (the closed "
-                          "forms cancel: a load close beside a held edge, a quantity nearly 0 "
-                          "across the plate?)",
-                          outcome.summary.error_estimate);
-        result.messages.push_back(Message{Severity::warning, 0, "", text, "rounding"});
-    }
+    error_warning(plate.solver, outcome.summary.error_estimate, result);
     if (has_design(m)) {
         DesignResult design;
-        if (evaluate_design(c, design_limits(m), outcome.summary, sinks.cancel, design) ==
-            PLATEBEND_OK) {
+        if (m.large) {
+            evaluate_large_design(c, large_spec, design_limits(m), outcome.summary, sinks.cancel,
+                                  design);
+            add_design_values(design, result);
+        } else if (evaluate_design(c, design_limits(m), outcome.summary, sinks.cancel, design) ==
+                   PLATEBEND_OK) {
             add_design_values(design, result);
         } else {
             // A plate solved once may lose its digits when solved thicker or
             // more loaded: no figures rather than wrong ones.
-            result.messages.push_back(Message{Severity::warning, 0, "design",
-                                              "no design figures: the plate solved again, "
-                                              "thicker or more loaded, gave no solution",
-                                              "design"});
+            result.messages.push_back(message_of("design",
+                                                 "no design figures: the plate solved again, "
+                                                 "thicker or more loaded, gave no solution"));
         }
     }
     if (work.csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*work.csv);
@@ -312,7 +374,8 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         // The axes name the case's units, where it declares them.
         const std::string svg = plot_svg(
             *work.plot, m.title.empty() ? std::string("platebend") : m.title,
-            case_supports_in_words(c) + "; " + case_loads_in_words(c),
+            case_supports_in_words(c) + "; " + case_loads_in_words(c) +
+                (m.large ? "; large deflection" : ""),
             unit_label(Quantity::length, m.units), unit_label(Quantity::stress, m.units));
         outcome.plot_ok = sinks.plot->write(sinks.plot->context, svg.data(), svg.size());
     }

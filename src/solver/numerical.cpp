@@ -778,10 +778,22 @@ std::vector<double> step_radii(const PlateSpec& p) {
     return steps;
 }
 
-bool solve_numerical(const PlateSpec& plate, NumericalSolution& s, std::string& why,
-                     double limit) {
+namespace {
+
+SolveOutcome not_accurate(std::string why) {
+    SolveOutcome o;
+    o.status = PLATEBEND_NOT_ACCURATE;
+    o.code = "not_accurate";
+    o.message = std::move(why);
+    return o;
+}
+
+}  // namespace
+
+SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, double limit) {
     CentreSeries series;
-    if (!prepare(plate, s.plate, series, why)) return false;
+    std::string why;
+    if (!prepare(plate, s.plate, series, why)) return not_accurate(why);
     const NumericalPlate& p = s.plate;
     // The error: the looser solution's difference from the given one at
     // the sample radii, over each quantity's largest size; and the
@@ -803,7 +815,7 @@ bool solve_numerical(const PlateSpec& plate, NumericalSolution& s, std::string& 
                     keep_rows ? &s.rows : nullptr) ||
         !solve_pass(plate, p, series, kLooseTolerance, sample_stops(radii), samples, loose, why,
                     nullptr))
-        return false;
+        return not_accurate(why);
     const std::vector<std::array<double, kQuantities>>& given = fine.values;
     const std::vector<std::array<double, kQuantities>>& looser = loose.values;
     const double* terms = fine.terms;
@@ -850,25 +862,28 @@ bool solve_numerical(const PlateSpec& plate, NumericalSolution& s, std::string& 
                       "the numerical solution's estimated error %.2g exceeds %.2g of the largest "
                       "values: refused",
                       estimate, limit);
-        why = text;
-        why += foundation_clause(p);
-        return false;
+        SolveOutcome o = not_accurate(text + foundation_clause(p));
+        o.error_estimate = estimate;
+        return o;
     }
-    return true;
+    SolveOutcome o;
+    o.error_estimate = estimate;
+    return o;
 }
 
-bool numerical_w_max(const PlateSpec& plate, double& w_max, std::string& why) {
+SolveOutcome numerical_w_max(const PlateSpec& plate, double& w_max) {
     NumericalPlate p;
     CentreSeries series;
-    if (!prepare(plate, p, series, why)) return false;
+    std::string why;
+    if (!prepare(plate, p, series, why)) return not_accurate(why);
     std::vector<SampleParts> samples;
     Pass pass{};
     if (!solve_pass(plate, p, series, kLooseTolerance, sample_stops(sample_radii(plate, p, false)), samples,
                     pass, why, nullptr))
-        return false;
+        return not_accurate(why);
     w_max = 0;
     for (const auto& q : pass.values) w_max = std::fmax(w_max, std::fabs(q[0]));
-    return true;
+    return SolveOutcome{};
 }
 
 namespace {
@@ -923,6 +938,27 @@ bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const Nu
     State end{};
     std::int64_t count = 0;
     return sweep(p, series, s.tolerance, stops, visit, end, count);
+}
+
+bool numerical_at(const PlateSpec& plate, const NumericalSolution& s, double r, bool inner_side,
+                  NumericalValues& v) {
+    CentreSeries series;
+    NumericalPlate p;
+    std::string why;
+    if (!prepare(plate, p, series, why)) return false;
+    const std::vector<double> x{r / p.b};
+    ListStops stops{&x, 0};
+    // A step's radius is visited twice, its inner side first.
+    bool first = true;
+    auto visit = [&](double at, std::size_t piece, const Part* parts) {
+        if (!first && inner_side) return;
+        first = false;
+        v = combine(p, s.amount, s.parts, at, piece, parts).v;
+        v.r = r;
+    };
+    State end{};
+    std::int64_t count = 0;
+    return sweep(p, series, s.tolerance, stops, visit, end, count) && !first;
 }
 
 }  // namespace platebend

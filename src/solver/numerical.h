@@ -35,6 +35,7 @@
 
 #include "model/plate_spec.h"
 #include "solver/general.h"
+#include "solver/outcome.h"
 
 namespace platebend {
 
@@ -78,16 +79,22 @@ struct NumericalSolution {
     std::vector<NumericalValues> rows;  // kept from the solve where the rows are few
 };
 
-// Solves a checked, held plate. False with `why` when the solver cannot
-// reach its accuracy (the error estimate `limit` is exceeded) or the edge
-// conditions do not fix the solution.
-bool solve_numerical(const PlateSpec& p, NumericalSolution& s, std::string& why,
-                     double limit = 1e-8);
+// Solves a checked, held plate. Refuses with PLATEBEND_NOT_ACCURATE (code
+// "not_accurate") when the solver cannot reach its accuracy (the error
+// estimate `limit` is exceeded) or the edge conditions do not fix the
+// solution; the outcome's error estimate is the solve's either way.
+SolveOutcome solve_numerical(const PlateSpec& p, NumericalSolution& s, double limit = 1e-8);
 
 // The largest |w| at the estimate's samples from one solve at a looser
 // tolerance, without an error estimate: for a figure said to three digits.
-// False with `why` as solve_numerical.
-bool numerical_w_max(const PlateSpec& p, double& w_max, std::string& why);
+// Refused as solve_numerical.
+SolveOutcome numerical_w_max(const PlateSpec& p, double& w_max);
+
+// The values at r, on the inner side of a step where inner_side (a ring's
+// radius gives the outer side): an integration of its own up to r. False if
+// it failed (it did not, at the same tolerance, in solve_numerical).
+bool numerical_at(const PlateSpec& p, const NumericalSolution& s, double r, bool inner_side,
+                  NumericalValues& v);
 
 struct NumericalSink {
     void (*take)(void* context, const NumericalValues& v);

@@ -819,16 +819,25 @@ double linear_w_max(const PlateSpec& p) {
             w = std::max(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
     } else {
         NumericalSolution linear;
-        std::string why;
-        if (!solve_numerical(p, linear, why)) return std::nan("");
+        if (solve_numerical(p, linear).status != PLATEBEND_OK) return std::nan("");
         w = linear.w_max;
     }
     return w;
 }
 
+namespace {
+
+void refuse(LargeOutcome& o, const char* code) {
+    o.status = PLATEBEND_NOT_CONVERGED;
+    o.code = code;
+}
+
+}  // namespace
+
 LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                          LargeSolution& solution) {
     LargeOutcome o;
+    o.status = PLATEBEND_NOT_CONVERGED;
     Problem pr{};
     pr.nu = p.poisson_ratio;
     pr.solid = is_solid(p);
@@ -859,7 +868,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     pr.w_linear = std::isfinite(w_linear) ? w_linear / pr.h : 1;
     double step = first_step(std::isfinite(w_linear) ? w_linear / thinnest : 1, factors.back());
     if (!(step * kMostLinearDeflection >= factors.back())) {
-        o.status = LargeStatus::too_stretched;
+        refuse(o, "too_stretched");
         o.message = "the linear deflection is more than 1e8 thicknesses: the plate acts as a "
                     "membrane far beyond what bending theory resolves; no answer is given";
         return o;
@@ -877,7 +886,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
             const double next = std::min(target, reached + step);
             const double tried = next - reached;
             if (++solves > kMostSteps || !(tried > 0)) {
-                o.status = LargeStatus::not_converged;
+                refuse(o, "not_converged");
                 o.message = "the load could not be raised to its full value " + at_factor(next) +
                             " within the steps allowed: no answer is given";
                 return o;
@@ -898,7 +907,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                                              : 0.0;
             bool ok = fit_mesh(p, force, trial, z_trial);
             if (!ok) {
-                o.status = LargeStatus::too_stretched;
+                refuse(o, "too_stretched");
                 o.message = beyond_the_segments(next);
                 return o;
             }
@@ -914,7 +923,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
             for (int refits = 0; ok && refits < 4; ++refits) {
                 const std::size_t before = segment_count(trial);
                 if (!fit_mesh(p, largest_force(trial, z_trial), trial, z_trial)) {
-                    o.status = LargeStatus::too_stretched;
+                    refuse(o, "too_stretched");
                     o.message = beyond_the_segments(next);
                     return o;
                 }
@@ -925,7 +934,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
             if (!ok) {
                 step = tried / 2;
                 if (++cuts > kMostCuts) {
-                    o.status = LargeStatus::not_converged;
+                    refuse(o, "not_converged");
                     o.residual = residual_now;
                     o.message = "Newton's method did not converge " + at_factor(next) +
                                 " even with the load raised in small steps: no answer is given";
@@ -950,7 +959,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
         answer.tolerance = large.tolerance;
         z_answer = z;
         if (!newton(answer, z_answer, residual_now, o.newton_iterations, jac)) {
-            o.status = LargeStatus::not_converged;
+            refuse(o, "not_converged");
             o.residual = residual_now;
             o.message = "Newton's method did not converge at the full tolerance " +
                         at_factor(target) + ": no answer is given";
@@ -972,7 +981,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
         o.error_estimate += series;
     }
     o.residual = residual_now;  // Newton's last, at the answer
-    o.status = LargeStatus::ok;
+    o.status = PLATEBEND_OK;
     solution.problem = pr;
     solution.unknowns = z;
     return o;

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "model/plate_spec.h"
+#include "solver/outcome.h"
 
 namespace platebend {
 
@@ -59,7 +60,6 @@ struct LargeDeflectionSpec {
     double tolerance = 1e-10;
 };
 
-enum class LargeStatus { ok, not_converged, too_stretched };
 
 // The values at one radius, the library's signs (w along the load, a
 // positive moment stretches the bottom face).
@@ -106,11 +106,12 @@ struct LargeSolution {
     std::vector<double> unknowns;
 };
 
-struct LargeOutcome {
-    LargeStatus status = LargeStatus::not_converged;
-    std::string message;          // why it was refused; "" when ok
-    double residual = 0;          // largest scaled mismatch of segments and edge conditions
-    double error_estimate = 0;    // relative, see above
+// The solver contract's outcome (residual: the largest scaled mismatch of
+// segments and edge conditions; error estimate relative, see above): refused
+// with PLATEBEND_NOT_CONVERGED, code "not_converged" where Newton's method
+// does not converge, "too_stretched" where the plate acts as a membrane
+// beyond what the segments resolve.
+struct LargeOutcome : SolveOutcome {
     int newton_iterations = 0;    // over all steps
     std::vector<double> curve_factor, curve_w_max;  // largest |w| over the rows at each factor
 };

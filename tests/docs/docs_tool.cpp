@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         out = platebend::case_keys_text();
     } else if (std::strcmp(what, "codes") == 0) {
         for (const platebend::MessageCode& code : platebend::kMessageCodes)
-            out += std::string(code.name) + "\n";
+            out += std::string(code.code) + "\n";
     } else {
         std::fprintf(stderr, "usage: platebend_docs markdown|help|codes\n");
         return 2;
