@@ -682,6 +682,12 @@ class ModelResult:
     messages : list of Message
         The warnings (a model that is refused raises instead), each also
         issued as a :class:`TheoryWarning` or :class:`PlatebendWarning`.
+    tables : dict of str to dict of str to numpy.ndarray
+        The result's named tables beside its rows, each a dict of its
+        columns (read-only views of the library's result, like the columns):
+        ``tables["curve"]`` with ``load_factor``, ``w_max``,
+        ``w_max_linear`` for a large-deflection model with ``steps``. Held
+        whether or not the rows were kept.
     row_count : int
         ``divisions + 1``, whether or not the rows were kept.
 
@@ -690,11 +696,13 @@ class ModelResult:
     """
 
     def __init__(self, columns: Mapping[str, np.ndarray], values: Mapping[str, float],
-                 messages: List[Message], row_count: int):
+                 messages: List[Message], row_count: int,
+                 tables: Optional[Mapping[str, Mapping[str, np.ndarray]]] = None):
         self.columns = dict(columns)
         self.values = dict(values)
         self.messages = list(messages)
         self.row_count = row_count
+        self.tables = {name: dict(table) for name, table in (tables or {}).items()}
 
     def __getattr__(self, name: str) -> Any:
         # Only for names that are not attributes of their own.
@@ -714,13 +722,10 @@ class ModelResult:
         """The load-deflection curve of a large-deflection model with
         ``steps``: rows of (load factor, largest |w|, the linear largest |w|);
         None without one."""
-        points = []
-        while f"curve_load_factor[{len(points)}]" in self.values:
-            k = len(points)
-            points.append((self.values[f"curve_load_factor[{k}]"],
-                           self.values[f"curve_w_max[{k}]"],
-                           self.values[f"curve_w_max_linear[{k}]"]))
-        return np.array(points, dtype=np.float64) if points else None
+        curve = self.__dict__.get("tables", {}).get("curve")
+        if not curve or len(curve["load_factor"]) == 0:
+            return None
+        return np.column_stack((curve["load_factor"], curve["w_max"], curve["w_max_linear"]))
 
     def report(self, path: PathLike) -> None:
         """Writes the calculation's report to ``path``: one self-contained
@@ -829,6 +834,28 @@ def _result_columns(memory: _ResultMemory, rows: int) -> dict:
     return columns
 
 
+def _result_tables(memory: _ResultMemory) -> dict:
+    """Each named table as a dict of its columns, read-only arrays over the
+    library's memory like the rows' columns."""
+    tables = {}
+    handle = memory.handle
+    for i in range(lib.platebend_result_table_count(handle)):
+        name = lib.platebend_result_table_name(handle, i)
+        if name is None:
+            continue
+        rows = lib.platebend_result_table_row_count(handle, name)
+        table = {}
+        for j in range(lib.platebend_result_table_column_count(handle, name)):
+            column = lib.platebend_result_table_column_name(handle, name, j)
+            data = lib.platebend_result_table_column(handle, name, column) if column else None
+            if not data:
+                continue
+            address = ctypes.cast(data, ctypes.c_void_p).value
+            table[column.decode()] = np.asarray(_ColumnMemory(memory, address, rows))
+        tables[name.decode()] = table
+    return tables
+
+
 def _result_values(handle: ctypes.c_void_p) -> dict:
     values = {}
     for i in range(lib.platebend_result_value_count(handle)):
@@ -902,7 +929,8 @@ def take_result(handle: ctypes.c_void_p, status: int) -> Union[ModelResult, Mode
         if status != 0:
             return ModelError(status, "the model is refused", messages)
         rows = lib.platebend_result_row_count(handle)
-        return ModelResult(_result_columns(memory, rows), _result_values(handle), messages, rows)
+        return ModelResult(_result_columns(memory, rows), _result_values(handle), messages, rows,
+                           _result_tables(memory))
     finally:
         del memory  # only the columns keep it
 

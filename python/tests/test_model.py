@@ -484,3 +484,23 @@ def test_large_deflection_keywords_and_curve():
         linear = platebend.solve_model(platebend.Model(**{k: v for k, v in kwargs.items()
                                                           if k != "deflection"}))
     assert linear.curve is None
+    assert linear.tables == {}
+
+
+def test_the_curve_is_a_table_of_views_beside_the_indexed_values():
+    model = platebend.Model(inner_radius=0, outer_radius=10.0, thickness=0.1,
+                            youngs_modulus=200000.0, poisson_ratio=0.3, outer="clamped",
+                            pressure=0.02, deflection="large", outer_in_plane="held", steps=5)
+    for keep_rows in (True, False):
+        r = platebend.solve_model(model, keep_rows=keep_rows)
+        curve = r.tables["curve"]
+        assert list(curve) == ["load_factor", "w_max", "w_max_linear"]
+        for k in range(5):
+            # The same doubles as the 1.3 values, bit for bit.
+            assert curve["load_factor"][k] == r.values[f"curve_load_factor[{k}]"]
+            assert curve["w_max"][k] == r.values[f"curve_w_max[{k}]"]
+            assert curve["w_max_linear"][k] == r.values[f"curve_w_max_linear[{k}]"]
+        assert not curve["w_max"].flags.writeable
+    del model, r
+    # The table's memory lives as long as a column of it does.
+    assert np.all(np.diff(curve["w_max"]) > 0)

@@ -64,7 +64,8 @@ def api_keys():
 
 def header_comment(before):
     """The comment block that ends just before the first line holding `before`."""
-    header = open(os.path.join(ARGS.source, "include", "platebend.h"), encoding="utf-8").read()
+    with open(os.path.join(ARGS.source, "include", "platebend.h"), encoding="utf-8") as f:
+        header = f.read()
     at = header.index(before)
     start = header.rindex("/*", 0, at)
     return header[start:header.index("*/", start)]
@@ -104,7 +105,8 @@ def message_codes_written():
         for f in files:
             if not f.endswith((".cpp", ".h")):
                 continue
-            text = open(os.path.join(folder, f), encoding="utf-8").read()
+            with open(os.path.join(folder, f), encoding="utf-8") as source:
+                text = source.read()
             for m in re.finditer(r"\b(?:Message|TheoryWarning)\{", text):
                 depth, i = 1, m.end()
                 while depth and i < len(text):
@@ -118,6 +120,10 @@ def message_codes_written():
                 last = re.search(r",\s*\"([a-z_]+)\"$", body)
                 if last:
                     codes.add(last.group(1))
+            # A message made from the code table, or a solver's outcome.
+            codes.update(re.findall(r"\bmessage_of\(\s*\"([a-z_]+)\"", text))
+            codes.update(re.findall(r"\.code\s*=\s*\"([a-z_]+)\"", text))
+            codes.update(re.findall(r"\brefuse\(\s*\w+,\s*\"([a-z_]+)\"", text))
     return codes
 
 
@@ -162,7 +168,8 @@ class ManPage(unittest.TestCase):
     def test_names_every_section_and_key(self):
         if not ARGS.man_page:
             self.skipTest("no man page built")
-        roff = open(ARGS.man_page, encoding="utf-8").read()
+        with open(ARGS.man_page, encoding="utf-8") as f:
+            roff = f.read()
         page = re.sub(r"\\f[BIRP]", "", roff.replace("\\-", "-"))
         words = set(re.findall(r"[\w.]+", page))
         for key in api_keys():
