@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "solver/von_karman.h"
 
+#include "solver/edge_conditions.h"
 #include "solver/general.h"
 #include "solver/numerical.h"
 
@@ -422,43 +423,32 @@ struct EdgeRow {
 };
 
 void edge_rows(const Problem& pr, int e, const Values& y, double v_total, EdgeRow rows[3]) {
-    const EdgeSpec& edge = pr.edge[e];
     const double f = pr.factor;
-    const double w_target = edge.displacement * f / pr.h;
-    const double slope_target = edge.rotation * f * pr.b / pr.h;
-    const double m_target = edge.moment * f * pr.b * pr.b / (pr.D * pr.h);
     auto of_state = [&](int s, double target) {
         EdgeRow r{y[s] - target, {0, 0, 0, 0, 0}, 0};
         r.grad[s] = 1;
         return r;
     };
-    const EdgeRow shear{v_total, {0, 0, 0, 0, 0}, 1};
-    switch (edge.support) {
-        case PLATEBEND_FREE:
-            rows[0] = of_state(kM, m_target);
-            rows[1] = shear;
-            break;
-        case PLATEBEND_SIMPLY_SUPPORTED:
-            rows[0] = of_state(kW, w_target);
-            rows[1] = of_state(kM, m_target);
-            break;
-        case PLATEBEND_CLAMPED:
-            rows[0] = of_state(kW, w_target);
-            rows[1] = of_state(kPhi, slope_target);
-            break;
-        case PLATEBEND_ELASTIC: {
-            // Mr = M0 + k w' on the outer edge, M0 - k w' on the inner.
-            const double k = (e == 1 ? 1 : -1) * edge.stiffness * pr.b / pr.D;
-            rows[0] = of_state(kW, w_target);
-            rows[1] = of_state(kM, m_target);
-            rows[1].value -= k * y[kPhi];
-            rows[1].grad[kPhi] = -k;
-            break;
+    const std::array<EdgeCondition, 2> held =
+        edge_conditions(pr.edge[e], e == 1 ? EdgeSide::outer : EdgeSide::inner);
+    for (int i = 0; i < 2; ++i) {
+        const EdgeCondition& c = held[static_cast<std::size_t>(i)];
+        switch (c.held) {
+            case EdgeQuantity::deflection: rows[i] = of_state(kW, c.target * f / pr.h); break;
+            case EdgeQuantity::slope: rows[i] = of_state(kPhi, c.target * f * pr.b / pr.h); break;
+            case EdgeQuantity::moment:
+                rows[i] = of_state(kM, c.target * f * pr.b * pr.b / (pr.D * pr.h));
+                if (c.spring != 0) {
+                    // Mr = M0 + k w' (k < 0 on the inner edge).
+                    const double k = c.spring * pr.b / pr.D;
+                    rows[i].value -= k * y[kPhi];
+                    rows[i].grad[kPhi] = -k;
+                }
+                break;
+            default:  // the shear: the vertical force at the edge, the loads on it counted
+                rows[i] = EdgeRow{v_total, {0, 0, 0, 0, 0}, 1};
+                break;
         }
-        default:  // guided
-            rows[0] = of_state(kPhi, slope_target);
-            rows[1] = shear;
-            break;
     }
     rows[2] = of_state(pr.in_plane[e] == InPlane::held ? kU : kN, 0);
 }
