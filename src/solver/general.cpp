@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "model/plate_case.h"
+#include "solver/dense_solve.h"
 #include "solver/edge_conditions.h"
 #include "solver/series_tables.h"
 
@@ -349,40 +350,18 @@ void conditions_of(const EdgeSpec& edge, EdgeSide side, T D, T thermal, T edge_d
     }
 }
 
-// Gaussian elimination with partial pivoting on rows scaled to a largest
-// coefficient of 1. False if the system is singular.
+// The amounts from the conditions (dense_solve.h); false if the system is
+// singular.
 template <typename T>
-bool solve_linear(Condition<T>* rows, int n, T* x) {
+bool solve_linear(const Condition<T>* rows, int n, T* x) {
+    SmallMatrix<T> a(n, n);
+    SmallVector<T> b(n), answer(n);
     for (int i = 0; i < n; ++i) {
-        T size = 0;
-        for (int j = 0; j < n; ++j) size = std::fmax(size, std::fabs(rows[i].coefficient[j]));
-        if (!(size > 0)) return false;
-        for (int j = 0; j < n; ++j) rows[i].coefficient[j] /= size;
-        rows[i].rhs /= size;
+        for (int j = 0; j < n; ++j) a(i, j) = rows[i].coefficient[j];
+        b(i) = rows[i].rhs;
     }
-    for (int k = 0; k < n; ++k) {
-        int pivot = k;
-        for (int i = k + 1; i < n; ++i)
-            if (std::fabs(rows[i].coefficient[k]) > std::fabs(rows[pivot].coefficient[k])) pivot = i;
-        if (!(std::fabs(rows[pivot].coefficient[k]) > 0)) return false;
-        if (pivot != k) {
-            const Condition<T> swap = rows[k];
-            rows[k] = rows[pivot];
-            rows[pivot] = swap;
-        }
-        for (int i = k + 1; i < n; ++i) {
-            const T factor = rows[i].coefficient[k] / rows[k].coefficient[k];
-            for (int j = k; j < n; ++j) rows[i].coefficient[j] -= factor * rows[k].coefficient[j];
-            rows[i].rhs -= factor * rows[k].rhs;
-        }
-    }
-    for (int k = n - 1; k >= 0; --k) {
-        T sum = rows[k].rhs;
-        for (int j = k + 1; j < n; ++j) sum -= rows[k].coefficient[j] * x[j];
-        x[k] = sum / rows[k].coefficient[k];
-    }
-    for (int k = 0; k < n; ++k)
-        if (!std::isfinite(x[k])) return false;
+    if (solve_scaled(a, b, answer) != DenseStatus::solved) return false;
+    for (int i = 0; i < n; ++i) x[i] = answer(i);
     return true;
 }
 

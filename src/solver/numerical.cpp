@@ -11,6 +11,7 @@
 #include <boost/numeric/odeint/stepper/runge_kutta_fehlberg78.hpp>
 
 #include "model/plate_case.h"
+#include "solver/dense_solve.h"
 #include "solver/edge_conditions.h"
 #include "solver/general.h"
 
@@ -273,33 +274,17 @@ void conditions_of(const EdgeSpec& edge, EdgeSide side, const NumericalPlate& p,
     }
 }
 
-// Gaussian elimination with partial pivoting on rows scaled to a largest
-// coefficient of 1; false if singular.
-bool solve_small(double m[4][5], int n, double* x) {
+// The amounts from the conditions m[i] = [coefficients, rhs]
+// (dense_solve.h); false if singular.
+bool solve_small(const double m[4][5], int n, double* x) {
+    SmallMatrix<double> a(n, n);
+    SmallVector<double> b(n), answer(n);
     for (int i = 0; i < n; ++i) {
-        double size = 0;
-        for (int j = 0; j < n; ++j) size = std::fmax(size, std::fabs(m[i][j]));
-        if (!(size > 0)) return false;
-        for (int j = 0; j <= n; ++j) m[i][j] /= size;
+        for (int j = 0; j < n; ++j) a(i, j) = m[i][j];
+        b(i) = m[i][n];
     }
-    for (int k = 0; k < n; ++k) {
-        int pivot = k;
-        for (int i = k + 1; i < n; ++i)
-            if (std::fabs(m[i][k]) > std::fabs(m[pivot][k])) pivot = i;
-        if (!(std::fabs(m[pivot][k]) > 1e-300)) return false;
-        if (pivot != k)
-            for (int j = 0; j <= n; ++j) std::swap(m[k][j], m[pivot][j]);
-        for (int i = k + 1; i < n; ++i) {
-            const double f = m[i][k] / m[k][k];
-            for (int j = k; j <= n; ++j) m[i][j] -= f * m[k][j];
-        }
-    }
-    for (int k = n - 1; k >= 0; --k) {
-        double sum = m[k][n];
-        for (int j = k + 1; j < n; ++j) sum -= m[k][j] * x[j];
-        x[k] = sum / m[k][k];
-        if (!std::isfinite(x[k])) return false;
-    }
+    if (solve_scaled(a, b, answer, 1e-300) != DenseStatus::solved) return false;
+    for (int i = 0; i < n; ++i) x[i] = answer(i);
     return true;
 }
 
