@@ -67,12 +67,14 @@ TYPED_TEST(DenseSolve, RefusesSingularSystems) {
     SmallVector<T> x;
     // Rank 2 of 3 (the third row the sum of the others): a last pivot of
     // 0 or of the rounding's size.
-    EXPECT_NE(solve_scaled(small<T>(3, {1, 2, 3, 4, 5, 6, 5, 7, 9}), vec<T>({1, 2, 3}), x),
+    EXPECT_NE(solve_scaled(small<T>(3, {1, 2, 3, 4, 5, 6, 5, 7, 9}), vec<T>({1, 2, 3}), x, T(0),
+                           std::numeric_limits<T>::epsilon()),
               DenseStatus::solved);
     EXPECT_EQ(solve_scaled(small<T>(2, {3, 1, 6, 2}), vec<T>({1, 2}), x), DenseStatus::singular);
-    // Singular but for a last digit: ill conditioned.
+    // Singular but for a last digit: ill conditioned, where the caller asks.
     const T e = std::numeric_limits<T>::epsilon();
-    EXPECT_EQ(solve_scaled(small<T>(2, {1, 1, 1, 1 + e}), vec<T>({2, 2}), x),
+    EXPECT_EQ(solve_scaled(small<T>(2, {1, 1, 1, 1 + e}), vec<T>({2, 2}), x), DenseStatus::solved);
+    EXPECT_EQ(solve_scaled(small<T>(2, {1, 1, 1, 1 + e}), vec<T>({2, 2}), x, T(0), e),
               DenseStatus::ill_conditioned);
     // A row of zeros, and a column of zeros.
     EXPECT_EQ(solve_scaled(small<T>(2, {1, 2, 0, 0}), vec<T>({1, 0}), x), DenseStatus::singular);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cmath>
-#include <limits>
 
 // GCC cannot see the bound of a fixed-capacity vector in Eigen's condition
 // estimate and warns of a read it never makes.
@@ -85,11 +84,13 @@ private:
 
 // Solves a x = b once, the rows of [a b] first scaled to a largest |a_ij| of
 // 1 (a row of zeros is singular): conditions written in different units
-// weigh alike in the pivoting, and `floor` is relative to them. Refused
-// when the matrix is singular but for the rounding (its reciprocal
-// condition below the type's epsilon).
+// weigh alike in the pivoting, and `floor` and `least_rcond` are relative to
+// them (DenseLu::factor). The closed form asks for no condition: its pass in
+// double must answer a plate as narrow as 1e-6 of its radius, nearly
+// singular in double, for the error estimate to measure what double loses.
 template <typename Matrix, typename Vector>
-DenseStatus solve_scaled(Matrix a, Vector b, Vector& x, typename Matrix::Scalar floor = 0) {
+DenseStatus solve_scaled(Matrix a, Vector b, Vector& x, typename Matrix::Scalar floor = 0,
+                         typename Matrix::Scalar least_rcond = 0) {
     using Scalar = typename Matrix::Scalar;
     for (Eigen::Index i = 0; i < a.rows(); ++i) {
         Scalar size = 0;
@@ -99,8 +100,7 @@ DenseStatus solve_scaled(Matrix a, Vector b, Vector& x, typename Matrix::Scalar 
         b(i) /= size;
     }
     DenseLu<Matrix> lu;
-    if (lu.factor(a, floor, std::numeric_limits<Scalar>::epsilon()) != DenseStatus::solved)
-        return lu.status();
+    if (lu.factor(a, floor, least_rcond) != DenseStatus::solved) return lu.status();
     return lu.solve(b, x);
 }
 
