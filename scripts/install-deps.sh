@@ -3,7 +3,7 @@
 # Installs the Debian 12 packages platebend needs to build and test, if any
 # are missing. Extra package names may be given as arguments.
 set -eu
-packages="cmake ninja-build g++ pkgconf python3 python3-venv python3-setuptools python3-wheel python3-numpy python3-pytest python3-matplotlib python3-pandas python3-distributed libgtest-dev libcli11-dev libtomlplusplus-dev libboost-dev python3-mpmath python3-scipy locales-all valgrind emscripten node-acorn nodejs chromium poppler-utils $*"
+packages="cmake ninja-build g++ pkgconf python3 python3-venv python3-setuptools python3-wheel python3-numpy python3-pytest python3-matplotlib python3-pandas python3-distributed libgtest-dev libcli11-dev libtomlplusplus-dev libboost-dev libeigen3-dev python3-mpmath python3-scipy locales-all valgrind emscripten node-acorn nodejs chromium poppler-utils $*"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing="$missing $p"

@@ -14,6 +14,7 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(${PLATEBEND_GTEST_SOURCES} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 add_executable(platebend_solver_tests
   ${PROJECT_SOURCE_DIR}/tests/general_solver_test.cpp
-  ${PROJECT_SOURCE_DIR}/tests/case_file_test.cpp)
+  ${PROJECT_SOURCE_DIR}/tests/case_file_test.cpp
+  ${PROJECT_SOURCE_DIR}/tests/dense_solve_test.cpp)
 target_include_directories(platebend_solver_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(platebend_solver_tests PRIVATE platebend_case_file platebend_core gtest_main)

@@ -2,10 +2,13 @@
 #include "solver/general.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <type_traits>
 
 #include "model/plate_case.h"
+#include "solver/dense_solve.h"
+#include "solver/edge_conditions.h"
 #include "solver/series_tables.h"
 
 namespace platebend {
@@ -290,23 +293,22 @@ struct Condition {
     T rhs;
 };
 
-enum class Held { deflection, slope, moment, shear };
-
-// What one edge condition holds: a quantity of the jet (the moment's with
-// `spring` w' added: an elastic edge's spring, over D) at `target`.
+// One edge condition of the table (edge_conditions.h) in the jet's terms:
+// the quantity at `target`, the moment's with `spring` w' added (an elastic
+// edge's spring, over D).
 template <typename T>
-struct EdgeCondition {
-    Held what;
+struct JetCondition {
+    EdgeQuantity what;
     T spring;
     T target;
 };
 
 template <typename T>
-T held_value(const Jet<T>& j, const EdgeCondition<T>& e, T nu) {
+T held_value(const Jet<T>& j, const JetCondition<T>& e, T nu) {
     switch (e.what) {
-        case Held::deflection: return j.w;
-        case Held::slope: return j.slope;
-        case Held::moment: {
+        case EdgeQuantity::deflection: return j.w;
+        case EdgeQuantity::slope: return j.slope;
+        case EdgeQuantity::moment: {
             // M_r = -D (lap(w) - (1 - nu) w'/r) - D kappa_T
             const T bending = j.lap - (1 - nu) * j.slope_over_r;
             return e.spring != 0 ? bending + e.spring * j.slope : bending;
@@ -317,76 +319,49 @@ T held_value(const Jet<T>& j, const EdgeCondition<T>& e, T nu) {
 
 template <typename T>
 Condition<T> condition(const Jet<T>* parts, int count, const Jet<T>& loads,
-                       const EdgeCondition<T>& e, T nu) {
+                       const JetCondition<T>& e, T nu) {
     Condition<T> c{{0, 0, 0, 0}, 0};
     for (int i = 0; i < count; ++i) c.coefficient[i] = held_value(parts[i], e, nu);
     c.rhs = e.target - held_value(loads, e, nu);
     return c;
 }
 
-// The two conditions of an edge (`outer` or the inner one) and their
-// targets: the imposed deflection and slope, the applied moment with the
-// thermal curvature (Mr = M0: lap(w) - (1 - nu) w'/r = -M0/D - kappa_T), the
-// spring of an elastic edge (Mr = M0 + k w' outside, M0 - k w' inside), and
-// the shear that a ring on a free or guided edge sets (lap(w)' = edge_dlap).
+// The two conditions of an edge in the jet's terms: the imposed deflection
+// and slope as they are, the moment with the thermal curvature
+// (Mr = M0 + k w': lap(w) - (1 - nu) w'/r + (k/D) w' = -M0/D - kappa_T),
+// and the shear that a ring on a free or guided edge sets
+// (lap(w)' = edge_dlap).
 template <typename T>
-void conditions_of(const EdgeSpec& edge, bool outer, T D, T thermal, T edge_dlap,
-                   EdgeCondition<T> out[2]) {
-    const T moment_target = edge.moment != 0 || thermal != 0
-                                ? -static_cast<T>(edge.moment) / D - thermal
-                                : T(0);
-    const EdgeCondition<T> deflection{Held::deflection, 0, static_cast<T>(edge.displacement)};
-    const EdgeCondition<T> slope{Held::slope, 0, static_cast<T>(edge.rotation)};
-    const EdgeCondition<T> moment{Held::moment, 0, moment_target};
-    const EdgeCondition<T> shear{Held::shear, 0, edge_dlap};
-    switch (edge.support) {
-        case PLATEBEND_FREE: out[0] = moment; out[1] = shear; break;
-        case PLATEBEND_SIMPLY_SUPPORTED: out[0] = deflection; out[1] = moment; break;
-        case PLATEBEND_CLAMPED: out[0] = deflection; out[1] = slope; break;
-        case PLATEBEND_ELASTIC: {
-            const T k = static_cast<T>(edge.stiffness) / D;
-            out[0] = deflection;
-            out[1] = EdgeCondition<T>{Held::moment, outer ? k : -k, moment_target};
-            break;
+void conditions_of(const EdgeSpec& edge, EdgeSide side, T D, T thermal, T edge_dlap,
+                   JetCondition<T> out[2]) {
+    const std::array<EdgeCondition, 2> held = edge_conditions(edge, side);
+    for (int i = 0; i < 2; ++i) {
+        const EdgeCondition& e = held[static_cast<std::size_t>(i)];
+        switch (e.held) {
+            case EdgeQuantity::moment:
+                out[i] = JetCondition<T>{e.held, static_cast<T>(e.spring) / D,
+                                         e.target != 0 || thermal != 0
+                                             ? -static_cast<T>(e.target) / D - thermal
+                                             : T(0)};
+                break;
+            case EdgeQuantity::shear: out[i] = JetCondition<T>{e.held, 0, edge_dlap}; break;
+            default: out[i] = JetCondition<T>{e.held, 0, static_cast<T>(e.target)}; break;
         }
-        default: out[0] = slope; out[1] = shear; break;
     }
 }
 
-// Gaussian elimination with partial pivoting on rows scaled to a largest
-// coefficient of 1. False if the system is singular.
+// The amounts from the conditions (dense_solve.h); false if the system is
+// singular.
 template <typename T>
-bool solve_linear(Condition<T>* rows, int n, T* x) {
+bool solve_linear(const Condition<T>* rows, int n, T* x) {
+    SmallMatrix<T> a(n, n);
+    SmallVector<T> b(n), answer(n);
     for (int i = 0; i < n; ++i) {
-        T size = 0;
-        for (int j = 0; j < n; ++j) size = std::fmax(size, std::fabs(rows[i].coefficient[j]));
-        if (!(size > 0)) return false;
-        for (int j = 0; j < n; ++j) rows[i].coefficient[j] /= size;
-        rows[i].rhs /= size;
+        for (int j = 0; j < n; ++j) a(i, j) = rows[i].coefficient[j];
+        b(i) = rows[i].rhs;
     }
-    for (int k = 0; k < n; ++k) {
-        int pivot = k;
-        for (int i = k + 1; i < n; ++i)
-            if (std::fabs(rows[i].coefficient[k]) > std::fabs(rows[pivot].coefficient[k])) pivot = i;
-        if (!(std::fabs(rows[pivot].coefficient[k]) > 0)) return false;
-        if (pivot != k) {
-            const Condition<T> swap = rows[k];
-            rows[k] = rows[pivot];
-            rows[pivot] = swap;
-        }
-        for (int i = k + 1; i < n; ++i) {
-            const T factor = rows[i].coefficient[k] / rows[k].coefficient[k];
-            for (int j = k; j < n; ++j) rows[i].coefficient[j] -= factor * rows[k].coefficient[j];
-            rows[i].rhs -= factor * rows[k].rhs;
-        }
-    }
-    for (int k = n - 1; k >= 0; --k) {
-        T sum = rows[k].rhs;
-        for (int j = k + 1; j < n; ++j) sum -= rows[k].coefficient[j] * x[j];
-        x[k] = sum / rows[k].coefficient[k];
-    }
-    for (int k = 0; k < n; ++k)
-        if (!std::isfinite(x[k])) return false;
+    if (solve_scaled(a, b, answer) != DenseStatus::solved) return false;
+    for (int i = 0; i < n; ++i) x[i] = answer(i);
     return true;
 }
 
@@ -447,11 +422,11 @@ bool solve_plate(const PlateSpec& p, CaseSolution<T>& s) {
         }
     }
 
-    EdgeCondition<T> inner[2], outer[2];
+    JetCondition<T> inner[2], outer[2];
     // The shear at a free or guided edge: -P / (2 pi a) inside, so
     // lap(w)' = P / (2 pi a D); P / (2 pi b) outside, lap(w)' = -P / (2 pi b D).
-    conditions_of(p.inner, false, s.D, s.thermal, s.solid ? T(0) : s.edge_ring[0] / s.a, inner);
-    conditions_of(p.outer, true, s.D, s.thermal,
+    conditions_of(p.inner, EdgeSide::inner, s.D, s.thermal, s.solid ? T(0) : s.edge_ring[0] / s.a, inner);
+    conditions_of(p.outer, EdgeSide::outer, s.D, s.thermal,
                   s.edge_ring[1] != 0 ? -s.edge_ring[1] / s.b : T(0), outer);
     Condition<T> rows[4];
     if (s.solid) {

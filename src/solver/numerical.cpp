@@ -11,6 +11,8 @@
 #include <boost/numeric/odeint/stepper/runge_kutta_fehlberg78.hpp>
 
 #include "model/plate_case.h"
+#include "solver/dense_solve.h"
+#include "solver/edge_conditions.h"
 #include "solver/general.h"
 
 namespace platebend {
@@ -233,76 +235,56 @@ bool advance(Stepper& stepper, const PieceSystem& system, State& y, double& x, d
     return true;
 }
 
-// What an edge condition holds.
-enum class Held { deflection, rotation, moment, shear };
-
-struct EdgeCondition {
-    Held what;
-    double spring;  // Mr - spring psi
+// One edge condition of the table (edge_conditions.h) in the scaled
+// values: Mr - spring psi for a moment.
+struct ScaledCondition {
+    EdgeQuantity what;
+    double spring;
     double target;
 };
 
-double held_value(const Part& part, const EdgeCondition& e) {
+double held_value(const Part& part, const ScaledCondition& e) {
     switch (e.what) {
-        case Held::deflection: return part.y[kW];
-        case Held::rotation: return part.y[kPsi];
-        case Held::moment: return part.y[kM] - e.spring * part.y[kPsi];
+        case EdgeQuantity::deflection: return part.y[kW];
+        case EdgeQuantity::slope: return part.y[kPsi];
+        case EdgeQuantity::moment: return part.y[kM] - e.spring * part.y[kPsi];
         default: return part.y[kV];
     }
 }
 
-// The two conditions of an edge, in scaled values: w held at the imposed
-// displacement, psi at the imposed rotation, Mr at the applied moment
-// (against the spring of an elastic edge: Mr = M0 + k psi outside, M0 - k psi
-// inside), V at what the rings standing on a free or guided edge set.
-void conditions_of(const EdgeSpec& edge, bool outer, const NumericalPlate& p, double v_target,
-                   EdgeCondition out[2]) {
+// The two conditions of an edge, in scaled values: w over b, psi as it is,
+// Mr and an elastic edge's spring times b / D0, V at what the rings standing
+// on a free or guided edge set.
+void conditions_of(const EdgeSpec& edge, EdgeSide side, const NumericalPlate& p, double v_target,
+                   ScaledCondition out[2]) {
     const double moment_scale = p.b / p.D0;
-    const EdgeCondition deflection{Held::deflection, 0, edge.displacement / p.b};
-    const EdgeCondition rotation{Held::rotation, 0, edge.rotation};
-    const EdgeCondition moment{Held::moment, 0, edge.moment * moment_scale};
-    const EdgeCondition shear{Held::shear, 0, v_target};
-    switch (edge.support) {
-        case PLATEBEND_FREE: out[0] = moment; out[1] = shear; break;
-        case PLATEBEND_SIMPLY_SUPPORTED: out[0] = deflection; out[1] = moment; break;
-        case PLATEBEND_CLAMPED: out[0] = deflection; out[1] = rotation; break;
-        case PLATEBEND_ELASTIC: {
-            const double k = edge.stiffness * moment_scale;
-            out[0] = deflection;
-            out[1] = EdgeCondition{Held::moment, outer ? k : -k, moment.target};
-            break;
+    const std::array<EdgeCondition, 2> held = edge_conditions(edge, side);
+    for (int i = 0; i < 2; ++i) {
+        const EdgeCondition& e = held[static_cast<std::size_t>(i)];
+        switch (e.held) {
+            case EdgeQuantity::deflection:
+                out[i] = ScaledCondition{e.held, 0, e.target / p.b};
+                break;
+            case EdgeQuantity::moment:
+                out[i] = ScaledCondition{e.held, e.spring * moment_scale, e.target * moment_scale};
+                break;
+            case EdgeQuantity::shear: out[i] = ScaledCondition{e.held, 0, v_target}; break;
+            default: out[i] = ScaledCondition{e.held, 0, e.target}; break;
         }
-        default: out[0] = rotation; out[1] = shear; break;
     }
 }
 
-// Gaussian elimination with partial pivoting on rows scaled to a largest
-// coefficient of 1; false if singular.
-bool solve_small(double m[4][5], int n, double* x) {
+// The amounts from the conditions m[i] = [coefficients, rhs]
+// (dense_solve.h); false if singular.
+bool solve_small(const double m[4][5], int n, double* x) {
+    SmallMatrix<double> a(n, n);
+    SmallVector<double> b(n), answer(n);
     for (int i = 0; i < n; ++i) {
-        double size = 0;
-        for (int j = 0; j < n; ++j) size = std::fmax(size, std::fabs(m[i][j]));
-        if (!(size > 0)) return false;
-        for (int j = 0; j <= n; ++j) m[i][j] /= size;
+        for (int j = 0; j < n; ++j) a(i, j) = m[i][j];
+        b(i) = m[i][n];
     }
-    for (int k = 0; k < n; ++k) {
-        int pivot = k;
-        for (int i = k + 1; i < n; ++i)
-            if (std::fabs(m[i][k]) > std::fabs(m[pivot][k])) pivot = i;
-        if (!(std::fabs(m[pivot][k]) > 1e-300)) return false;
-        if (pivot != k)
-            for (int j = 0; j <= n; ++j) std::swap(m[k][j], m[pivot][j]);
-        for (int i = k + 1; i < n; ++i) {
-            const double f = m[i][k] / m[k][k];
-            for (int j = k; j <= n; ++j) m[i][j] -= f * m[k][j];
-        }
-    }
-    for (int k = n - 1; k >= 0; --k) {
-        double sum = m[k][n];
-        for (int j = k + 1; j < n; ++j) sum -= m[k][j] * x[j];
-        x[k] = sum / m[k][k];
-        if (!std::isfinite(x[k])) return false;
-    }
+    if (solve_scaled(a, b, answer, 1e-300) != DenseStatus::solved) return false;
+    for (int i = 0; i < n; ++i) x[i] = answer(i);
     return true;
 }
 
@@ -591,9 +573,9 @@ bool prepare(const PlateSpec& plate, NumericalPlate& p, CentreSeries& series, st
 // The amounts of the homogeneous parts from the edge conditions.
 bool amounts_of(const PlateSpec& plate, const NumericalPlate& p, const CentreSeries& series,
                 const State& end, double* amount, int& count) {
-    EdgeCondition inner[2], outer[2];
-    conditions_of(plate.inner, false, p, p.edge_v[0], inner);
-    conditions_of(plate.outer, true, p, p.edge_v[1], outer);
+    ScaledCondition inner[2], outer[2];
+    conditions_of(plate.inner, EdgeSide::inner, p, p.edge_v[0], inner);
+    conditions_of(plate.outer, EdgeSide::outer, p, p.edge_v[1], outer);
     Part at_end[kParts], at_start[kParts];
     parts_of(end, 1.0, at_end);
     double m[4][5] = {};

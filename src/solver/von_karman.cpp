@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "solver/von_karman.h"
 
+#include "solver/dense_solve.h"
+#include "solver/edge_conditions.h"
 #include "solver/general.h"
 #include "solver/numerical.h"
 
@@ -12,15 +14,11 @@
 #include <type_traits>
 
 #include <boost/numeric/odeint.hpp>
-#include <boost/numeric/ublas/lu.hpp>
-#include <boost/numeric/ublas/matrix.hpp>
-#include <boost/numeric/ublas/vector.hpp>
 
 namespace platebend {
 namespace {
 
 namespace odeint = boost::numeric::odeint;
-namespace ublas = boost::numeric::ublas;
 
 // The scaled states: W, Phi, M, U, N.
 enum : int { kW, kPhi, kM, kU, kN, kStates };
@@ -422,53 +420,42 @@ struct EdgeRow {
 };
 
 void edge_rows(const Problem& pr, int e, const Values& y, double v_total, EdgeRow rows[3]) {
-    const EdgeSpec& edge = pr.edge[e];
     const double f = pr.factor;
-    const double w_target = edge.displacement * f / pr.h;
-    const double slope_target = edge.rotation * f * pr.b / pr.h;
-    const double m_target = edge.moment * f * pr.b * pr.b / (pr.D * pr.h);
     auto of_state = [&](int s, double target) {
         EdgeRow r{y[s] - target, {0, 0, 0, 0, 0}, 0};
         r.grad[s] = 1;
         return r;
     };
-    const EdgeRow shear{v_total, {0, 0, 0, 0, 0}, 1};
-    switch (edge.support) {
-        case PLATEBEND_FREE:
-            rows[0] = of_state(kM, m_target);
-            rows[1] = shear;
-            break;
-        case PLATEBEND_SIMPLY_SUPPORTED:
-            rows[0] = of_state(kW, w_target);
-            rows[1] = of_state(kM, m_target);
-            break;
-        case PLATEBEND_CLAMPED:
-            rows[0] = of_state(kW, w_target);
-            rows[1] = of_state(kPhi, slope_target);
-            break;
-        case PLATEBEND_ELASTIC: {
-            // Mr = M0 + k w' on the outer edge, M0 - k w' on the inner.
-            const double k = (e == 1 ? 1 : -1) * edge.stiffness * pr.b / pr.D;
-            rows[0] = of_state(kW, w_target);
-            rows[1] = of_state(kM, m_target);
-            rows[1].value -= k * y[kPhi];
-            rows[1].grad[kPhi] = -k;
-            break;
+    const std::array<EdgeCondition, 2> held =
+        edge_conditions(pr.edge[e], e == 1 ? EdgeSide::outer : EdgeSide::inner);
+    for (int i = 0; i < 2; ++i) {
+        const EdgeCondition& c = held[static_cast<std::size_t>(i)];
+        switch (c.held) {
+            case EdgeQuantity::deflection: rows[i] = of_state(kW, c.target * f / pr.h); break;
+            case EdgeQuantity::slope: rows[i] = of_state(kPhi, c.target * f * pr.b / pr.h); break;
+            case EdgeQuantity::moment:
+                rows[i] = of_state(kM, c.target * f * pr.b * pr.b / (pr.D * pr.h));
+                if (c.spring != 0) {
+                    // Mr = M0 + k w' (k < 0 on the inner edge).
+                    const double k = c.spring * pr.b / pr.D;
+                    rows[i].value -= k * y[kPhi];
+                    rows[i].grad[kPhi] = -k;
+                }
+                break;
+            default:  // the shear: the vertical force at the edge, the loads on it counted
+                rows[i] = EdgeRow{v_total, {0, 0, 0, 0, 0}, 1};
+                break;
         }
-        default:  // guided
-            rows[0] = of_state(kPhi, slope_target);
-            rows[1] = shear;
-            break;
     }
     rows[2] = of_state(pr.in_plane[e] == InPlane::held ? kU : kN, 0);
 }
 
 // The residual F(z) and, when asked, its Jacobian.
 void residual(const Problem& pr, const std::vector<double>& z, std::vector<double>& F,
-              ublas::matrix<double>* J) {
+              DenseMatrix<double>* J) {
     const std::size_t n = unknown_count(pr), segments = segment_count(pr);
     F.assign(n, 0);
-    if (J != nullptr) *J = ublas::zero_matrix<double>(n, n);
+    if (J != nullptr) J->setZero(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
     std::size_t row = 0;
     const std::size_t first = pr.solid ? 3 : kStates;
     auto column_of = [&](std::size_t i) { return i == 0 ? 1 : 1 + first + kStates * (i - 1); };
@@ -567,8 +554,8 @@ double largest(const std::vector<double>& v) {
 
 // Newton's Jacobian, LU-factored, kept while its steps still serve.
 struct Factored {
-    ublas::matrix<double> lu;
-    ublas::permutation_matrix<std::size_t> pivots{0};
+    DenseMatrix<double> jacobian;
+    DenseLu<DenseMatrix<double>> lu;
     bool valid = false;
 };
 
@@ -576,9 +563,8 @@ struct Factored {
 // singular.
 bool refactor(const Problem& pr, const std::vector<double>& z, std::vector<double>& F,
               Factored& jac) {
-    residual(pr, z, F, &jac.lu);
-    jac.pivots = ublas::permutation_matrix<std::size_t>(jac.lu.size1());
-    jac.valid = ublas::lu_factorize(jac.lu, jac.pivots) == 0;
+    residual(pr, z, F, &jac.jacobian);
+    jac.valid = jac.lu.factor(jac.jacobian) == DenseStatus::solved;
     return jac.valid;
 }
 
@@ -597,8 +583,8 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
             Factored& jac, double converged = 1e-9) {
     const std::size_t n = unknown_count(pr);
     std::vector<double> F, trial_F, trial(n);
-    ublas::vector<double> step(n);
-    bool fresh = !(jac.valid && jac.lu.size1() == n);
+    DenseVector<double> rhs(static_cast<Eigen::Index>(n)), step(static_cast<Eigen::Index>(n));
+    bool fresh = !(jac.valid && static_cast<std::size_t>(jac.jacobian.rows()) == n);
     if (fresh) {
         if (!refactor(pr, z, F, jac)) return false;
     } else {
@@ -606,8 +592,13 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
     }
     for (int it = 0; it < kMostNewtonIterations; ++it) {
         ++iterations;
-        for (std::size_t k = 0; k < n; ++k) step(k) = -F[k];
-        ublas::lu_substitute(jac.lu, jac.pivots, step);
+        for (std::size_t k = 0; k < n; ++k) rhs(static_cast<Eigen::Index>(k)) = -F[k];
+        if (jac.lu.solve(rhs, step) != DenseStatus::solved) {
+            // Factors that overflow on this mismatch: new ones, or none.
+            if (fresh || !refactor(pr, z, F, jac)) return false;
+            fresh = true;
+            continue;
+        }
         // The step as Newton gives it, undamped, over the largest unknown:
         // near the root, the distance to it. A full Newton step leaves an
         // error of the order of its square; a step from older factors up to
