@@ -55,16 +55,20 @@ platebend_edge_reaction reaction_at(const PlateSolution& s, const EdgeSpec& edge
 // |w|, sigma_eq, |sigma_r|, |sigma_t|.
 constexpr int kExtremes = 4;
 
-double quantity(const PointValues& v, int q) {
+// The larger of two values of a row, without fmax's call per row: its NaN
+// rule is not needed, as a NaN compares false and is never an extreme.
+inline double larger(double a, double b) { return b > a ? b : a; }
+
+inline double quantity(const PointValues& v, int q) {
     switch (q) {
     case 0:
         return std::fabs(v.w);
     case 1:
-        return std::fmax(v.stress_eq, v.stress_eq_top);
+        return larger(v.stress_eq, v.stress_eq_top);
     case 2:
-        return std::fmax(std::fabs(v.stress_r), std::fabs(v.stress_r_top));
+        return larger(std::fabs(v.stress_r), std::fabs(v.stress_r_top));
     default:
-        return std::fmax(std::fabs(v.stress_t), std::fabs(v.stress_t_top));
+        return larger(std::fabs(v.stress_t), std::fabs(v.stress_t_top));
     }
 }
 
@@ -81,14 +85,17 @@ class ExtremeTracker {
 public:
     static constexpr int kPeaks = 3;
 
+    // `v` stays valid until end_block(): the point of a new extreme is
+    // copied once a block, not at each row that raises it (on a plate whose
+    // |w| rises to the rim, that is every row).
     void take(const PointValues& v, bool inner_side) {
-        double q[kExtremes];
-        for (int i = 0; i < kExtremes; ++i) q[i] = quantity(v, i);
+        const double q[kExtremes] = {quantity(v, 0), quantity(v, 1), quantity(v, 2),
+                                     quantity(v, 3)};
         for (int i = 0; i < kExtremes; ++i) {
             // (sigma_eq also takes the first row, whatever its value.)
             if (q[i] > best_[i].value || (i == 1 && count_ == 0)) {
                 best_[i] = Peak{q[i], v.r, v.r, v.r, inner_side};
-                best_point_[i] = v;
+                pending_[i] = &v;
             }
         }
         if (count_ >= 1) close(q, v.r);
@@ -100,6 +107,14 @@ public:
         last_r_ = v.r;
         last_inner_ = inner_side;
         ++count_;
+    }
+
+    // After each block of rows given to take().
+    void end_block() {
+        for (int i = 0; i < kExtremes; ++i) {
+            if (pending_[i] != nullptr) best_point_[i] = *pending_[i];
+            pending_[i] = nullptr;
+        }
     }
 
     // After the last row.
@@ -132,6 +147,7 @@ private:
 
     Peak best_[kExtremes] = {};
     PointValues best_point_[kExtremes] = {};
+    const PointValues* pending_[kExtremes] = {};
     std::vector<Peak> peaks_[kExtremes];
     double last_[kExtremes] = {}, before_[kExtremes] = {};
     double last_r_ = 0, before_r_ = 0;
@@ -223,6 +239,7 @@ int run_solved(const PlateSpec& c, const CaseRowObserver* observer,
                 if (shear > out.shear_stress.value) out.shear_stress = platebend_extreme{shear, v[i].r};
             }
         }
+        tracker.end_block();
         if (observer == nullptr) return;
         if (observer->points != nullptr) {
             observer->points(observer->context, first, v, n);
