@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "model/method.h"
+
 namespace platebend {
 
 // The columns of a general plate's rows, in the CSV's order.
@@ -67,6 +69,10 @@ struct Message {
 //                   rounding, measured against the wider arithmetic, is
 //                   reported from 1e-9 of the largest values (a few digits
 //                   short of double's, where cancellation has begun).
+//   thick_plate, large_deflection: thin-plate and small-deflection theory's
+//                   limits, h / span above 1/10 and |w| / h above 1/4 (the
+//                   run divides by their reciprocals, 10 and 4, exactly).
+//   edge_residual:  main1's method's outer-edge residual (method.h).
 //   error_estimate: a discretising solver's (numerical, large deflection)
 //                   estimated error is reported from 1e-6 of the largest
 //                   values; the numerical solver refuses beyond 1e-8 of its
@@ -94,14 +100,27 @@ constexpr MessageCode kMessageCodes[] = {
      "the closed form's rounding error is large against the largest values"},
     {"error_estimate", Severity::warning, "", 1e-6,
      "a numerical or large-deflection solution's error estimate is large"},
-    {"thick_plate", Severity::warning, "", 0, "the thickness above a tenth of the radial span"},
-    {"large_deflection", Severity::warning, "", 0,
+    {"thick_plate", Severity::warning, "", 0.1,  // h over the radial span
+     "the thickness above a tenth of the radial span"},
+    {"large_deflection", Severity::warning, "", 0.25,  // the largest |w| over h
      "the largest |w| above a quarter of the thickness"},
-    {"edge_residual", Severity::warning, "", 0,
+    {"edge_residual", Severity::warning, "", kResidualWarning,
      "main1's method leaves the outer-edge residual above 1e-6 (a fixed-input plate)"},
     {"design", Severity::warning, "design", 0, "a design figure that could not be found, and why"},
 };
 constexpr std::size_t kMessageCodeCount = sizeof kMessageCodes / sizeof kMessageCodes[0];
+
+// The threshold of a code of the table, found when compiling (0 for a code
+// without one or not in the table).
+constexpr bool same_code(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+constexpr double code_threshold(const char* code) {
+    for (const MessageCode& c : kMessageCodes)
+        if (same_code(c.code, code)) return c.threshold;
+    return 0;
+}
 
 // The code's row of kMessageCodes (the code's own pointer kept), or nullptr.
 const MessageCode* message_code(const char* code);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "model/result.h"
 #include "output/words.h"
 
 namespace platebend {
@@ -17,13 +18,19 @@ std::string about(double v) {
     return text;
 }
 
+// The codes' thresholds as the divisors 10 and 4, exact in double.
+constexpr double kSpansPerThickness = 1 / code_threshold("thick_plate");
+constexpr double kThicknessesPerDeflection = 1 / code_threshold("large_deflection");
+static_assert(kSpansPerThickness == 10 && kThicknessesPerDeflection == 4,
+              "the theory limits divide by whole numbers");
+
 }  // namespace
 
 bool thick_plate_suspect(double thickness, double span) {
     // An inward or empty span (a seed plate is not checked for one) has no
     // thickness limit to speak of.
     span = std::fabs(span);
-    return span > 0 && thickness > span / 10;
+    return span > 0 && thickness > span / kSpansPerThickness;
 }
 
 std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max,
@@ -46,7 +53,7 @@ std::vector<TheoryWarning> theory_warnings(double thickness, double span, double
                 "disc's at h/a = 0.1, growing as (h/a)^2); " + better,
             "thick_plate"});
     }
-    if (std::fabs(w_max) > thickness / 4) {
+    if (std::fabs(w_max) > thickness / kThicknessesPerDeflection) {
         found.push_back(TheoryWarning{
             "",
             "the largest |w| " + about(std::fabs(w_max)) + " is more than a quarter of the "
