@@ -129,7 +129,8 @@ def message_codes_written():
 
 class CaseFile(unittest.TestCase):
     def test_key_tables_are_the_model_table(self):
-        text = open(case_file_path(), encoding="utf-8").read()
+        with open(case_file_path(), encoding="utf-8") as f:
+            text = f.read()
         _, block, _ = split_block(text)
         want = tool("markdown")
         if block != want:
@@ -139,7 +140,8 @@ class CaseFile(unittest.TestCase):
                       "tests/docs/docs_test.py --update rewrites them:\n" + diff)
 
     def test_every_key_is_in_the_tables(self):
-        block = split_block(open(case_file_path(), encoding="utf-8").read())[1]
+        with open(case_file_path(), encoding="utf-8") as f:
+            block = split_block(f.read())[1]
         named = set(re.findall(r"^\| `([^`]+)` \|", block, flags=re.M))
         listed = {k.replace("[]", "[N]") for k in api_keys()}
         self.assertEqual(named, listed)
