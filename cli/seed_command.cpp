@@ -170,7 +170,7 @@ int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch
     sinks.plot = wanted(plot) ? &plot_sink : nullptr;
     sinks.plot_title = description(facts);
     if (batch != nullptr) sinks.row_block = batch->rows;
-    const SolveOutcome start = find_start(s, nstep, &hook, method);
+    const ShootingOutcome start = find_start(s, nstep, &hook, method);
     const SeedOutcome outcome = write_seed(s, nstep, sinks, &hook, start);
     clear_progress(progress);
     const platebend_summary& summary = outcome.summary;

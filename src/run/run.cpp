@@ -28,14 +28,14 @@ platebend_status prepare_plate(SolverState& s, std::int32_t& nstep) {
     return PLATEBEND_OK;
 }
 
-SolveOutcome find_start(SolverState& s, std::int32_t nstep, const ProgressHook* progress,
+ShootingOutcome find_start(SolverState& s, std::int32_t nstep, const ProgressHook* progress,
                         const SolveMethod& method) {
     // The deflection is measured from the inner edge; the slope and the
     // curvature start at zero and one of them is then solved for.
     const double w0 = 0.0;
     double s0 = 0.0;
     double c0 = 0.0;
-    SolveOutcome outcome{false, 0, false, false, method.tolerance};
+    ShootingOutcome outcome{false, 0, false, false, method.tolerance};
     if (method.converge) {
         const ConvergeOutcome c = converge_edges(s, s.EDGE_KIND, nstep, method.tolerance,
                                                  method.max_iterations, w0, s0, c0);
@@ -48,10 +48,10 @@ SolveOutcome find_start(SolverState& s, std::int32_t nstep, const ProgressHook* 
     return outcome;
 }
 
-SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
+ShootingOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
                              const RowObserver* observer, const ProgressHook* progress,
                              const SolveMethod& method) {
-    SolveOutcome outcome = find_start(s, nstep, progress, method);
+    ShootingOutcome outcome = find_start(s, nstep, progress, method);
     outcome.written = write_results(s, nstep, sink, observer, progress);
     return outcome;
 }
@@ -60,7 +60,7 @@ namespace {
 
 // The seed plate's sequence with the table as its one sink.
 bool write_table(SolverState& s, std::int32_t nstep, const TableSink& sink,
-                 const ProgressHook* progress, const SolveOutcome& start) {
+                 const ProgressHook* progress, const ShootingOutcome& start) {
     SeedSinks sinks;
     sinks.table = &sink;
     sinks.summary = false;  // a file run reports only its status
@@ -70,7 +70,7 @@ bool write_table(SolverState& s, std::int32_t nstep, const TableSink& sink,
 // The table written straight into an existing file (see InPlaceTable).
 platebend_status write_in_place(SolverState& s, std::int32_t nstep, const char* path,
                                 const ProgressHook* progress, const SinkWrapper* wrapper,
-                                const SolveOutcome& start) {
+                                const ShootingOutcome& start) {
     InPlaceTable table;
     if (!in_place_open(table, path)) return PLATEBEND_OUTPUT_FAILED;
     TableSink sink = in_place_sink(table);
@@ -84,7 +84,7 @@ platebend_status write_in_place(SolverState& s, std::int32_t nstep, const char* 
 // place instead.
 platebend_status write_staged(SolverState& s, std::int32_t nstep, const Destination& destination,
                               const ProgressHook* progress, const SinkWrapper* wrapper,
-                              const SolveOutcome& start) {
+                              const ShootingOutcome& start) {
     const char* const target = destination.path.c_str();
     const bool existing = destination.kind == PathKind::regular;
     StagedTable table;
@@ -157,7 +157,7 @@ platebend_status run_files_through(const char* input_path, const char* output_pa
 
     // The shooting first: the temporary file exists only while the table is
     // written, so a call killed during the long shooting leaves nothing.
-    const SolveOutcome start = find_start(s, nstep, progress);
+    const ShootingOutcome start = find_start(s, nstep, progress);
     platebend_status status = PLATEBEND_OUTPUT_FAILED;
     if (destination.through_descriptor) {
         // The file of an open descriptor (/dev/stdout, /proc/self/fd/1) is a

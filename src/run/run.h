@@ -31,8 +31,8 @@ struct SolveMethod {
 
 constexpr SolveMethod kMain1Method{false, kConvergeTolerance, kConvergeMaxIterations};
 
-// What one solve reports besides its rows.
-struct SolveOutcome {
+// What the seed method's shooting and final pass report besides the rows.
+struct ShootingOutcome {
     bool written;    // false if the sink failed
     int iterations;  // Newton updates computed
     bool converged;  // converge method: the tolerance was met
@@ -42,13 +42,13 @@ struct SolveOutcome {
 
 // The shooting alone: leaves X = R1 and Y at the start found by the method.
 // `written` is left false.
-SolveOutcome find_start(SolverState& s, std::int32_t nstep, const ProgressHook* progress,
+ShootingOutcome find_start(SolverState& s, std::int32_t nstep, const ProgressHook* progress,
                         const SolveMethod& method = kMain1Method);
 
 // Shooting, then the final integration from the solved start: the rows go
 // to the sink as the table (if a sink is given) and to the observer. The
 // record must be prepared.
-SolveOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
+ShootingOutcome solve_and_write(SolverState& s, std::int32_t nstep, const TableSink* sink,
                              const RowObserver* observer, const ProgressHook* progress,
                              const SolveMethod& method = kMain1Method);
 

@@ -33,7 +33,7 @@ void take_row(void* context, const SolverState& s, bool closing) {
 }  // namespace
 
 SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
-                       const ProgressHook* progress, const SolveOutcome& start) {
+                       const ProgressHook* progress, const ShootingOutcome& start) {
     SeedOutcome outcome{};
     outcome.csv_ok = outcome.plot_ok = true;
     SeedWork work{start_collecting(s.EDGE_KIND, sinks.rows, sinks.capacity), nullptr, nullptr,
@@ -67,7 +67,7 @@ SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sink
 
 SeedOutcome solve_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
                        const ProgressHook* progress, const SolveMethod& method) {
-    const SolveOutcome start = find_start(s, nstep, progress, method);
+    const ShootingOutcome start = find_start(s, nstep, progress, method);
     return write_seed(s, nstep, sinks, progress, start);
 }
 

@@ -45,7 +45,7 @@ struct SeedOutcome {
 // The final integration from a start found by find_start (`start` is its
 // outcome), into the sinks.
 SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
-                       const ProgressHook* progress, const SolveOutcome& start);
+                       const ProgressHook* progress, const ShootingOutcome& start);
 
 // find_start, then write_seed. The record must be prepared.
 SeedOutcome solve_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
