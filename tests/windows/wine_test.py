@@ -258,12 +258,16 @@ def main():
         objdump, archive = x87_arg.split(":", 1)
         listing = subprocess.run([objdump, "-d", "--no-show-raw-insn", archive], check=True,
                                  capture_output=True, text=True).stdout
-        # The general solver computes in long double on purpose (the x87 on
-        # 32-bit x86): its rows are a closed form to 1e-9, not a table defined
-        # digit for digit. Every other member is checked.
+        # The closed form computes in long double on purpose (the x87 on
+        # 32-bit x86): its rows and its rounding estimate (general.cpp,
+        # closed_form.cpp) are a closed form to 1e-9, not a table defined
+        # digit for digit, and the loads' totals and the rings on an edge are
+        # summed in the same wider type (solve.cpp, case_run.cpp). Every other
+        # member is checked.
         members = re.split(r"^(\S+):\s+file format.*$", listing, flags=re.M)
         code = "".join(body for name, body in zip(members[1::2], members[2::2])
-                       if not re.match(r"(general|case_run)\.cpp\.o(bj)?$", name))
+                       if not re.match(r"(general|closed_form|solve|case_run)\.cpp\.o(bj)?$",
+                                       name))
         # Loads and stores of doubles (the 32-bit ABI returns them on the x87
         # stack) are exact; arithmetic there would round to 64 bits.
         # The mnemonic is the first word after an instruction's address; an
