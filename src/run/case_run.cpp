@@ -18,7 +18,6 @@ namespace platebend {
 namespace {
 
 using Wide = long double;
-constexpr Wide kPiWide = 3.141592653589793238462643383279502884L;
 
 // The total of a band: the integral of q 2 pi r dr over it, in its width d
 // (t^2 - f^2 as (t - f)(t + f)), so that a narrow band keeps its digits:
@@ -27,9 +26,9 @@ Wide band_total(const BandLoad& band) {
     const Wide f = static_cast<Wide>(band.from), t = static_cast<Wide>(band.to),
                q0 = static_cast<Wide>(band.value), d = t - f;
     const Wide uniform = q0 * d * (f + t) / 2;
-    if (band.value_to == band.value) return 2 * kPiWide * uniform;
+    if (band.value_to == band.value) return 2 * kPi<Wide> * uniform;
     const Wide rise = static_cast<Wide>(band.value_to) - q0;
-    return 2 * kPiWide * (uniform + rise * (f * d / 2 + d * d / 3));
+    return 2 * kPi<Wide> * (uniform + rise * (f * d / 2 + d * d / 3));
 }
 
 // What an edge's support gives the plate: its vertical force (the
@@ -41,7 +40,7 @@ platebend_edge_reaction reaction_at(const PlateSolution& s, const EdgeSpec& edge
     if (holds_deflection(edge.support)) {
         const Wide force = s.support_force(outer);
         e.force = static_cast<double>(force);
-        e.force_per_length = static_cast<double>(force / (2 * kPiWide * static_cast<Wide>(radius)));
+        e.force_per_length = static_cast<double>(force / (2 * kPi<Wide> * static_cast<Wide>(radius)));
     }
     if (edge.support == PLATEBEND_CLAMPED || edge.support == PLATEBEND_GUIDED ||
         edge.support == PLATEBEND_ELASTIC)
@@ -246,9 +245,7 @@ int run_solved(const PlateSpec& c, const CaseRowObserver* observer,
             return;
         }
         for (std::size_t i = 0; i < n; ++i)
-            rows[i] = platebend_case_row{v[i].r,        v[i].w,        v[i].slope,
-                                         v[i].moment_r, v[i].moment_t, v[i].shear,
-                                         v[i].stress_r, v[i].stress_t, v[i].stress_eq};
+            rows[i] = case_row_of(v[i]);
         if (observer->rows != nullptr) {
             observer->rows(observer->context, first, rows, n);
         } else {

@@ -89,9 +89,7 @@ void take_points(void* context, std::int64_t first, const PointValues* rows, std
         }
         if (work.plot) plot_point(*work.plot, index, v.r, v.w, v.stress_r, v.stress_t);
         if (sinks.rows != nullptr && static_cast<std::size_t>(index) < sinks.capacity)
-            sinks.rows[index] = platebend_case_row{v.r,        v.w,        v.slope,
-                                                   v.moment_r, v.moment_t, v.shear,
-                                                   v.stress_r, v.stress_t, v.stress_eq};
+            sinks.rows[index] = case_row_of(v);
         if (sinks.keep_rows)
             for (std::size_t j = 0; j < count; ++j)
                 work.result->columns[j][static_cast<std::size_t>(index)] = v.*work.fields[j];

@@ -40,6 +40,12 @@ struct PointValues {
     double stress_r_top, stress_t_top, stress_eq_top;  // the top face
 };
 
+// The row of the C API's case rows (the bottom face's stresses).
+inline platebend_case_row case_row_of(const PointValues& v) {
+    return platebend_case_row{v.r,        v.w,        v.slope,    v.moment_r, v.moment_t,
+                              v.shear,    v.stress_r, v.stress_t, v.stress_eq};
+}
+
 // Takes rows [first, first + n) in for_each_row's order.
 using RowTake = std::function<void(std::int64_t first, const PointValues* rows, std::size_t n)>;
 

@@ -11,23 +11,37 @@ namespace platebend {
 
 namespace {
 
-// The rows laid out by for_each_row, each evaluated by `eval(r, inner_side)`,
-// handed on in blocks.
+// Rows gathered into blocks and handed on a block at a time (a call per
+// row costs as much as computing it).
+class RowBlocks {
+public:
+    explicit RowBlocks(const RowTake& take) : take_(take) {}
+    void add(const PointValues& v) {
+        block_[n_++] = v;
+        if (n_ == kBlock) flush();
+    }
+    // After the last row.
+    void flush() {
+        if (n_ > 0) take_(first_, block_, n_);
+        first_ += static_cast<std::int64_t>(n_);
+        n_ = 0;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256;
+    const RowTake& take_;
+    PointValues block_[kBlock];
+    std::size_t n_ = 0;
+    std::int64_t first_ = 0;
+};
+
+// The rows laid out by for_each_row, each evaluated by `eval(r, inner_side)`.
 template <class Eval>
 void rows_by(const PlateSpec& p, const RowTake& take, Eval eval) {
-    constexpr std::size_t kBlock = 256;
-    PointValues block[kBlock];
-    std::size_t n = 0;
-    std::int64_t first = 0;
-    for_each_row(p, step_radii(p), [&](double r, bool inner_side) {
-        block[n++] = eval(r, inner_side);
-        if (n == kBlock) {
-            take(first, block, n);
-            first += static_cast<std::int64_t>(n);
-            n = 0;
-        }
-    });
-    if (n > 0) take(first, block, n);
+    RowBlocks blocks(take);
+    for_each_row(p, step_radii(p),
+                 [&](double r, bool inner_side) { blocks.add(eval(r, inner_side)); });
+    blocks.flush();
 }
 
 }  // namespace
@@ -45,8 +59,6 @@ long double edge_ring_load(const PlateSpec& c, double radius) {
 }
 
 namespace {
-
-constexpr long double kPiL = 3.141592653589793238462643383279502884L;
 
 double equivalent(double sr, double st) { return std::sqrt(sr * sr - sr * st + st * st); }
 
@@ -101,7 +113,7 @@ public:
         const EdgeSpec& e = outer ? plate_.outer : plate_.inner;
         if ((!outer && is_solid(plate_)) || !holds_deflection(e.support)) return 0;
         const long double radius = outer ? plate_.outer_radius : plate_.inner_radius;
-        const long double length = 2 * kPiL * radius;
+        const long double length = 2 * kPi<long double> * radius;
         const long double shear = edge_[outer ? 1 : 0].shear;
         const long double ring = edge_ring_load(plate_, static_cast<double>(radius));
         return outer ? -length * shear + ring : length * shear + ring;
@@ -110,27 +122,16 @@ public:
     double foundation_force() const override { return s_.foundation_force; }
 
     bool rows(const PlateSpec& p, const RowTake& take, std::string& why) const override {
-        struct Work {
-            const RowTake* take;
-            PointValues block[256];
-            std::size_t n;
-            std::int64_t first;
-        } work{&take, {}, 0, 0};
+        RowBlocks blocks(take);
         const NumericalSink sink{[](void* context, const NumericalValues& v) {
-                                     auto& w = *static_cast<Work*>(context);
-                                     w.block[w.n++] = point_of(v);
-                                     if (w.n == 256) {
-                                         (*w.take)(w.first, w.block, w.n);
-                                         w.first += 256;
-                                         w.n = 0;
-                                     }
+                                     static_cast<RowBlocks*>(context)->add(point_of(v));
                                  },
-                                 &work};
+                                 &blocks};
         if (!numerical_rows(p, s_, sink)) {
             why = "the integration of the rows did not reach its tolerance";
             return false;
         }
-        if (work.n > 0) take(work.first, work.block, work.n);
+        blocks.flush();
         return true;
     }
 
@@ -184,7 +185,7 @@ public:
     long double support_force(bool outer) const override {
         if (!outer && is_solid(plate_)) return 0;
         const LargeProblem& pr = s_.problem;
-        const double force_scale = 2 * 3.141592653589793238462643383279502884 * pr.D * pr.h /
+        const double force_scale = 2 * kPi<double> * pr.D * pr.h /
                                    (pr.b * pr.b);
         return outer ? -force_scale * (s_.unknowns[0] + pr.vload_outer * pr.factor)
                      : force_scale * s_.unknowns[0];
