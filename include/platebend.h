@@ -632,8 +632,11 @@ PLATEBEND_API const double* PLATEBEND_CALL platebend_result_table_column(
  * is now (a result of an earlier state of the model gives a page that mixes
  * the two). Written to `path` all or nothing, as platebend_run_files writes
  * its table: the file holds the complete page or is left as it was.
- * PLATEBEND_OK; PLATEBEND_INVALID_ARGUMENT for a NULL argument or a result
- * that holds no solution (a refused model); PLATEBEND_OUTPUT_LINK_REFUSED,
+ * PLATEBEND_OK; PLATEBEND_INVALID_ARGUMENT for a NULL argument, a result
+ * that holds no solution (a refused model) or, since 1.4, a path ending in
+ * ".pdf" (in any case): the library writes the HTML page only, and never
+ * under a PDF's name; `platebend solve --report NAME.pdf` prints it to PDF
+ * with a browser the library does not start. PLATEBEND_OUTPUT_LINK_REFUSED,
  * PLATEBEND_OUTPUT_NOT_REGULAR, PLATEBEND_OUTPUT_FAILED as for a table;
  * PLATEBEND_OUT_OF_MEMORY. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* model,

@@ -745,7 +745,9 @@ class ModelResult:
         ------
         ValueError
             The result was not solved from a model, or the model has changed
-            or been closed since.
+            or been closed since; or ``path`` ends in ``.pdf``: the library
+            writes the HTML page only (``platebend solve CASE --report
+            NAME.pdf`` prints it to PDF).
         PlateError
             The file cannot be written (status 5 to 7 or 12).
         """
@@ -756,6 +758,10 @@ class ModelResult:
             raise ValueError("platebend: the model has changed (or was closed) since this result "
                              "was solved; solve it again for its report")
         name = c_path(path)
+        if name.lower().endswith(b".pdf"):
+            raise ValueError(f"platebend: {os.fsdecode(name)}: the report is an HTML page and is "
+                             "not written under a PDF's name; write it as .html, or print it to "
+                             "PDF with the program: platebend solve CASE --report NAME.pdf")
         options = _native.COptions()
         lib.platebend_options_init(ctypes.byref(options))
         options.keep_rows = 0

@@ -413,6 +413,37 @@ def test_a_report_needs_the_model_as_it_was_solved(tmp_path):
     assert not (tmp_path / "calc.html").exists()
 
 
+def test_a_report_is_html_and_never_under_a_pdfs_name(tmp_path):
+    result = solve_flange(platebend.Model.read(FLANGE_FILE))
+    (tmp_path / "kept.pdf").write_bytes(b"%PDF-1.4 not ours")
+    for name in ("calc.pdf", "CALC.PDF", "kept.pdf"):
+        with pytest.raises(ValueError, match="platebend solve .*--report"):
+            result.report(tmp_path / name)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.pdf"]
+    assert (tmp_path / "kept.pdf").read_bytes() == b"%PDF-1.4 not ours"
+
+
+def test_a_reports_digest_tells_models_apart_by_their_text_keys(tmp_path):
+    # Held or free in the plane: the same numbers, another plate.
+    digests, w, pages = {}, {}, {}
+    for edge in ("held", "free"):
+        model = platebend.Model({"plate.inner_radius": 0, "plate.outer_radius": 100,
+                                 "plate.thickness": 2, "plate.youngs_modulus": 206000,
+                                 "plate.poisson_ratio": 0.3, "support.outer": "clamped",
+                                 "support.outer_in_plane": edge, "load.pressure": 0.5,
+                                 "analysis.deflection": "large"})
+        result = platebend.solve_model(model, keep_rows=False)
+        result.report(tmp_path / f"{edge}.html")
+        pages[edge] = (tmp_path / f"{edge}.html").read_text(encoding="utf-8")
+        digests[edge] = re.search(r'<code id="digest">([0-9a-f]{64})</code>',
+                                  pages[edge]).group(1)
+        w[edge] = result.w_max
+    assert w["free"] > w["held"]
+    assert digests["held"] != digests["free"]
+    for edge, page in pages.items():
+        assert f"<code>support.outer_in_plane</code></td><td>{edge}</td>" in page
+
+
 def test_profile_theory_and_foundation_by_keyword_and_by_case_file():
     keywords = dict(inner_radius=20, outer_radius=100, youngs_modulus=200000, poisson_ratio=0.3,
                     inner="free", outer="simply-supported", pressure=0.1, divisions=8,

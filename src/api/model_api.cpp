@@ -263,7 +263,9 @@ PLATEBEND_API void PLATEBEND_CALL platebend_result_destroy(platebend_result* res
 }
 
 PLATEBEND_API size_t PLATEBEND_CALL platebend_result_row_count(const platebend_result* result) {
-    return result != nullptr ? static_cast<size_t>(result->result.row_count) : 0;
+    // A refused result has no rows, whatever the run counted before it refused.
+    if (result == nullptr || result->result.status != PLATEBEND_OK) return 0;
+    return static_cast<size_t>(result->result.row_count);
 }
 
 PLATEBEND_API const double* PLATEBEND_CALL platebend_result_column(const platebend_result* result,

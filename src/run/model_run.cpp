@@ -325,6 +325,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     for (std::size_t i = 0; i < result.values.size(); ++i) {
         if (std::isfinite(result.values[i]) || may_be_nan(result.value_names[i])) continue;
         result.status = PLATEBEND_RESULT_NOT_FINITE;
+        result.row_count = 0;
         result.column_names.clear();
         result.columns.clear();
         result.value_names.clear();
