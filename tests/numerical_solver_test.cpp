@@ -728,6 +728,24 @@ std::string annulus(const std::string& thickness) {
     return text.insert(text.find("youngs"), thickness + "\n");
 }
 
+// An unloaded annulus has every quantity 0: each largest is at a radius on
+// the plate (its first row, the inner radius), never at r = 0, off it; for
+// each solver that runs it.
+TEST(NumericalRun, AQuantityZeroEverywhereIsAtTheInnerRadius) {
+    for (const char* analysis : {"", "[analysis]\nmethod = \"numerical\"\n",
+                                 "[analysis]\ntheory = \"thick\"\n"}) {
+        std::string text = annulus("thickness = 2.0");
+        text.replace(text.find("[load]"), text.find("[output]") - text.find("[load]"), analysis);
+        const Result r = run_text(text);
+        ASSERT_EQ(r.status, PLATEBEND_OK) << analysis;
+        EXPECT_EQ(value(r, "w_max"), 0) << analysis;
+        for (const char* at : {"w_max_r", "stress_eq_max_r", "stress_r_max_r", "stress_t_max_r"})
+            EXPECT_EQ(value(r, at), 20.0) << analysis << at;
+        if (std::string(analysis).find("thick") != std::string::npos)
+            EXPECT_EQ(value(r, "stress_shear_max_r"), 20.0);
+    }
+}
+
 TEST(NumericalRun, StepsGiveTwoRowsAndTheLocalThickness) {
     const Result r = run_text(annulus("thickness = [[20, 16], [60, 16], [60, 8], [100, 6]]"));
     ASSERT_EQ(r.status, PLATEBEND_OK);
