@@ -285,12 +285,12 @@ TEST(LargeDeflectionModel, LinearWarningQuotesNoAnswerForAnotherPlate) {
         const char* said;
     };
     for (const LeftOut& c :
-         {LeftOut{"[foundation]\nmodulus = 1e-5\n", "it does not take a foundation:"},
+         {LeftOut{"[foundation]\nmodulus = 1e-5\n", "solver does not take a foundation:"},
           LeftOut{"[temperature]\ndifference = 10.0\n",
-                  "it does not take a temperature difference:"},
-          LeftOut{"[analysis]\ntheory = \"thick\"\n", "it does not take thick-plate theory:"},
+                  "solver does not take a temperature difference:"},
+          LeftOut{"[analysis]\ntheory = \"thick\"\n", "solver does not take thick-plate theory:"},
           LeftOut{"[analysis]\ntheory = \"thick\"\n[foundation]\nmodulus = 1e-5\n",
-                  "it does not take a foundation or thick-plate theory:"}}) {
+                  "solver does not take a foundation or thick-plate theory:"}}) {
         std::string text = disc_case("[support]\nouter = \"clamped\"\n" + std::string(c.keys));
         if (std::string(c.keys).find("temperature") != std::string::npos)
             text.insert(text.find("[load]"), "thermal_expansion = 1.2e-5\n");

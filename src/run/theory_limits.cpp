@@ -60,7 +60,8 @@ std::vector<TheoryWarning> theory_warnings(double thickness, double span, double
         const std::string better =
             large.cannot_take.empty()
                 ? "a large-deflection (von Karman) model fits better"
-                : "a large-deflection (von Karman) model would fit better, but it does not take " +
+                : "a large-deflection (von Karman) model would fit better, but the large-deflection "
+                      "solver does not take " +
                       large.cannot_take + ": this plate has no large-deflection answer here";
         found.push_back(TheoryWarning{
             "",
