@@ -488,6 +488,13 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_number(platebend_model* mod
  * PLATEBEND_INVALID_ARGUMENT for another key or a value it does not take. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model,
                                                           const char* key, const char* value);
+/* Since 1.4: platebend_model_set_text, and where it refuses the value
+ * (PLATEBEND_INVALID_ARGUMENT) the reason in `why`, NUL-terminated and cut
+ * at `capacity` bytes ("plate.material: no material \"x\" (known: ...)";
+ * why may be NULL, capacity 0). Untouched on PLATEBEND_OK. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text_why(platebend_model* model,
+                                                              const char* key, const char* value,
+                                                              char* why, size_t capacity);
 /* Forgets a value, as if it had never been set. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, const char* key);
 

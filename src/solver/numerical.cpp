@@ -695,7 +695,11 @@ bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSer
         return false;
     }
     if (!amounts_of(plate, p, series, end, pass.amount, pass.count)) {
-        why = "the edge conditions do not fix a solution";
+        // A foundation holds every plate: a singular set of edge conditions
+        // on one is the integration's loss of digits.
+        why = p.foundation > 0 ? "the edge conditions cannot be met in double's digits" +
+                                     foundation_clause(p)
+                               : "the edge conditions do not fix a solution";
         return false;
     }
     pass.foundation = end[kParticular * kComponents + kF];
@@ -822,6 +826,20 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
         largest[3] = std::fmax(largest[3], thermal_moment);
         largest[4] = std::fmax(largest[4], thermal_moment);
     }
+    // A quantity that vanishes across the plate (a free plate on a
+    // foundation under a pressure over it all: w = q/k with no slope, moment
+    // or shear) holds only rounding, which is no measure of its error: each
+    // is measured against at least the size the deflection gives it, w/b for
+    // the slopes, D w/b^2 for the moments, D w/b^3 for the shear (a bending
+    // of the plate's whole span).
+    const double w_scale = largest[0] / p.b;
+    const double floor[kQuantities] = {0,
+                                       w_scale,
+                                       w_scale,
+                                       w_scale * p.D0 / p.b,
+                                       w_scale * p.D0 / p.b,
+                                       w_scale * p.D0 / (p.b * p.b)};
+    for (int j = 0; j < kQuantities; ++j) largest[j] = std::fmax(largest[j], floor[j]);
     constexpr double kRoundingMargin = 1000;
     double estimate = 0;
     for (int j = 0; j < kQuantities; ++j) {
