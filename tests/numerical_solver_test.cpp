@@ -202,6 +202,18 @@ TEST_P(AgainstClosedForm, EveryRowWithinItsEstimate) {
         d.add(want, got);
         EXPECT_EQ(row.rotation, row.slope);  // thin theory
         EXPECT_EQ(row.thickness, p.thickness);
+        // Between the rows, where the extremes are followed: from the
+        // solve's steps, as accurate as the rows.
+        if (k + 1 == s.rows.size()) continue;
+        const double between = (row.r + 2 * s.rows[k + 1].r) / 3;
+        NumericalValues at{};
+        ASSERT_TRUE(numerical_at(p, s.solution, between, false, at));
+        EXPECT_EQ(at.r, between);
+        const CaseValues<LD> e = values_at(exact, static_cast<LD>(between));
+        const double exact_between[5] = {double(e.w), double(e.slope), double(e.moment_r),
+                                         double(e.moment_t), double(e.shear)};
+        values_of(at, got);
+        d.add(exact_between, got);
     }
     record(d.worst(), s.solution.error_estimate);
     EXPECT_LE(d.worst(), kAccuracy);
