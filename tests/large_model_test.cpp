@@ -88,6 +88,51 @@ TEST(LargeDeflectionModel, GivesTheColumnsValuesAndCurve) {
     }
 }
 
+// A curve of many points on a nearly linear plate (w a hundredth of h):
+// each point is a solve of its own, which the solver's continuation does not
+// pay for, and each lies on the linear line. A count beyond the bound is
+// refused at the check, before any work, naming the key and the bound.
+TEST(LargeDeflectionModel, CurvePointsAreBoundedAndLeaveTheContinuationItsSteps) {
+    const std::string plate =
+        "[plate]\ninner_radius = 0\nouter_radius = 10.0\nthickness = 0.1\n"
+        "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[load]\npressure = 2e-5\n"
+        "[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+        "[output]\ndivisions = 10\n[analysis]\ndeflection = \"large\"\nsteps = ";
+    for (const int steps : {401, 1000}) {
+        SCOPED_TRACE(steps);
+        const Result r = run(plate + std::to_string(steps) + "\n");
+        ASSERT_EQ(r.status, PLATEBEND_OK) << (r.messages.empty() ? "" : r.messages[0].text);
+        const std::string last = "[" + std::to_string(steps - 1) + "]";
+        EXPECT_NEAR(value(r, "curve_load_factor" + last), 1.0, 0);
+        for (const int k : {0, steps / 2, steps - 1}) {
+            const std::string at = "[" + std::to_string(k) + "]";
+            const double linear = value(r, "curve_w_max_linear" + at);
+            // The membrane's share at w/h = 0.0017: about 2e-6 of w.
+            EXPECT_NEAR(value(r, "curve_w_max" + at), linear, 1e-5 * linear) << at;
+        }
+    }
+    for (const char* steps : {"10001", "100000000"}) {
+        SCOPED_TRACE(steps);
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        EXPECT_FALSE(parse_case_file(plate + steps + "\n", "case.toml", file, errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].key, "analysis.steps");
+        EXPECT_EQ(errors[0].line, 16);
+        EXPECT_EQ(errors[0].text, std::string("analysis.steps ") + steps +
+                                      " is more than 10000, the most points a "
+                                      "load-deflection curve may have (each is a solve)");
+        // The run checks as the file does: a model set by its keys.
+        ASSERT_TRUE(parse_case_file(plate + "4\n", "case.toml", file, errors));
+        set_number(file.model, kSteps, std::stod(steps));
+        Result r;
+        run_model(file.model, ModelSinks{}, r);
+        EXPECT_EQ(r.status, PLATEBEND_INVALID_CASE);
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0].key, "analysis.steps");
+    }
+}
+
 // Under a load that bends the plate a ten-thousandth of its thickness the
 // edges' reactions are the linear ones: force per unit length and edge
 // moment, where the support gives it and where it is applied.

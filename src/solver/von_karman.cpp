@@ -44,8 +44,9 @@ constexpr int kMostNewtonIterations = 25;
 // How many times in a row a continuation step may be halved before Newton
 // is given up.
 constexpr int kMostCuts = 10;
-// Newton solves along the whole path at most: a bound on the work, whatever
-// the plate.
+// Newton solves along the whole path at most, besides one for each load
+// factor asked for (the curve's points each need one, and must not eat the
+// continuation's own): a bound on the work, whatever the plate.
 constexpr int kMostSteps = 400;
 // The error estimate's tolerance over the answer's.
 constexpr double kLooser = 100;
@@ -864,7 +865,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                     "membrane far beyond what bending theory resolves; no answer is given";
         return o;
     }
-    int cuts = 0, solves = 0;
+    int cuts = 0, solves = 0, allowed = kMostSteps;
     Problem previous = pr;
     std::vector<double> z_previous = z;
     double previous_factor = 0;
@@ -873,13 +874,16 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     Problem answer = pr;
     std::vector<double> z_answer;
     for (const double target : factors) {
+        ++allowed;
         while (reached < target) {
             const double next = std::min(target, reached + step);
             const double tried = next - reached;
-            if (++solves > kMostSteps || !(tried > 0)) {
+            if (++solves > allowed || !(tried > 0)) {
                 refuse(o, "not_converged");
                 o.message = "the load could not be raised to its full value " + at_factor(next) +
-                            " within the steps allowed: no answer is given";
+                            " within the " + std::to_string(kMostSteps) +
+                            " load steps the solver takes besides one for each point of "
+                            "analysis.steps: no answer is given";
                 return o;
             }
             Problem trial = pr;
