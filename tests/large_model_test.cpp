@@ -13,6 +13,7 @@
 #include "input/case_file.h"
 #include "model/result.h"
 #include "output/words.h"
+#include "model/progress.h"
 #include "run/model_run.h"
 
 namespace platebend {
@@ -130,6 +131,71 @@ TEST(LargeDeflectionModel, CurvePointsAreBoundedAndLeaveTheContinuationItsSteps)
         EXPECT_EQ(r.status, PLATEBEND_INVALID_CASE);
         ASSERT_EQ(r.messages.size(), 1u);
         EXPECT_EQ(r.messages[0].key, "analysis.steps");
+    }
+}
+
+// The caller's cancel function reaches every solver, and a loop over many
+// loads: told to stop the first time it is asked, the run stops while
+// solving, before any row reaches the sinks (a hook first asked among the
+// rows or the extremes would let a whole solve run: seconds for a large
+// deflection or a thousand rings). Never told to stop, the same plates
+// solve as without it.
+TEST(CancelHook, IsAskedWhileEverySolverSolves) {
+    std::string rings;
+    for (int k = 0; k < 1000; ++k)
+        rings += "[[ring]]\nload = 0.01\nradius = " + std::to_string(10 + 0.09 * k + 0.045) + "\n";
+    const std::string annulus =
+        "[plate]\ninner_radius = 10\nouter_radius = 100\nthickness = 2\n"
+        "youngs_modulus = 206000\npoisson_ratio = 0.3\n[support]\ninner = \"free\"\n"
+        "outer = \"clamped\"\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"large deflection",
+         disc_case("[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+                   "[analysis]\ndeflection = \"large\"\n")},
+        {"closed form, 1000 rings", annulus + rings},
+        {"numerical, 1000 rings", annulus + "[analysis]\nmethod = \"numerical\"\n" + rings},
+    };
+    struct Hook {
+        int asked = 0;
+        int stop_at = 0;  // 0: never
+    };
+    const auto ask = [](void* context) {
+        Hook& h = *static_cast<Hook*>(context);
+        return ++h.asked == h.stop_at ? 1 : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        ASSERT_TRUE(parse_case_file(c.text, "case.toml", file, errors));
+        platebend_case_row rows[8];
+        for (platebend_case_row& row : rows) row.r = -1;
+        Hook stop;
+        stop.stop_at = 1;
+        const CancelCheck stop_check{ask, &stop};
+        ModelSinks sinks;
+        sinks.rows = rows;
+        sinks.capacity = 8;
+        sinks.cancel = &stop_check;
+        Result r;
+        EXPECT_THROW(run_model(file.model, sinks, r), Cancelled);
+        EXPECT_EQ(stop.asked, 1);
+        EXPECT_EQ(rows[0].r, -1) << "rows reached the sinks before the hook was asked";
+        // Never stopped: the result of a run without the hook, asked all along.
+        Hook count;
+        const CancelCheck count_check{ask, &count};
+        sinks.cancel = &count_check;
+        Result with, without;
+        run_model(file.model, sinks, with);
+        sinks.cancel = nullptr;
+        run_model(file.model, sinks, without);
+        ASSERT_EQ(with.status, PLATEBEND_OK);
+        EXPECT_GT(count.asked, 1);
+        EXPECT_EQ(with.values, without.values);
     }
 }
 
