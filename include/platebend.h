@@ -228,7 +228,9 @@ typedef struct platebend_options {
      * only the summary values (0), in memory that does not grow with the
      * divisions. */
     int32_t keep_rows;
-    /* Since 1.2: NULL, or asked whether to stop. A stopped platebend_solve
+    /* Since 1.2: NULL, or asked whether to stop, a few milliseconds apart
+     * by every solver (each load step of a large deflection, the work over
+     * many loads as it goes). A stopped platebend_solve
      * leaves the summary as it was and the rows unspecified; a stopped
      * platebend_model_solve gives no result. */
     platebend_cancel_fn cancel;
