@@ -182,12 +182,23 @@ void commit_group(const std::vector<BatchItem*>& group, StagedFiles* staged) {
         }
     });
     std::vector<std::string> renamed;
+    std::vector<std::string> shown_as;  // as the user gave them
+    std::vector<BatchItem*> renamed_by;
     for (BatchItem* item : group) {
         if (!item->outputs) continue;
-        for (OutputTarget* t : staged_targets(*item->outputs)) renamed.push_back(t->final_path);
+        for (OutputTarget* t : staged_targets(*item->outputs)) {
+            renamed.push_back(t->final_path);
+            shown_as.push_back(t->path);
+            renamed_by.push_back(item);
+        }
         item->outputs.reset();
     }
-    sync_directories(renamed);
+    // A rename the disk may not keep is a plate not written.
+    const std::vector<int> errors = sync_directories(renamed);
+    for (std::size_t i = 0; i < renamed.size(); ++i) {
+        if (errors[i] != 0 && renamed_by[i]->exit_code == kExitOk)
+            fail_item(*renamed_by[i], shown_as[i], unrecorded_text(errors[i]));
+    }
 }
 
 // What the workers and the committing thread share.

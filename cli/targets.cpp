@@ -67,7 +67,16 @@ TableSink sink_for(OutputTarget& t) {
 }
 
 std::string failure_text(const OutputTarget& t) {
-    return t.refusal != nullptr ? t.refusal : std::strerror(t.error);
+    if (t.refusal != nullptr) return t.refusal;
+    if (t.kind == OutputTarget::staged && t.staged_file.unrecorded)
+        return unrecorded_text(t.error);
+    return std::strerror(t.error);
+}
+
+std::string unrecorded_text(int error) {
+    return std::string("the new file is in place, but its directory could not be synced to the "
+                       "disk, so a power loss may undo it: ") +
+           std::strerror(error);
 }
 
 bool finish_target(OutputTarget& t, bool written, bool sync_now) {
@@ -96,10 +105,9 @@ bool finish_target(OutputTarget& t, bool written, bool sync_now) {
 
 bool put_in_place(OutputTarget& t, bool sync_directory) {
     if (t.kind != OutputTarget::staged) return true;
-    if (stage_rename(t.staged_file, t.final_path.c_str(), false, sync_directory)) {
-        remove_staged(t.watched, t.staged_file.temp_path);
-        return true;
-    }
+    const bool ok = stage_rename(t.staged_file, t.final_path.c_str(), false, sync_directory);
+    if (ok || t.staged_file.unrecorded) remove_staged(t.watched, t.staged_file.temp_path);
+    if (ok) return true;
     t.error = t.staged_file.error != 0 ? t.staged_file.error : EIO;
     return false;
 }

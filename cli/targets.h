@@ -41,6 +41,9 @@ TableSink sink_for(OutputTarget& t);
 // Why the target failed, for a message.
 std::string failure_text(const OutputTarget& t);
 
+// Why a file renamed into place is not written: its directory's sync failed.
+std::string unrecorded_text(int error);
+
 // Finishes writing: checks every write, flushes and closes. A staged file
 // stays beside its destination until put_in_place; it is synced now, or,
 // without `sync_now`, left for its group's sync (commit_group). False with

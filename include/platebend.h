@@ -228,7 +228,9 @@ typedef struct platebend_options {
      * only the summary values (0), in memory that does not grow with the
      * divisions. */
     int32_t keep_rows;
-    /* Since 1.2: NULL, or asked whether to stop. A stopped platebend_solve
+    /* Since 1.2: NULL, or asked whether to stop, a few milliseconds apart
+     * by every solver (each load step of a large deflection, the work over
+     * many loads as it goes). A stopped platebend_solve
      * leaves the summary as it was and the rows unspecified; a stopped
      * platebend_model_solve gives no result. */
     platebend_cancel_fn cancel;
@@ -660,7 +662,9 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* m
  * page's WebAssembly) every plate runs on the calling thread.
  *
  * threads: 0 for one per processor, 1 for the calling thread alone, or a
- * number; never more than there are plates. The options' cancel function
+ * number; never more than there are plates, nor more than the hardware's
+ * threads (a larger request is that count: threads beyond it would only
+ * wait their turn). The options' cancel function
  * and progress report (plates done of `count`, while count fits an int) are
  * called on the calling thread only, a few milliseconds apart; once the
  * cancel function says stop, the plates not yet done get PLATEBEND_CANCELLED
@@ -671,7 +675,8 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* m
  * nothing is written. */
 
 /* The threads a call of `count` plates uses for `requested` (0: one per
- * processor); 1 where the platform has none. 0 for a negative request. */
+ * processor; at most the hardware's threads and `count`); 1 where the
+ * platform has none. 0 for a negative request. */
 PLATEBEND_API int PLATEBEND_CALL platebend_thread_count(int requested, size_t count);
 
 /* Solves plates[0 .. count - 1] as platebend_solve does (options as there,

@@ -13,6 +13,7 @@
 #include "input/case_file.h"
 #include "model/result.h"
 #include "output/words.h"
+#include "model/progress.h"
 #include "run/model_run.h"
 
 namespace platebend {
@@ -85,6 +86,116 @@ TEST(LargeDeflectionModel, GivesTheColumnsValuesAndCurve) {
         const double st = value(r, "stress_t_membrane") + value(r, "stress_t_bending");
         EXPECT_NEAR(std::sqrt(sr * sr - sr * st + st * st), value(r, "stress_eq_max"), 1e-9 * value(r, "stress_eq_max"));
         EXPECT_TRUE(face == 0 || face == 1);
+    }
+}
+
+// A curve of many points on a nearly linear plate (w a hundredth of h):
+// each point is a solve of its own, which the solver's continuation does not
+// pay for, and each lies on the linear line. A count beyond the bound is
+// refused at the check, before any work, naming the key and the bound.
+TEST(LargeDeflectionModel, CurvePointsAreBoundedAndLeaveTheContinuationItsSteps) {
+    const std::string plate =
+        "[plate]\ninner_radius = 0\nouter_radius = 10.0\nthickness = 0.1\n"
+        "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[load]\npressure = 2e-5\n"
+        "[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+        "[output]\ndivisions = 10\n[analysis]\ndeflection = \"large\"\nsteps = ";
+    for (const int steps : {401, 1000}) {
+        SCOPED_TRACE(steps);
+        const Result r = run(plate + std::to_string(steps) + "\n");
+        ASSERT_EQ(r.status, PLATEBEND_OK) << (r.messages.empty() ? "" : r.messages[0].text);
+        const std::string last = "[" + std::to_string(steps - 1) + "]";
+        EXPECT_NEAR(value(r, "curve_load_factor" + last), 1.0, 0);
+        for (const int k : {0, steps / 2, steps - 1}) {
+            const std::string at = "[" + std::to_string(k) + "]";
+            const double linear = value(r, "curve_w_max_linear" + at);
+            // The membrane's share at w/h = 0.0017: about 2e-6 of w.
+            EXPECT_NEAR(value(r, "curve_w_max" + at), linear, 1e-5 * linear) << at;
+        }
+    }
+    for (const char* steps : {"10001", "100000000"}) {
+        SCOPED_TRACE(steps);
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        EXPECT_FALSE(parse_case_file(plate + steps + "\n", "case.toml", file, errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].key, "analysis.steps");
+        EXPECT_EQ(errors[0].line, 16);
+        EXPECT_EQ(errors[0].text, std::string("analysis.steps ") + steps +
+                                      " is more than 10000, the most points a "
+                                      "load-deflection curve may have (each is a solve)");
+        // The run checks as the file does: a model set by its keys.
+        ASSERT_TRUE(parse_case_file(plate + "4\n", "case.toml", file, errors));
+        set_number(file.model, kSteps, std::stod(steps));
+        Result r;
+        run_model(file.model, ModelSinks{}, r);
+        EXPECT_EQ(r.status, PLATEBEND_INVALID_CASE);
+        ASSERT_EQ(r.messages.size(), 1u);
+        EXPECT_EQ(r.messages[0].key, "analysis.steps");
+    }
+}
+
+// The caller's cancel function reaches every solver, and a loop over many
+// loads: told to stop the first time it is asked, the run stops while
+// solving, before any row reaches the sinks (a hook first asked among the
+// rows or the extremes would let a whole solve run: seconds for a large
+// deflection or a thousand rings). Never told to stop, the same plates
+// solve as without it.
+TEST(CancelHook, IsAskedWhileEverySolverSolves) {
+    std::string rings;
+    for (int k = 0; k < 1000; ++k)
+        rings += "[[ring]]\nload = 0.01\nradius = " + std::to_string(10 + 0.09 * k + 0.045) + "\n";
+    const std::string annulus =
+        "[plate]\ninner_radius = 10\nouter_radius = 100\nthickness = 2\n"
+        "youngs_modulus = 206000\npoisson_ratio = 0.3\n[support]\ninner = \"free\"\n"
+        "outer = \"clamped\"\n";
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"large deflection",
+         disc_case("[support]\nouter = \"clamped\"\nouter_in_plane = \"held\"\n"
+                   "[analysis]\ndeflection = \"large\"\n")},
+        {"closed form, 1000 rings", annulus + rings},
+        {"numerical, 1000 rings", annulus + "[analysis]\nmethod = \"numerical\"\n" + rings},
+    };
+    struct Hook {
+        int asked = 0;
+        int stop_at = 0;  // 0: never
+    };
+    const auto ask = [](void* context) {
+        Hook& h = *static_cast<Hook*>(context);
+        return ++h.asked == h.stop_at ? 1 : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        ASSERT_TRUE(parse_case_file(c.text, "case.toml", file, errors));
+        platebend_case_row rows[8];
+        for (platebend_case_row& row : rows) row.r = -1;
+        Hook stop;
+        stop.stop_at = 1;
+        const CancelCheck stop_check{ask, &stop};
+        ModelSinks sinks;
+        sinks.rows = rows;
+        sinks.capacity = 8;
+        sinks.cancel = &stop_check;
+        Result r;
+        EXPECT_THROW(run_model(file.model, sinks, r), Cancelled);
+        EXPECT_EQ(stop.asked, 1);
+        EXPECT_EQ(rows[0].r, -1) << "rows reached the sinks before the hook was asked";
+        // Never stopped: the result of a run without the hook, asked all along.
+        Hook count;
+        const CancelCheck count_check{ask, &count};
+        sinks.cancel = &count_check;
+        Result with, without;
+        run_model(file.model, sinks, with);
+        sinks.cancel = nullptr;
+        run_model(file.model, sinks, without);
+        ASSERT_EQ(with.status, PLATEBEND_OK);
+        EXPECT_GT(count.asked, 1);
+        EXPECT_EQ(with.values, without.values);
     }
 }
 

@@ -49,6 +49,9 @@ _PLATES_PER_CALL = 4096
 _MODELS_PER_CALL = 1024
 # Rows kept per call at most (each row 80 bytes), where rows are asked for.
 _ROWS_PER_CALL = 1 << 20
+# Combinations of a sweep at most: its frame holds a row for each, and the
+# inputs are laid out before the first solve.
+_MOST_COMBINATIONS = 1_000_000
 
 
 _MODEL_VALUES = listed_names(lib.platebend_model_value_name)
@@ -276,13 +279,23 @@ def _ranges(ranges: Optional[Mapping[str, Any]], keywords: Mapping[str, Any]) ->
         if name in given:
             raise TypeError(f"platebend: {name} is given twice")
         given[name] = values
-    lists = {}
     for name, values in given.items():
         if isinstance(values, (str, bytes, Mapping)) or not isinstance(values, Iterable):
             raise TypeError(f"platebend: {name} takes a list of values, not "
                             f"{type(values).__name__}")
-        lists[name] = list(values)
+    # Counted before anything is built, where the ranges know their length.
+    counts = [len(v) for v in given.values() if hasattr(v, "__len__")]
+    _check_combinations(math.prod(counts), given)
+    lists = {name: list(values) for name, values in given.items()}
+    _check_combinations(math.prod(len(v) for v in lists.values()), given)
     return lists
+
+
+def _check_combinations(n: int, given: Mapping[str, Any]) -> None:
+    if n > _MOST_COMBINATIONS:
+        raise ValueError(f"platebend: the sweep over {', '.join(given)} has {n:,} combinations, "
+                         f"more than the {_MOST_COMBINATIONS:,} a sweep takes: sweep fewer values, "
+                         f"or several sweeps over parts of the ranges")
 
 
 def _plate_value(name: str, value: Any) -> Union[int, float]:
@@ -453,6 +466,9 @@ def sweep(base: Any, ranges: Optional[Mapping[str, Any]] = None, /, *, client=No
         Combinations per call (per task on a client).
     converge, tolerance, max_iterations, check
         For a plate, as for :func:`solve`.
+
+    A sweep takes at most one million combinations: more raise
+    ``ValueError`` before anything is built or solved.
     """
     lists = _ranges(ranges, keywords)
     n = math.prod(len(values) for values in lists.values())

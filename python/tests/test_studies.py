@@ -197,6 +197,21 @@ def test_a_sweep_takes_only_lists_of_known_names():
     assert len(empty) == 0 and "w_max" in empty.columns
 
 
+def test_a_sweep_counts_its_combinations_before_it_builds_them():
+    # A million by a million: refused at once, not after gigabytes.
+    for base in (plate(), FLANGE_FILE):
+        names = ("h", "load") if base is not FLANGE_FILE else ("plate.thickness",
+                                                               "load.pressure")
+        with pytest.raises(ValueError, match=r"1,000,000,000,000 combinations, more than the "
+                                             r"1,000,000 a sweep takes"):
+            platebend.sweep(base, {names[0]: range(1, 10**6 + 1),
+                                   names[1]: range(1, 10**6 + 1)})
+    # Values of no known length are counted once listed.
+    with pytest.raises(ValueError, match="1,002,001 combinations"):
+        platebend.sweep(plate(), h=(4 + k / 1000 for k in range(1001)),
+                        load=(0.1 for _ in range(1001)))
+
+
 def test_a_model_sweep_gives_each_models_values():
     ranges = {"plate.thickness": [8.0, -1.0, 12.0], "output.divisions": [10, 0.5]}
     frame = platebend.sweep(FLANGE_FILE, ranges, chunk_size=4)

@@ -68,7 +68,7 @@ HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); 
 // The data on the disk before the move: MOVEFILE_WRITE_THROUGH alone does not
 // flush what was written earlier.
 bool sync_to_disk(int fd) { return FlushFileBuffers(handle_of(fd)) != 0; }
-void sync_directory_of(const std::string&) {}
+int sync_directory_of(const std::string&) { return 0; }
 void keep_metadata_of(int, const std::string&) {}
 int open_existing_for_writing(const char* path) { return _open(path, _O_WRONLY | _O_BINARY); }
 bool lock_for_writing(int fd) {
@@ -233,13 +233,17 @@ long staged_process_id(const std::string& name, const std::string& prefix) {
 }
 
 #if !defined(_WIN32)
-// And the rename itself, recorded in the directory.
-void sync_directory_of(const std::string& path) {
+// And the rename itself, recorded in the directory: 0, or the sync's errno.
+// A directory we may not open for reading has nothing we can sync, and a
+// file system that cannot sync one (EINVAL) nothing to do.
+int sync_directory_of(const std::string& path) {
     const std::string dir = directory_of(path);
     const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
+    if (fd < 0) return 0;
+    int error = 0;
+    if (fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = errno != 0 ? errno : EIO;
     close(fd);
+    return error;
 }
 
 // A path that names the file of an open descriptor rather than a place in
@@ -478,36 +482,50 @@ bool sync_staged_group(const std::vector<StagedTable*>& tables, int& error) {
 #endif
 }
 
-void sync_directories(const std::vector<std::string>& paths) {
-#if defined(_WIN32)
-    (void)paths;  // MOVEFILE_WRITE_THROUGH recorded each move
-#else
+std::vector<int> sync_directories(const std::vector<std::string>& paths) {
+    std::vector<int> errors(paths.size(), 0);
+#if !defined(_WIN32)  // there MOVEFILE_WRITE_THROUGH recorded each move
     std::vector<std::string> dirs;
+    std::vector<std::size_t> dir_of_path;
     for (const std::string& path : paths) {
         std::string dir = directory_of(path);
         if (dir.empty()) dir = ".";
-        if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+        const auto found = std::find(dirs.begin(), dirs.end(), dir);
+        dir_of_path.push_back(static_cast<std::size_t>(found - dirs.begin()));
+        if (found == dirs.end()) dirs.push_back(dir);
     }
+    std::vector<int> dir_errors(dirs.size(), 0);
 #  if defined(__linux__)
     // One syncfs per file system commits the journal, and with it every
     // rename, once: an fsync of each directory would commit it once per
-    // directory (on ext4 about a millisecond each).
-    std::vector<dev_t> synced;
-    for (const std::string& dir : dirs) {
+    // directory (on ext4 about a millisecond each). Its failure is every
+    // directory's on that file system.
+    struct Synced {
+        dev_t device;
+        int error;
+    };
+    std::vector<Synced> synced;
+    for (std::size_t k = 0; k < dirs.size(); ++k) {
         struct stat info;
-        if (stat(dir.c_str(), &info) != 0 ||
-            std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) {
+        if (stat(dirs[k].c_str(), &info) != 0) continue;
+        const auto done = std::find_if(synced.begin(), synced.end(),
+                                       [&](const Synced& d) { return d.device == info.st_dev; });
+        if (done != synced.end()) {
+            dir_errors[k] = done->error;
             continue;
         }
-        const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = open(dirs[k].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) continue;
-        if (syncfs(fd) == 0) synced.push_back(info.st_dev);
+        dir_errors[k] = syncfs(fd) == 0 ? 0 : errno != 0 ? errno : EIO;
         close(fd);
+        synced.push_back(Synced{info.st_dev, dir_errors[k]});
     }
 #  else
-    for (const std::string& dir : dirs) sync_directory_of(dir + "/");
+    for (std::size_t k = 0; k < dirs.size(); ++k) dir_errors[k] = sync_directory_of(dirs[k] + "/");
 #  endif
+    for (std::size_t i = 0; i < paths.size(); ++i) errors[i] = dir_errors[dir_of_path[i]];
 #endif
+    return errors;
 }
 
 void remove_stale_staged(const std::string& directory) {
@@ -558,7 +576,16 @@ bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failu
         return false;
     }
     table.temp_exists = false;
-    if (sync_directory) sync_directory_of(final_path);
+    if (sync_directory) {
+        const int error = sync_directory_of(final_path);
+        if (error != 0) {
+            // In place, but a power loss may take the rename back: failed,
+            // as a failed sync of the file itself.
+            table.error = error;
+            table.unrecorded = true;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -63,6 +63,7 @@ struct StagedTable {
     int error = 0;             // errno of the first failure, 0 if none
     bool temp_exists = false;  // the temporary file is there, not yet renamed
     bool closed = false;       // every write checked and synced
+    bool unrecorded = false;   // renamed, but its directory's sync failed (error says why)
 
     StagedTable() = default;
     ~StagedTable();
@@ -104,13 +105,16 @@ bool sync_staged_group(const std::vector<StagedTable*>& tables, int& error);
 // removed, unless the rename itself failed and `keep_on_failure`: then it
 // stays for copy_staged_in_place (and is removed by stage_discard or the
 // destructor). Without `sync_directory` the rename is recorded on the disk
-// only by a later sync_directories.
+// only by a later sync_directories. False too, with `unrecorded` and
+// `error`, where the directory's sync after the rename failed: the table is
+// in place, but a power loss may take the rename back.
 bool stage_rename(StagedTable& table, const char* final_path, bool keep_on_failure = false,
                   bool sync_directory = true);
 
 // Syncs the directory of each path, each directory once: the renames of a
-// group recorded together.
-void sync_directories(const std::vector<std::string>& paths);
+// group recorded together. Per path, 0 or the errno of the sync that failed
+// to record its rename.
+std::vector<int> sync_directories(const std::vector<std::string>& paths);
 
 // Removes what a killed process of this host left in a directory: named
 // temporary files (their names carry the host and the process id) of

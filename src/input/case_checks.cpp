@@ -307,6 +307,10 @@ void large_deflection_findings(const Model& m, std::vector<ModelFinding>& found)
                         "needs analysis.deflection = \"large\" (a linear curve is a straight line)");
         return;
     }
+    if (m.given[kSteps] && m.steps > kMostLoadSteps)
+        model_error(found, key_info(kSteps).name,
+                    std::to_string(m.steps) + " is more than " + std::to_string(kMostLoadSteps) +
+                        ", the most points a load-deflection curve may have (each is a solve)");
     const char* const alone =
         "cannot be combined with analysis.deflection = \"large\" yet (the "
         "large-deflection solver takes pressures, rings and edge actions on a plate of one "

@@ -87,7 +87,8 @@ constexpr KeyInfo kKeys[kModelKeyCount] = {
     {"support.outer_in_plane", KeyType::name, false, Q::dimensionless,
      "required with large deflection", "the outer edge in the plane: held, u = 0; free, Nr = 0"},
     {"analysis.steps", KeyType::whole_number, false, Q::dimensionless, nullptr,
-     "large deflection: the load-deflection curve at 1/steps, 2/steps, ... of the loads"},
+     "large deflection: the load-deflection curve at 1/steps, 2/steps, ... of the loads "
+     "(at most 10000)"},
 };
 
 constexpr const char* kMaterialValueNames[kMaterialValueCount] = {

@@ -59,6 +59,11 @@ enum ModelKey : int {
     kModelKeyCount
 };
 
+// The most points a load-deflection curve (analysis.steps) may have: each is
+// a Newton solve and a sweep over the rows, so a count of millions would run
+// for hours and hold gigabytes before its answer.
+constexpr int kMostLoadSteps = 10000;
+
 // text: the title; name: one of a fixed set of names (a unit, a material).
 enum class KeyType { text, number, support, whole_number, name };
 

@@ -32,6 +32,31 @@ inline void check_cancel(const CancelCheck* check) {
         throw Cancelled{};
 }
 
+// Asks a cancel check at most once per `every` units of work, for loops
+// whose steps cost in proportion to a count (the loads a point of a
+// solution sums, the rows of a sweep): a loop over many loads asks it
+// often enough, a loop over few asks it rarely. Plain counting, no call
+// between the questions.
+class CancelPacer {
+public:
+    CancelPacer(const CancelCheck* check, long long every) : check_(check), every_(every) {}
+    void add(long long work) {
+        done_ += work;
+        if (done_ < every_) return;
+        done_ = 0;
+        check_cancel(check_);
+    }
+
+private:
+    const CancelCheck* check_;
+    long long every_;
+    long long done_ = 0;
+};
+
+// Terms of a sum over loads (a ring's part at one radius: a logarithm and
+// a few products) between two questions: about a millisecond.
+constexpr long long kLoadTermsBetweenChecks = 1 << 14;
+
 // The status of `body` where nothing may escape: its own, or the one a
 // cancellation, exhausted memory or any other exception stands for.
 template <class Body>

@@ -212,7 +212,7 @@ namespace {
 int run_solved(const PlateSpec& c, const CaseRowObserver* observer,
                platebend_case_summary& summary, const CancelCheck* cancel, PlateOutcome& out,
                const LargeDeflectionSpec* large) {
-    Solved solved = solve_general(c, large, &out.precision_loss, &out.curve);
+    Solved solved = solve_general(c, large, &out.precision_loss, &out.curve, cancel);
     out.solve = solved.outcome;
     if (solved.outcome.status != PLATEBEND_OK) {
         out.refusal = solved.outcome.message;

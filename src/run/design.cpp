@@ -89,7 +89,8 @@ double large_utilisation(const PlateSpec& p, const LargeDeflectionSpec& large, d
     check_cancel(cancel);
     double sigma = 0, w = 0;
     std::string why;
-    if (!large_extremes(p, large, factor, sigma, w, why)) throw LargeUnsolved{factor, why};
+    if (!large_extremes(p, large, factor, sigma, w, why, cancel))
+        throw LargeUnsolved{factor, why};
     return utilisation(limits, sigma, w);
 }
 

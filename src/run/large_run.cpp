@@ -17,7 +17,7 @@ LargeDeflectionSpec large_spec_of(const Model& m) {
     return l;
 }
 
-double large_w_max(const PlateSpec& p, bool held) {
+double large_w_max(const PlateSpec& p, bool held, const CancelCheck* cancel) {
     // A figure said to three digits: the largest |w| over a fixed set of
     // radii (the rows' own where they are fewer), at a tolerance that keeps
     // five, whatever rows the plate asks for.
@@ -29,18 +29,19 @@ double large_w_max(const PlateSpec& p, bool held) {
     l.inner = l.outer = held ? InPlane::held : InPlane::free;
     l.tolerance = kFigureTolerance;
     LargeSolution s;
-    const LargeOutcome o = solve_large(sampled, l, s);
+    const LargeOutcome o = solve_large(sampled, l, s, cancel);
     return o.status == PLATEBEND_OK ? o.curve_w_max.back() : std::nan("");
 }
 
 bool large_extremes(const PlateSpec& p, const LargeDeflectionSpec& large, double factor,
-                    double& stress_eq_max, double& w_max, std::string& why) {
+                    double& stress_eq_max, double& w_max, std::string& why,
+                    const CancelCheck* cancel) {
     LargeDeflectionSpec at = large;
     at.load_factors = {factor};
     platebend_case_summary s{};
     PlateOutcome outcome;
     stress_eq_max = w_max = 0;
-    if (run_plate(p, nullptr, s, nullptr, &outcome, &at) != PLATEBEND_OK) {
+    if (run_plate(p, nullptr, s, cancel, &outcome, &at) != PLATEBEND_OK) {
         why = outcome.solve.message;
         return false;
     }

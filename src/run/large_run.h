@@ -23,13 +23,14 @@ LargeDeflectionSpec large_spec_of(const Model& m);
 // The largest |w| of the large-deflection solution of the plate as given,
 // with both edges held (held = true) or free in the plane; NaN where it
 // does not converge. For the linear solver's warning.
-double large_w_max(const PlateSpec& p, bool held);
+double large_w_max(const PlateSpec& p, bool held, const CancelCheck* cancel = nullptr);
 
 // The largest sigma_eq over both faces and the largest |w| of the plate in
 // large deflection (the solution's, as the run finds them) with every load
 // and edge action times `factor`; false with the solver's sentence in `why`
 // where it gives no answer.
 bool large_extremes(const PlateSpec& p, const LargeDeflectionSpec& large, double factor,
-                    double& stress_eq_max, double& w_max, std::string& why);
+                    double& stress_eq_max, double& w_max, std::string& why,
+                    const CancelCheck* cancel = nullptr);
 
 }  // namespace platebend

@@ -175,8 +175,10 @@ private:
 
 int worker_count(int requested, std::size_t plates) {
     if (!PLATEBEND_HAS_THREADS || plates == 0) return 1;
-    int n = requested;
-    if (n <= 0) n = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // More threads than the hardware runs at once only cost their start and
+    // their stacks: a request of a million is the hardware's count.
+    const int hardware = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int n = requested <= 0 ? hardware : std::min(requested, hardware);
     return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(n), plates));
 }
 

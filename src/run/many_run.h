@@ -30,7 +30,9 @@ struct ManyTask {
 };
 
 // The workers the platform gives for `requested` (0: one per processor),
-// never more than there are plates; 1 where there are no threads.
+// never more than there are plates nor than the hardware's threads
+// (std::thread::hardware_concurrency, at least 1); 1 where there are no
+// threads.
 int worker_count(int requested, std::size_t plates);
 
 // Runs task(i) for i in [0, count), each status into statuses[i]. The

@@ -225,7 +225,7 @@ ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
     // samples across the plate, without its rows.
     check_cancel(cancel);
     double w_max = 0;
-    if (numerical_w_max(as_thick, w_max).status == PLATEBEND_OK) thick.w_max = w_max;
+    if (numerical_w_max(as_thick, w_max, cancel).status == PLATEBEND_OK) thick.w_max = w_max;
     return thick;
 }
 
@@ -251,8 +251,8 @@ LargePlate large_plate_of(const PlateSpec& c) {
 
 // The large-deflection answer beside the linear one, with the edges held
 // and free in the plane.
-std::string large_deflection_answers(const PlateSpec& c) {
-    const double held = large_w_max(c, true), free = large_w_max(c, false);
+std::string large_deflection_answers(const PlateSpec& c, const CancelCheck* cancel) {
+    const double held = large_w_max(c, true, cancel), free = large_w_max(c, false, cancel);
     if (!std::isfinite(held) || !std::isfinite(free))
         return "; set [analysis] deflection = \"large\" for the large-deflection answer";
     char text[240];
@@ -368,7 +368,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
                              large_plate)) {
             if (std::string(w.code) == "large_deflection" && large_plate.cannot_take.empty() &&
                 sinks.large_answers)
-                w.text += large_deflection_answers(c);
+                w.text += large_deflection_answers(c, sinks.cancel);
             result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});
         }
     }

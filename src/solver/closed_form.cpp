@@ -92,8 +92,13 @@ void for_each_regime_radius(const PlateSpec& c, F f) {
 
 class ClosedFormSolution final : public PlateSolution {
 public:
-    ClosedFormSolution(const PlateSpec& p, CaseSolution<Wide> wide, RowForm form, bool double_rows)
-        : plate_(p), wide_(std::move(wide)), form_(std::move(form)), double_rows_(double_rows) {}
+    ClosedFormSolution(const PlateSpec& p, CaseSolution<Wide> wide, RowForm form, bool double_rows,
+                       const CancelCheck* cancel)
+        : plate_(p),
+          wide_(std::move(wide)),
+          form_(std::move(form)),
+          double_rows_(double_rows),
+          cancel_(cancel) {}
 
     // Between the edges, by the rows' arithmetic; the edges as the edge
     // conditions were solved, part by part (a held w or slope comes out as
@@ -166,9 +171,15 @@ public:
                 if (first == 0) out[0] = edge(false);
                 if (first + static_cast<std::int64_t>(n) > c.divisions) out[n - 1] = edge(true);
             } else {
-                for (std::size_t i = 0; i < n; ++i)
+                // Each row sums every load: asked as they go.
+                CancelPacer pacer(cancel_, kLoadTermsBetweenChecks);
+                const long long per_row =
+                    static_cast<long long>(wide_.bands.size() + wide_.rings.size()) + 1;
+                for (std::size_t i = 0; i < n; ++i) {
+                    pacer.add(per_row);
                     out[i] = point_of(block.r[i], c.thickness,
                                       values_at(wide_, static_cast<Wide>(block.r[i])));
+                }
             }
             take(first, out, n);
         }
@@ -180,11 +191,12 @@ private:
     CaseSolution<Wide> wide_;
     RowForm form_;
     bool double_rows_;
+    const CancelCheck* cancel_;
 };
 
 }  // namespace
 
-Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss) {
+Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss, const CancelCheck* cancel) {
     Solved solved;
     SolveOutcome& out = solved.outcome;
     CaseSolution<Wide> wide;
@@ -202,7 +214,10 @@ Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss) {
     CaseSolution<double> plain;
     const bool compare = kWideIsWider && solve_plate(c, plain);
     RowForm form;
-    if (compare) row_form_of(wide, form);
+    if (compare) row_form_of(wide, form, cancel);
+    // Each point measured sums every load, twice: asked as they go.
+    CancelPacer pacer(cancel, kLoadTermsBetweenChecks);
+    const long long per_point = 2 * static_cast<long long>(c.bands.size() + c.rings.size()) + 2;
     std::size_t stretch = 0;
 
     Wide largest[kQuantities] = {};
@@ -231,6 +246,7 @@ Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss) {
         }
     };
     auto by_rows = [&](double r) {
+        pacer.add(per_point);
         Wide exact[kQuantities];
         double rounded[kQuantities];
         quantities(values_at(wide, static_cast<Wide>(r)), exact);
@@ -241,6 +257,7 @@ Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss) {
         }
     };
     auto by_parts = [&](double r) {
+        pacer.add(per_point);
         Wide exact[kQuantities];
         double rounded[kQuantities];
         quantities(values_at(wide, static_cast<Wide>(r)), exact);
@@ -318,7 +335,8 @@ Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss) {
         out.error_estimate = static_cast<double>(2 * parts_error * precision_ratio) + eps / 2;
     }
     solved.solution =
-        std::make_unique<ClosedFormSolution>(c, std::move(wide), std::move(form), double_rows);
+        std::make_unique<ClosedFormSolution>(c, std::move(wide), std::move(form), double_rows,
+                                             cancel);
     return solved;
 }
 

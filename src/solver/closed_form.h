@@ -5,6 +5,7 @@
 // digit the estimate claims.
 #pragma once
 
+#include "model/progress.h"
 #include "solver/outcome.h"
 
 namespace platebend {
@@ -24,6 +25,10 @@ struct PrecisionLoss {
 // ("no_solution") where the edge conditions do not fix a solution. The
 // caller holds the extended precision (run/float_environment.h) over the
 // solve and every use of the solution.
-Solved solve_closed_form(const PlateSpec& p, PrecisionLoss* loss = nullptr);
+// `cancel`, where given, is asked as the work over the loads goes (a
+// nonzero answer throws Cancelled), by the solve and by its solution's rows;
+// it must outlive the solution.
+Solved solve_closed_form(const PlateSpec& p, PrecisionLoss* loss = nullptr,
+                         const CancelCheck* cancel = nullptr);
 
 }  // namespace platebend

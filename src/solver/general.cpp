@@ -492,7 +492,7 @@ CaseValues<T> values_at(const CaseSolution<T>& s, T r) {
 }
 
 template <typename T>
-void row_form_of(const CaseSolution<T>& sol, RowForm& form) {
+void row_form_of(const CaseSolution<T>& sol, RowForm& form, const CancelCheck* cancel) {
     const T s = sol.solid ? sol.b : sol.a;
     form.s = static_cast<double>(s);
     form.D = static_cast<double>(sol.D);
@@ -515,8 +515,12 @@ void row_form_of(const CaseSolution<T>& sol, RowForm& form) {
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     while (!cuts.empty() && !(cuts.back() < sol.b)) cuts.pop_back();
     form.stretches.clear();
+    // Each stretch sums every load at its middle.
+    CancelPacer pacer(cancel, kLoadTermsBetweenChecks);
+    const long long per_stretch = static_cast<long long>(sol.bands.size() + sol.rings.size()) + 1;
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         if (cuts[i] < sol.a) continue;
+        pacer.add(per_stretch);
         const T end = i + 1 < cuts.size() ? cuts[i + 1] : sol.b;
         const T mid = (cuts[i] + end) / 2;
         // The load's law here, q/D = alpha + beta r: its particular part
@@ -628,8 +632,9 @@ CaseValues<double> row_values(const RowForm& f, double r, std::size_t& k) {
                               b.shear[0], b.stress_r[0], b.stress_t[0], b.stress_eq[0]};
 }
 
-template void row_form_of<double>(const CaseSolution<double>&, RowForm&);
-template void row_form_of<long double>(const CaseSolution<long double>&, RowForm&);
+template void row_form_of<double>(const CaseSolution<double>&, RowForm&, const CancelCheck*);
+template void row_form_of<long double>(const CaseSolution<long double>&, RowForm&,
+                                       const CancelCheck*);
 template bool solve_plate<double>(const PlateSpec&, CaseSolution<double>&);
 template bool solve_plate<long double>(const PlateSpec&, CaseSolution<long double>&);
 template bool solve_case<double>(const platebend_case&, CaseSolution<double>&);

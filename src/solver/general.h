@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/plate_spec.h"
+#include "model/progress.h"
 #include "platebend.h"
 
 namespace platebend {
@@ -104,7 +105,8 @@ struct RowForm {
 
 // The row form of a solution, its coefficients found in T.
 template <typename T>
-void row_form_of(const CaseSolution<T>& solution, RowForm& form);
+void row_form_of(const CaseSolution<T>& solution, RowForm& form,
+                 const CancelCheck* cancel = nullptr);
 
 // Up to kSize rows at once, column by column: the logarithms first, then
 // the arithmetic of every row in one loop the compiler can vectorise (a

@@ -342,7 +342,7 @@ void series_parts(const CentreSeries& c, double x, Part parts[kParts]) {
 template <class Stops, class Visit>
 bool sweep(const NumericalPlate& p, const CentreSeries& series, double tolerance, Stops& stops,
            Visit& visit, State& end, std::int64_t& steps,
-           std::vector<NumericalMark>* marks = nullptr) {
+           std::vector<NumericalMark>* marks = nullptr, const CancelCheck* cancel = nullptr) {
     // GCC sees odeint's default-constructed stepper copied into the
     // controller and warns of its scratch arrays, which are written before
     // they are read.
@@ -368,7 +368,13 @@ bool sweep(const NumericalPlate& p, const CentreSeries& series, double tolerance
     }
     double dt = (1 - x) / 16;
     const std::size_t count = p.pieces.size();
+    // Asked between pieces, every few thousand steps (a piece is a few).
+    std::int64_t asked = steps;
     for (std::size_t i = 0; i < count; ++i) {
+        if (steps - asked >= kStepsBetweenChecks) {
+            asked = steps;
+            check_cancel(cancel);
+        }
         const NumericalPiece& piece = p.pieces[i];
         const PieceSystem system = system_of(p, piece);
         // The piece's start (a ring's jump in it), where its steps begin.
@@ -499,7 +505,8 @@ void piece_thickness(const PlateSpec& p, double r0, double r1, double href, Nume
     piece.h0 = (h_mid - slope * mid) / href;
 }
 
-bool prepare(const PlateSpec& plate, NumericalPlate& p, CentreSeries& series, std::string& why) {
+bool prepare(const PlateSpec& plate, NumericalPlate& p, CentreSeries& series, std::string& why,
+             const CancelCheck* cancel = nullptr) {
     p.b = plate.outer_radius;
     p.nu = plate.poisson_ratio;
     p.solid = is_solid(plate);
@@ -539,7 +546,12 @@ bool prepare(const PlateSpec& plate, NumericalPlate& p, CentreSeries& series, st
     p.jump.clear();
     p.step.clear();
     p.edge_v[0] = p.edge_v[1] = 0;
+    // Each piece looks at every load: asked as the pieces go.
+    CancelPacer pacer(cancel, kLoadTermsBetweenChecks);
+    const long long per_piece = static_cast<long long>(plate.bands.size() + plate.rings.size() +
+                                                       plate.profile.size()) + 1;
     for (std::size_t i = 0; i + 1 < radii.size(); ++i) {
+        pacer.add(per_piece);
         const double r0 = radii[i], r1 = radii[i + 1];
         NumericalPiece piece{r0 / p.b, r1 / p.b, 0, 0, 0, 0};
         piece_thickness(plate, r0, r1, p.href, piece);
@@ -701,7 +713,7 @@ SolveStops row_and_sample_stops(const PlateSpec& plate, const std::vector<double
 bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSeries& series,
                 double tolerance, const SolveStops& at, std::vector<SampleParts>& samples,
                 Pass& pass, std::string& why, std::vector<NumericalValues>* rows,
-                std::vector<NumericalMark>* marks = nullptr) {
+                std::vector<NumericalMark>* marks, const CancelCheck* cancel) {
     ListStops stops{&at.x, 0};
     samples.clear();
     auto keep = [&](double x, std::size_t piece, const Part* parts) {
@@ -712,7 +724,7 @@ bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSer
     State end{};
     pass.steps = 0;
     if (marks != nullptr) marks->clear();
-    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps, marks)) {
+    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps, marks, cancel)) {
         why = integration_failure(p);
         return false;
     }
@@ -800,10 +812,11 @@ SolveOutcome not_accurate(std::string why) {
 
 }  // namespace
 
-SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, double limit) {
+SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, double limit,
+                             const CancelCheck* cancel) {
     CentreSeries series;
     std::string why;
-    if (!prepare(plate, s.plate, series, why)) return not_accurate(why);
+    if (!prepare(plate, s.plate, series, why, cancel)) return not_accurate(why);
     const NumericalPlate& p = s.plate;
     // The error: the looser solution's difference from the given one at
     // the sample radii, over each quantity's largest size; and the
@@ -822,9 +835,9 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
     Pass fine{}, loose{};
     s.rows.clear();
     if (!solve_pass(plate, p, series, kTolerance, given_stops, samples, fine, why,
-                    keep_rows ? &s.rows : nullptr, &s.marks) ||
+                    keep_rows ? &s.rows : nullptr, &s.marks, cancel) ||
         !solve_pass(plate, p, series, kLooseTolerance, sample_stops(radii), samples, loose, why,
-                    nullptr))
+                    nullptr, nullptr, cancel))
         return not_accurate(why);
     const std::vector<std::array<double, kQuantities>>& given = fine.values;
     const std::vector<std::array<double, kQuantities>>& looser = loose.values;
@@ -895,15 +908,15 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
     return o;
 }
 
-SolveOutcome numerical_w_max(const PlateSpec& plate, double& w_max) {
+SolveOutcome numerical_w_max(const PlateSpec& plate, double& w_max, const CancelCheck* cancel) {
     NumericalPlate p;
     CentreSeries series;
     std::string why;
-    if (!prepare(plate, p, series, why)) return not_accurate(why);
+    if (!prepare(plate, p, series, why, cancel)) return not_accurate(why);
     std::vector<SampleParts> samples;
     Pass pass{};
     if (!solve_pass(plate, p, series, kLooseTolerance, sample_stops(sample_radii(plate, p, false)), samples,
-                    pass, why, nullptr))
+                    pass, why, nullptr, nullptr, cancel))
         return not_accurate(why);
     w_max = 0;
     for (const auto& q : pass.values) w_max = std::fmax(w_max, std::fabs(q[0]));
@@ -942,7 +955,8 @@ struct RowStops {
 
 }  // namespace
 
-bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const NumericalSink& sink) {
+bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const NumericalSink& sink,
+                    const CancelCheck* cancel) {
     if (!s.rows.empty()) {
         for (const NumericalValues& v : s.rows) sink.take(sink.context, v);
         return true;
@@ -950,7 +964,7 @@ bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const Nu
     CentreSeries series;
     NumericalPlate p;
     std::string why;
-    if (!prepare(plate, p, series, why)) return false;
+    if (!prepare(plate, p, series, why, cancel)) return false;
     const std::vector<double> steps = step_radii(plate);
     RowStops stops{&plate, &steps, 0, 0, 0};
     if (is_solid(plate) && plate.inner_radius != 0) stops.k = 0;
@@ -961,7 +975,7 @@ bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const Nu
     };
     State end{};
     std::int64_t count = 0;
-    return sweep(p, series, s.tolerance, stops, visit, end, count);
+    return sweep(p, series, s.tolerance, stops, visit, end, count, nullptr, cancel);
 }
 
 namespace {
@@ -1000,12 +1014,12 @@ bool from_mark(const NumericalSolution& s, double r, NumericalValues& v) {
 }  // namespace
 
 bool numerical_at(const PlateSpec& plate, const NumericalSolution& s, double r, bool inner_side,
-                  NumericalValues& v) {
+                  NumericalValues& v, const CancelCheck* cancel) {
     if (from_mark(s, r, v)) return true;
     CentreSeries series;
     NumericalPlate p;
     std::string why;
-    if (!prepare(plate, p, series, why)) return false;
+    if (!prepare(plate, p, series, why, cancel)) return false;
     const std::vector<double> x{r / p.b};
     ListStops stops{&x, 0};
     // A step's radius is visited twice, its inner side first.
@@ -1018,7 +1032,7 @@ bool numerical_at(const PlateSpec& plate, const NumericalSolution& s, double r, 
     };
     State end{};
     std::int64_t count = 0;
-    return sweep(p, series, s.tolerance, stops, visit, end, count) && !first;
+    return sweep(p, series, s.tolerance, stops, visit, end, count, nullptr, cancel) && !first;
 }
 
 }  // namespace platebend

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "model/plate_spec.h"
+#include "model/progress.h"
 #include "solver/general.h"
 #include "solver/outcome.h"
 
@@ -95,18 +96,26 @@ struct NumericalSolution {
 // "not_accurate") when the solver cannot reach its accuracy (the error
 // estimate `limit` is exceeded) or the edge conditions do not fix the
 // solution; the outcome's error estimate is the solve's either way.
-SolveOutcome solve_numerical(const PlateSpec& p, NumericalSolution& s, double limit = 1e-8);
+//
+// `cancel`, where given, is asked between pieces every few thousand steps
+// and as the loads are laid out (a nonzero answer throws Cancelled); so
+// are the functions below.
+constexpr double kNumericalErrorLimit = 1e-8;
+SolveOutcome solve_numerical(const PlateSpec& p, NumericalSolution& s,
+                             double limit = kNumericalErrorLimit,
+                             const CancelCheck* cancel = nullptr);
 
 // The largest |w| at the estimate's samples from one solve at a looser
 // tolerance, without an error estimate: for a figure said to three digits.
 // Refused as solve_numerical.
-SolveOutcome numerical_w_max(const PlateSpec& p, double& w_max);
+SolveOutcome numerical_w_max(const PlateSpec& p, double& w_max,
+                             const CancelCheck* cancel = nullptr);
 
 // The values at r, on the inner side of a step where inner_side (a ring's
 // radius gives the outer side): an integration of its own up to r. False if
 // it failed (it did not, at the same tolerance, in solve_numerical).
 bool numerical_at(const PlateSpec& p, const NumericalSolution& s, double r, bool inner_side,
-                  NumericalValues& v);
+                  NumericalValues& v, const CancelCheck* cancel = nullptr);
 
 struct NumericalSink {
     void (*take)(void* context, const NumericalValues& v);
@@ -118,7 +127,8 @@ struct NumericalSink {
 // outer side. The rows solve_numerical kept, or else an integration of their
 // own whose memory does not grow with the rows. False if that integration
 // failed (it did not, at the same tolerance, in solve_numerical).
-bool numerical_rows(const PlateSpec& p, const NumericalSolution& s, const NumericalSink& sink);
+bool numerical_rows(const PlateSpec& p, const NumericalSolution& s, const NumericalSink& sink,
+                    const CancelCheck* cancel = nullptr);
 
 // The thickness at r on the given side of a step (outer_side false: the
 // inner side), for solvers that split their span at the profile's points.

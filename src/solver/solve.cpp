@@ -86,8 +86,8 @@ PointValues point_of(const NumericalValues& v) {
 
 class NumericalPlateSolution final : public PlateSolution {
 public:
-    NumericalPlateSolution(const PlateSpec& p, NumericalSolution s)
-        : plate_(p), s_(std::move(s)) {
+    NumericalPlateSolution(const PlateSpec& p, NumericalSolution s, const CancelCheck* cancel)
+        : plate_(p), s_(std::move(s)), cancel_(cancel) {
         // The edges as the rows give them: the solve's own where it kept
         // the rows, else an integration to each.
         for (const bool outer : {false, true}) {
@@ -95,14 +95,15 @@ public:
             if (!s_.rows.empty())
                 v = outer ? s_.rows.back() : s_.rows.front();
             else
-                numerical_at(plate_, s_, outer ? p.outer_radius : p.inner_radius, false, v);
+                numerical_at(plate_, s_, outer ? p.outer_radius : p.inner_radius, false, v,
+                             cancel_);
             edge_[outer ? 1 : 0] = point_of(v);
         }
     }
 
     PointValues at(double r, bool inner_side) const override {
         NumericalValues v{};
-        if (!numerical_at(plate_, s_, r, inner_side, v)) v.w = v.moment_r = std::nan("");
+        if (!numerical_at(plate_, s_, r, inner_side, v, cancel_)) v.w = v.moment_r = std::nan("");
         v.r = r;
         return point_of(v);
     }
@@ -127,7 +128,7 @@ public:
                                      static_cast<RowBlocks*>(context)->add(point_of(v));
                                  },
                                  &blocks};
-        if (!numerical_rows(p, s_, sink)) {
+        if (!numerical_rows(p, s_, sink, cancel_)) {
             why = "the integration of the rows did not reach its tolerance";
             return false;
         }
@@ -138,6 +139,7 @@ public:
 private:
     PlateSpec plate_;
     NumericalSolution s_;
+    const CancelCheck* cancel_;
     PointValues edge_[2];
 };
 
@@ -213,22 +215,22 @@ SolverKind solver_for(const PlateSpec& p, const LargeDeflectionSpec* large) {
 }
 
 Solved solve_general(const PlateSpec& p, const LargeDeflectionSpec* large, PrecisionLoss* loss,
-                     LargeCurve* curve) {
+                     LargeCurve* curve, const CancelCheck* cancel) {
     switch (solver_for(p, large)) {
     case SolverKind::closed_form:
-        return solve_closed_form(p, loss);
+        return solve_closed_form(p, loss, cancel);
     case SolverKind::numerical: {
         Solved solved;
         NumericalSolution s;
-        solved.outcome = solve_numerical(p, s);
+        solved.outcome = solve_numerical(p, s, kNumericalErrorLimit, cancel);
         if (solved.outcome.status == PLATEBEND_OK)
-            solved.solution = std::make_unique<NumericalPlateSolution>(p, std::move(s));
+            solved.solution = std::make_unique<NumericalPlateSolution>(p, std::move(s), cancel);
         return solved;
     }
     case SolverKind::large: {
         Solved solved;
         LargeSolution s;
-        LargeOutcome o = solve_large(p, *large, s);
+        LargeOutcome o = solve_large(p, *large, s, cancel);
         if (curve != nullptr) {
             curve->factor = o.curve_factor;
             curve->w_max = o.curve_w_max;

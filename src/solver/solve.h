@@ -32,8 +32,12 @@ SolverKind solver_for(const PlateSpec& p, const LargeDeflectionSpec* large);
 long double edge_ring_load(const PlateSpec& p, double radius);
 
 // Solves a checked, held plate. `loss` (closed form) and `curve` (large
-// deflection), where given, receive what those solvers add.
+// deflection), where given, receive what those solvers add. `cancel`, where
+// given, is asked by every solver and by the solution's evaluations (it must
+// outlive the solution) well within 100 ms apart, whatever the loads; a
+// nonzero answer throws Cancelled.
 Solved solve_general(const PlateSpec& p, const LargeDeflectionSpec* large,
-                     PrecisionLoss* loss = nullptr, LargeCurve* curve = nullptr);
+                     PrecisionLoss* loss = nullptr, LargeCurve* curve = nullptr,
+                     const CancelCheck* cancel = nullptr);
 
 }  // namespace platebend

@@ -45,8 +45,9 @@ constexpr int kMostNewtonIterations = 25;
 // How many times in a row a continuation step may be halved before Newton
 // is given up.
 constexpr int kMostCuts = 10;
-// Newton solves along the whole path at most: a bound on the work, whatever
-// the plate.
+// Newton solves along the whole path at most, besides one for each load
+// factor asked for (the curve's points each need one, and must not eat the
+// continuation's own): a bound on the work, whatever the plate.
 constexpr int kMostSteps = 400;
 // The error estimate's tolerance over the answer's.
 constexpr double kLooser = 100;
@@ -504,6 +505,7 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
         }
     }
     for (std::size_t i = 0; i < segments; ++i) {
+        check_cancel(pr.cancel);
         // The end's states; with the Jacobian also their sensitivities,
         // integrated on the same steps, so the states are the same.
         State full{};
@@ -750,6 +752,7 @@ double difference(const PlateSpec& p, const Problem& a, const std::vector<double
     double size[kStates] = {}, diff[kStates] = {};
     LargeSweep sweep_a, sweep_b;
     for (std::int64_t k = 0; k <= p.divisions; ++k) {
+        if (k % 1024 == 1023) check_cancel(a.cancel);
         const double x = std::max(plate_radius(p, k) / p.outer_radius, a.x_in);
         const Values ya = state_at(a, za, x, sweep_a), yb = state_at(b, zb, x, sweep_b);
         for (int s = 0; s < kStates; ++s) {
@@ -808,16 +811,21 @@ double first_step(double w_over_thinnest, double last) {
 
 }  // namespace
 
-double linear_w_max(const PlateSpec& p) {
+double linear_w_max(const PlateSpec& p, const CancelCheck* cancel) {
     double w = 0;
     if (p.profile.empty()) {
         CaseSolution<double> linear;
         if (!solve_plate(p, linear)) return std::nan("");
-        for (std::int64_t k = 0; k <= p.divisions; ++k)
+        CancelPacer pacer(cancel, kLoadTermsBetweenChecks);
+        const long long per_row = static_cast<long long>(p.bands.size() + p.rings.size()) + 1;
+        for (std::int64_t k = 0; k <= p.divisions; ++k) {
+            pacer.add(per_row);
             w = std::max(w, std::fabs(values_at(linear, plate_radius(p, k)).w));
+        }
     } else {
         NumericalSolution linear;
-        if (solve_numerical(p, linear).status != PLATEBEND_OK) return std::nan("");
+        if (solve_numerical(p, linear, kNumericalErrorLimit, cancel).status != PLATEBEND_OK)
+            return std::nan("");
         w = linear.w_max;
     }
     return w;
@@ -833,10 +841,11 @@ void refuse(LargeOutcome& o, const char* code) {
 }  // namespace
 
 LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
-                         LargeSolution& solution) {
+                         LargeSolution& solution, const CancelCheck* cancel) {
     LargeOutcome o;
     o.status = PLATEBEND_NOT_CONVERGED;
     Problem pr{};
+    pr.cancel = cancel;
     pr.nu = p.poisson_ratio;
     pr.solid = is_solid(p);
     pr.b = p.outer_radius;
@@ -862,7 +871,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     // Newton starts from the flat plate: the first step goes as far as the
     // linear solution's largest |w| of one thickness, where the flat plate is
     // still a good guess; the steps double from there while Newton agrees.
-    const double w_linear = linear_w_max(p);
+    const double w_linear = linear_w_max(p, cancel);
     pr.w_linear = std::isfinite(w_linear) ? w_linear / pr.h : 1;
     double step = first_step(std::isfinite(w_linear) ? w_linear / thinnest : 1, factors.back());
     if (!(step * kMostLinearDeflection >= factors.back())) {
@@ -871,7 +880,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
                     "membrane far beyond what bending theory resolves; no answer is given";
         return o;
     }
-    int cuts = 0, solves = 0;
+    int cuts = 0, solves = 0, allowed = kMostSteps;
     Problem previous = pr;
     std::vector<double> z_previous = z;
     double previous_factor = 0;
@@ -880,13 +889,17 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     Problem answer = pr;
     std::vector<double> z_answer;
     for (const double target : factors) {
+        ++allowed;
         while (reached < target) {
+            check_cancel(cancel);
             const double next = std::min(target, reached + step);
             const double tried = next - reached;
-            if (++solves > kMostSteps || !(tried > 0)) {
+            if (++solves > allowed || !(tried > 0)) {
                 refuse(o, "not_converged");
                 o.message = "the load could not be raised to its full value " + at_factor(next) +
-                            " within the steps allowed: no answer is given";
+                            " within the " + std::to_string(kMostSteps) +
+                            " load steps the solver takes besides one for each point of "
+                            "analysis.steps: no answer is given";
                 return o;
             }
             Problem trial = pr;
@@ -981,6 +994,7 @@ LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
     o.residual = residual_now;  // Newton's last, at the answer
     o.status = PLATEBEND_OK;
     solution.problem = pr;
+    solution.problem.cancel = nullptr;  // the caller's, for this solve only
     solution.unknowns = z;
     return o;
 }

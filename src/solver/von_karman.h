@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "model/plate_spec.h"
+#include "model/progress.h"
 #include "solver/outcome.h"
 
 namespace platebend {
@@ -96,6 +97,7 @@ struct LargeProblem {
     double h, b, D;               // the reference thickness and its stiffness
     double tolerance;
     double w_linear;              // the linear largest |w| / h (reference h) at factor 1
+    const CancelCheck* cancel = nullptr;  // asked by each segment's integration while solving
 };
 
 // A solved plate: the problem at the last factor and its unknowns (the
@@ -120,10 +122,12 @@ struct LargeOutcome : SolveOutcome {
 // plate's output radii (divisions + 1); curve values are taken over them.
 // The linear solution's largest |w| over the rows (the closed form's, or
 // the numerical solver's for a thickness profile); NaN when there is none.
-double linear_w_max(const PlateSpec& p);
+double linear_w_max(const PlateSpec& p, const CancelCheck* cancel = nullptr);
 
+// `cancel`, where given, is asked at each load step, Newton iteration and
+// segment integration (a nonzero answer throws Cancelled).
 LargeOutcome solve_large(const PlateSpec& p, const LargeDeflectionSpec& large,
-                         LargeSolution& solution);
+                         LargeSolution& solution, const CancelCheck* cancel = nullptr);
 
 // The values at radius r (inner radius <= r <= outer radius); at a step of
 // the thickness, its outer side unless inner_side.

@@ -8,6 +8,7 @@
  *
  *   platebend_many_test
  */
+#include <limits.h>
 #include <math.h>
 #include <pthread.h>
 #include <stdint.h>
@@ -134,7 +135,8 @@ static void check_invalid_arguments(void) {
     CHECK(statuses[0] == -5 && statuses[1] == -5); /* nothing written */
     CHECK(platebend_solve_many(NULL, 0, NULL, 0, 0, NULL, 0, NULL, NULL) == PLATEBEND_OK);
     CHECK(platebend_thread_count(-1, 10) == 0);
-    CHECK(platebend_thread_count(3, 10) == 3);
+    const int hardware = platebend_thread_count(0, SIZE_MAX);
+    CHECK(platebend_thread_count(3, 10) == (hardware < 3 ? hardware : 3));
     CHECK(platebend_thread_count(8, 2) == 2);
     CHECK(platebend_thread_count(0, 1000) >= 1);
 }
@@ -192,6 +194,54 @@ static void check_cancel_and_progress(int threads) {
     for (int k = 0; k < 4; ++k) CHECK(statuses[k] == PLATEBEND_OK);
     CHECK(calm.last_done == 4 && calm.last_total == 4);
     CHECK(calm.elsewhere == 0);
+}
+
+#if defined(__linux__)
+/* The most threads this process had while a call ran, as its cancel
+ * function saw them. */
+static int PLATEBEND_CALL count_threads(void* context) {
+    int* most = (int*)context;
+    FILE* f = fopen("/proc/self/status", "r");
+    char line[256];
+    while (f != NULL && fgets(line, sizeof line, f) != NULL) {
+        int n = 0;
+        if (sscanf(line, "Threads: %d", &n) == 1 && n > *most) *most = n;
+    }
+    if (f != NULL) fclose(f);
+    return 0;
+}
+#endif
+
+/* A request beyond the hardware's threads (a million, INT_MAX) is the
+ * hardware's count: no thread per plate. */
+static void check_thread_cap(void) {
+    const int hardware = platebend_thread_count(0, SIZE_MAX);
+    CHECK(hardware >= 1);
+    CHECK(platebend_thread_count(INT_MAX, 100000) == hardware);
+    CHECK(platebend_thread_count(1000000, SIZE_MAX) == hardware);
+    CHECK(platebend_thread_count(INT_MAX, 2) == (hardware < 2 ? hardware : 2));
+#if defined(__linux__)
+    enum { n = 400 };
+    platebend_plate* plates = malloc(n * sizeof *plates);
+    int32_t* statuses = malloc(n * sizeof *statuses);
+    CHECK(plates != NULL && statuses != NULL);
+    for (int k = 0; k < n; ++k) {
+        plates[k] = plate_number(0);
+        plates[k].ndiv = 4000;
+    }
+    platebend_options options;
+    platebend_options_init(&options);
+    int most = 0;
+    options.cancel = count_threads;
+    options.cancel_context = &most;
+    CHECK(platebend_solve_many(plates, n, &options, INT_MAX, 0, NULL, 0, NULL, statuses) ==
+          PLATEBEND_OK);
+    for (int k = 0; k < n; ++k) CHECK(statuses[k] == PLATEBEND_OK);
+    /* The workers, this thread, and one a sanitizer's runtime may keep. */
+    CHECK(most >= 1 && most <= hardware + 2);
+    free(plates);
+    free(statuses);
+#endif
 }
 
 /* A model from its keys; `thickness` 0 leaves it unset (refused). */
@@ -270,6 +320,7 @@ static void check_models(int threads) {
 }
 
 int main(void) {
+    check_thread_cap();
     static const int thread_counts[] = {1, 3, 0};
     for (size_t t = 0; t < sizeof thread_counts / sizeof thread_counts[0]; ++t) {
         for (int strict = 0; strict <= 1; ++strict)
