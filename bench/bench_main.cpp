@@ -26,6 +26,7 @@
 #include "run/table_run.h"
 #include "solver/general.h"
 #include "solver/lanes.h"
+#include "solver/modes.h"
 #include "solver/shooting.h"
 #include "solver/shooting_seam.h"
 #include "solver/von_karman.h"
@@ -319,5 +320,26 @@ void BM_SolveMany(benchmark::State& state) {
 BENCHMARK(BM_SolveMany)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The 10 lowest natural frequencies of a uniform clamped disc, with their
+// shapes and nodal circles, by the exact determinant (goal: 1 ms).
+void BM_ModesClampedDisc(benchmark::State& state) {
+    PlateSpec p{};
+    p.outer_radius = 100;
+    p.thickness = 2;
+    p.youngs_modulus = 200000;
+    p.poisson_ratio = 0.3;
+    p.outer = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+    p.inner = EdgeSpec{PLATEBEND_FREE, 0, 0, 0, 0};
+    ModeAnalysis a;
+    a.modes = 10;
+    a.density = 7.85e-9;
+    for (auto _ : state) {
+        const ModesSolved s = solve_modes_exact(p, a);
+        if (s.modes.size() != 10) state.SkipWithError("no modes");
+        benchmark::DoNotOptimize(s.modes.data());
+    }
+}
+BENCHMARK(BM_ModesClampedDisc)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -463,6 +463,12 @@ void shape_of(const Problem& p, double a, int n, Root& root) {
     root.shape = std::move(shape);
 }
 
+// The oscillating columns' wavenumber (alpha, or kappa) at t.
+double wavenumber(const Problem& p, double t) {
+    if (p.buckling || p.tau >= 0) return t;
+    return std::sqrt(t * t - p.tau);
+}
+
 // The roots of the determinant for order n with lo < t <= hi, bracketed on
 // a grid of `step` (geometric towards lo) and refined.
 bool roots_between(const Problem& p, int n, double lo, double hi, double step,
@@ -478,18 +484,27 @@ bool roots_between(const Problem& p, int n, double lo, double hi, double step,
     for (t = lo + step; t < hi; t += step) grid.push_back(t);
     grid.push_back(hi);
     auto f = [&](double x) { return det_at(p, n, x).value; };
+    // Y_n and K_n overflow at arguments far below n, where the
+    // wavenumber is too small for a mode of n nodal diameters (the
+    // oscillating column's wavenumber is at least about n / a): no sign
+    // is taken there. Anywhere else an overflow refuses the plate.
+    auto overflow = [&](double x) {
+        if (wavenumber(p, x) < n) return false;
+        why = "the exact determinant overflows for n = " + std::to_string(n);
+        return true;
+    };
     double prev_t = grid[0];
     Det prev = det_at(p, n, prev_t);
     if (!std::isfinite(prev.value)) {
-        why = "the exact determinant overflows for n = " + std::to_string(n);
-        return false;
+        if (overflow(prev_t)) return false;
+        prev = {0, HUGE_VAL};
     }
     for (std::size_t i = 1; i < grid.size(); ++i) {
         const double tt = grid[i];
-        const Det d = det_at(p, n, tt);
+        Det d = det_at(p, n, tt);
         if (!std::isfinite(d.value)) {
-            why = "the exact determinant overflows for n = " + std::to_string(n);
-            return false;
+            if (overflow(tt)) return false;
+            continue;
         }
         // A value within its rounding has no certain sign: the bracket
         // waits for the next certain one.
@@ -758,7 +773,7 @@ ModesSolved solve_modes_exact(const PlateSpec& spec, const ModeAnalysis& a) {
                 return refusal(PLATEBEND_NOT_ACCURATE, "not_accurate", why);
             empty_run = these.empty() ? empty_run + 1 : 0;
             roots.insert(roots.end(), these.begin(), these.end());
-            if (n >= 2 && empty_run >= 2 && n > 1.2 * alpha_cut / (1 - p.eta) + 2) break;
+            if (n >= 2 && empty_run >= 2 && n > 1.2 * alpha_cut + 2) break;
         }
         if (static_cast<int>(roots.size()) + rigid_listed >= a.modes) break;
         cutoff *= 1.5;
