@@ -18,6 +18,7 @@
 #include "input/materials.h"
 #include "model/plate_case.h"
 #include "exit_codes.h"
+#include "number_rules.h"
 #include "paths.h"
 #include "output/calculation_text.h"
 #include "output/csv_writer.h"
@@ -257,11 +258,11 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
     app.add_option("--allowable", o.allowable,
                    "check the design against this allowable stress (the case's "
                    "design.allowable_stress)")
-        ->check(CLI::PositiveNumber);
+        ->check(positive_finite_rule("the allowable stress"));
     app.add_option("--max-deflection", o.max_deflection,
                    "check the design against this largest |w| (the case's "
                    "design.max_deflection)")
-        ->check(CLI::PositiveNumber);
+        ->check(positive_finite_rule("the largest |w|"));
     app.add_option("--curve", o.curve,
                    "write the load-deflection curve of a large-deflection case "
                    "(load_factor,w_max,w_max_linear; the load steps of [analysis] steps)");

@@ -25,6 +25,7 @@
 #include "model/version.h"
 #include "output/words.h"
 #include "paths.h"
+#include "number_rules.h"
 #include "seed_command.h"
 
 int main(int argc, char** argv) {
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     app.add_option("-j,--jobs", jobs,
                                        "with several directories: the number of workers "
                                        "(default: the number of cores)")
-        ->check(CLI::PositiveNumber);
+        ->check(whole_number_rule("the number of workers", 1));
     app.add_option("--summary", batch_summary,
                    "write one CSV row per plate: the directory, the nine inputs, the extremes "
                    "with their radii, the residual and the status");
@@ -79,17 +80,17 @@ int main(int argc, char** argv) {
                  "main1's ten Newton updates");
     app.add_option("--tolerance", o.tolerance,
                    "with --converge: the outer-edge residual to reach (default 1e-12)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(non_negative_rule("the residual to reach"));
     app.add_option("--max-iterations", o.max_iterations,
                    "with --converge: the most Newton updates (default 50)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(whole_number_rule("the number of Newton updates", 0));
     app.add_option("--allowable", o.allowable,
                    "check the design against this allowable stress: the utilisation, the "
                    "least thickness and the largest load factor meeting every limit")
-        ->check(CLI::PositiveNumber);
+        ->check(positive_finite_rule("the allowable stress"));
     app.add_option("--max-deflection", o.max_deflection,
                    "check the design against this largest deflection (with --allowable: both)")
-        ->check(CLI::PositiveNumber);
+        ->check(positive_finite_rule("the largest deflection"));
     app.add_flag("--estimate-error", o.estimate_error,
                  "also solve with twice the divisions and print the estimated discretisation "
                  "error of the largest deflection and von Mises stress");

@@ -247,5 +247,74 @@ TEST(CaseFile, WindowsLineEndsGiveTheSameFindings) {
     EXPECT_EQ(errors[0].source_line, "poisson_ratio = 0.6");  // without its CR
 }
 
+// A profile of many points on one line has many decimal points, none of
+// which nests a table; the dots of a key, its header's or an inline table's,
+// still do.
+TEST(CaseFile, OnlyTheDotsOfAKeyNest) {
+    std::string profile = "thickness = [";
+    for (int i = 0; i <= 40; ++i)  // 82 decimal numbers on the line
+        profile += (i ? ", [" : "[") + std::to_string(57 + i * 93 / 40) + ".5, " +
+                   std::to_string(12.0 - i * 0.1) + "]";
+    profile += "]";
+    {
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        // The radii run from 57.5 to 150.5: the plate spans them.
+        EXPECT_TRUE(parse_case_file(join(edited_lines({{3, "inner_radius = 57.5"},
+                                                        {4, "outer_radius = 150.5"},
+                                                        {5, profile}})),
+                                    "profile.toml", file, errors))
+            << (errors.empty() ? "" : errors.front().text);
+        EXPECT_EQ(file.model.lists[kThicknessList].size(), 41u);
+    }
+    std::string dotted = "a";
+    for (int i = 0; i < 40; ++i) dotted += ".a";
+    for (const std::string& deep : {dotted + " = 1", "[" + dotted + "]", "x = {" + dotted + " = 1}",
+                                    "x = {b = 1.5, " + dotted + " = 1}"}) {
+        SCOPED_TRACE(deep.substr(0, 20));
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        EXPECT_FALSE(parse_case_file(join(edited_lines({{14, deep}})), "deep.toml", file, errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0].line, 14);
+        EXPECT_NE(errors[0].text.find("nested more than"), std::string::npos) << errors[0].text;
+    }
+}
+
+// A value the case's own material gives, or fails to give, is blamed on
+// the material's key at its line, not on the plate's or design's key.
+TEST(CaseFile, AMaterialsFaultNamesItsKeyAndLine) {
+    const struct {
+        const char* name;
+        const char* values;  // the lines after [materials.mine] (line 18)
+        int line;
+        const char* text_begins;
+    } cases[] = {
+        {"NegativeYield",
+         "youngs_modulus = \"200 GPa\"\npoisson_ratio = 0.3\nyield_strength = \"-235 MPa\"", 21,
+         "materials.mine.yield_strength -235 is not greater than 0 (\"-235 MPa\", as "
+         "design.yield_strength)"},
+        {"PoissonOutOfRange", "youngs_modulus = \"200 GPa\"\npoisson_ratio = 0.7", 20,
+         "materials.mine.poisson_ratio 0.7 is not in (-1, 0.5] (as plate.poisson_ratio)"},
+        {"PoissonMissing", "youngs_modulus = \"200 GPa\"", 18,
+         "materials.mine.poisson_ratio is missing: neither the material nor the case "
+         "(plate.poisson_ratio) gives it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            join(edited_lines({{6, "material = \"mine\""}, {7, ""}, {13, "[design]"},
+                               {14, "max_deflection = 1"}})) +
+            "[units]\nlength = \"mm\"\nforce = \"N\"\n[materials.mine]\n" + c.values + "\n";
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        EXPECT_FALSE(parse_case_file(text, "mine.toml", file, errors));
+        ASSERT_EQ(errors.size(), 1u) << errors[0].text << " | " << errors.back().text;
+        EXPECT_EQ(errors[0].line, c.line);
+        EXPECT_EQ(errors[0].text.rfind(c.text_begins, 0), 0u) << errors[0].text;
+        EXPECT_EQ(errors[0].key.rfind("materials.mine.", 0), 0u) << errors[0].key;
+    }
+}
+
 }  // namespace
 }  // namespace platebend

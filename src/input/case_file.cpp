@@ -67,12 +67,19 @@ private:
 // A case file nests keys at most three deep ("edge.inner.moment") and tables
 // two ([[pressure]]). The TOML reader recurses into whatever it is given, so
 // a file that nests far deeper is refused before it is read: the line of the
-// first place past the bound, or 0.
+// first place past the bound, or 0. Only the dots that separate the parts of
+// a key nest a table: the decimal points of the values (a profile of many
+// points on one line) do not, so a dot counts only where a key is written
+// (a line's start, a table's header, an inline table's keys before '=').
 constexpr int kDeepestNesting = 32;
 
 int too_deep(const std::string& text) {
     enum class In { code, basic, literal, multi_basic, multi_literal, comment } in = In::code;
     int line = 1, depth = 0, dots = 0;
+    // The open brackets past the first kDeepestNesting are refused before
+    // they are pushed: '[' an array, 'h' a table's header, '{' an inline table.
+    std::string open;
+    bool key = true;  // where a key is written: its dots nest
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool triple = i + 2 < text.size() && text[i + 1] == c && text[i + 2] == c;
@@ -80,6 +87,8 @@ int too_deep(const std::string& text) {
             ++line;
             dots = 0;
             if (in == In::comment || in == In::basic || in == In::literal) in = In::code;
+            // A line inside an array goes on with its values.
+            if (in == In::code) key = open.empty() || open.back() != '[';
             continue;
         }
         switch (in) {
@@ -102,9 +111,24 @@ int too_deep(const std::string& text) {
                 if (c == '#') in = In::comment;
                 else if (c == '"') { in = triple ? In::multi_basic : In::basic; if (triple) i += 2; }
                 else if (c == '\'') { in = triple ? In::multi_literal : In::literal; if (triple) i += 2; }
-                else if (c == '[' || c == '{') { if (++depth > kDeepestNesting) return line; }
-                else if (c == ']' || c == '}') { if (depth > 0) --depth; }
-                else if (c == '.' && ++dots > kDeepestNesting) return line;
+                else if (c == '[' || c == '{') {
+                    if (++depth > kDeepestNesting) return line;
+                    // A '[' where a key is written opens a table's header,
+                    // whose dotted name nests; elsewhere it opens an array.
+                    open.push_back(c == '{' ? '{' : key ? 'h' : '[');
+                    key = open.back() != '[';
+                } else if (c == ']' || c == '}') {
+                    if (depth > 0) --depth;
+                    if (!open.empty()) open.pop_back();
+                    key = false;
+                } else if (c == '=') {
+                    key = false;
+                } else if (c == ',') {
+                    key = !open.empty() && open.back() == '{';
+                    if (key) dots = 0;
+                } else if (c == '.' && key && ++dots > kDeepestNesting) {
+                    return line;
+                }
                 break;
         }
     }
@@ -128,6 +152,13 @@ public:
     }
 
     void add(CaseFileError e) { errors_.push_back(std::move(e)); }
+
+    // A finding at a line of the reader's choosing, unless its key was
+    // refused already.
+    void finding_at(int line, const std::string& key, const std::string& text) {
+        if (refused_.count(key) != 0) return;
+        add(CaseFileError{line, key, text, std::string()});
+    }
 
     // The messages so far in line order: the keys of a table are met in
     // the order of their names.
@@ -460,6 +491,51 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
     }
 }
 
+// A finding on a value the case's material gave, or was to give and did
+// not, is the material's to mend: it names the material's key and line (a
+// material of the case's own), or the material and where it was defined
+// (the library's, or a materials file's). False for any other finding.
+bool material_finding(const ModelFinding& f, const Model& m, const toml::table& root,
+                      Reader& reader) {
+    const int k = find_key(f.key.c_str());
+    int v = 0;
+    while (v < kMaterialValueCount && material_key(v) != k) ++v;
+    if (k < 0 || v == kMaterialValueCount || !m.given[kMaterial]) return false;
+    const bool filled = m.given[k] && m.from_material[k];
+    if (!filled && m.given[k]) return false;  // the case's own value
+    const Material* material = find_material(m, m.material);
+    if (material == nullptr) return false;
+    const std::string field = material_value_name(v);
+    const std::string what =
+        filled ? f.text.substr(f.key.size()) +
+                     (key_quantity(k) == Quantity::dimensionless
+                          ? " (as " + f.key + ")"
+                          : " (\"" + material->values[v] + "\", as " + f.key + ")")
+               : " is missing: neither the material nor the case (" + f.key + ") gives it";
+    // The case's own table, if the case has one of that name: its own
+    // come first among the model's materials, so this is the one it took.
+    const toml::table* own = nullptr;
+    int table_line = 0;
+    if (const toml::table* tables = root["materials"].as_table()) {
+        for (auto&& [name, node] : *tables)
+            if (std::string(name.str()) == material->name && node.is_table()) {
+                own = node.as_table();
+                table_line = static_cast<int>(name.source().begin.line);
+            }
+    }
+    if (own != nullptr) {
+        const std::string key = "materials." + material->name + "." + field;
+        const toml::node* value = own->get(field);
+        reader.finding_at(value != nullptr ? line_of(*value) : table_line, key, key + what);
+        return true;
+    }
+    const std::string key = "the material " + material->name + "'s " + field;
+    reader.finding_at(reader.line_for(key_info(kMaterial).name), f.key,
+                      key + what + " (" + material->name + " is defined in " + material->source +
+                          ")");
+    return true;
+}
+
 }  // namespace
 
 bool read_case_text(const std::string& path, std::string& text, std::string& why) {
@@ -551,12 +627,14 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
         if (list != kThicknessList) reader.list(root, list, m);
     reader.name(root, kMaterial, m);
     for (int k : {kDeflection, kInnerInPlane, kOuterInPlane}) reader.name(root, k, m);
-    for (const ModelFinding& f : missing_findings(m)) reader.finding(f);
+    for (const ModelFinding& f : missing_findings(m))
+        if (!material_finding(f, m, root, reader)) reader.finding(f);
     if (!errors.empty()) {
         reader.close();
         return false;
     }
-    for (const ModelFinding& f : range_findings(m)) reader.finding(f);
+    for (const ModelFinding& f : range_findings(m))
+        if (!material_finding(f, m, root, reader)) reader.finding(f);
     if (!errors.empty()) {
         reader.close();
         return false;

@@ -714,6 +714,34 @@ class Usage(unittest.TestCase):
             with self.subTest(args=args):
                 self.assertEqual(run(*args).returncode, 2)
 
+    def test_each_number_option_states_its_rule(self):
+        # One rule per option, the C API's where it has one (a NaN or
+        # negative tolerance, negative updates, a limit not finite and
+        # positive are refused there), said in a sentence.
+        cases = (
+            (["a", "b", "-j", "0"], "--jobs: \"0\" refused: the number of workers is a whole "
+                                    "number from 1 to 2147483647"),
+            (["a", "b", "-j", "2.5"], "the number of workers is a whole number"),
+            (["--converge", "--tolerance", "nan"], "--tolerance: \"nan\" refused: the residual "
+                                                   "to reach is a number of at least 0"),
+            (["--converge", "--tolerance", "-1e-9"], "a number of at least 0"),
+            (["--converge", "--max-iterations", "-1"], "the number of Newton updates is a whole "
+                                                       "number from 0 to 2147483647"),
+            (["--allowable", "inf"], "the allowable stress is a finite number greater than 0"),
+            (["--max-deflection", "0"], "the largest deflection is a finite number greater "
+                                        "than 0"),
+            (["solve", "x.toml", "--allowable", "nan"], "the allowable stress is a finite "
+                                                        "number greater than 0"),
+            (["solve", "x.toml", "--max-deflection", "-2"], "the largest |w| is a finite "
+                                                            "number greater than 0"),
+        )
+        for args, sentence in cases:
+            with self.subTest(args=args):
+                r = run(*args)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(sentence, r.stderr)
+                self.assertNotIn("not in range", r.stderr)
+
 
 if __name__ == "__main__":
     ap = argparse.ArgumentParser()
