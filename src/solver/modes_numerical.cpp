@@ -68,6 +68,8 @@
 #include <boost/numeric/odeint/stepper/runge_kutta_fehlberg78.hpp>
 
 #include "solver/dense_solve.h"
+
+#include <Eigen/Geometry>
 #include "solver/edge_conditions.h"
 #include "solver/modes.h"
 #include "solver/numerical.h"
@@ -77,10 +79,12 @@ namespace {
 
 namespace odeint = boost::numeric::odeint;
 
-// Two bending solutions of four states, then the in-plane state (U, P).
-constexpr int kBend = 4;
-constexpr int kStates = 2 * kBend + 2;
-constexpr int kU = 2 * kBend, kP = 2 * kBend + 1;
+// Up to three bending solutions of up to six states (thin: two of four;
+// thick: three of six, two for n = 0), then the in-plane state (U, P).
+constexpr int kBend = 6;
+constexpr int kSolutions = 3;
+constexpr int kStates = kSolutions * kBend + 2;
+constexpr int kU = kSolutions * kBend, kP = kSolutions * kBend + 1;
 using State = std::array<double, kStates>;
 using Stepper = odeint::controlled_runge_kutta<odeint::runge_kutta_fehlberg78<State>>;
 
@@ -120,7 +124,15 @@ struct Plate {
     // scaled field, for the scan's grid.
     double field_size;
     double length;      // \int h^-1/2 dx (vibration) or h^-3/2 dx (buckling)
+    bool thick;
+    double shear;       // D0 / (kappa G href b^2): kappa G h scaled is h / shear
+    double rotary;      // href^2 / (12 b^2): rho h^3 / 12 omega^2 scaled is Omega h^3 rotary
 };
+
+// The solutions integrated and the conditions of an edge: thin 2; thick 3,
+// but 2 for n = 0, where the twist (psi_theta, Mrt) parts from the bending
+// and its modes carry no deflection.
+int solutions_of(const Plate& p, int n) { return p.thick && n > 0 ? 3 : 2; }
 
 struct Rhs {
     const Plate* p;
@@ -142,6 +154,7 @@ struct Rhs {
     }
 
     void operator()(const State& y, State& dy, double x) const {
+        dy.fill(0);
         const double nu = p->nu;
         const double hs = h0 + h1 * x;
         const double d = hs * hs * hs;
@@ -150,6 +163,9 @@ struct Rhs {
         forces(y, x, hs, nr, nt);
         const double nn = static_cast<double>(n) * n;
         const double load = omega2 * hs - p->foundation;
+        if (p->thick) {
+            thick(y, dy, x, hs, d, nr, nt, load);
+        } else {
         for (int c = 0; c < 2; ++c) {
             const double* u = &y[static_cast<std::size_t>(c * kBend)];
             double* du = &dy[static_cast<std::size_t>(c * kBend)];
@@ -162,11 +178,40 @@ struct Rhs {
             du[2] = (s - x * nr * phi - 2 * n * t + mt - m) * inv_x;
             du[3] = -x * load * w + (nn * (nt * w + mt) - 2 * n * t) * inv_x;
         }
+        }
         if (p->field) {
             dy[kU] = y[kP] / (x * hs) - nu * y[kU] * inv_x + (1 + nu) * p->tau;
             dy[kP] = (1 - nu * nu) * hs * (y[kU] * inv_x - p->tau) + nu * y[kP] * inv_x;
         } else {
             dy[kU] = dy[kP] = 0;
+        }
+    }
+
+    // Mindlin: (W, R, Th, Mr, T, S) with psi_r = R cos, psi_theta = Th sin
+    // (psi_r = -W' in the thin limit), Mrt = T sin, S = x (Qr + Nr W').
+    void thick(const State& y, State& dy, double x, double hs, double d, double nr, double nt,
+               double load) const {
+        const double nu = p->nu;
+        const double inv_x = 1 / x;
+        const double kgh = hs / p->shear;
+        const double rot = omega2 * d * p->rotary;
+        const double nd = n;
+        const double nn = nd * nd;
+        for (int c = 0; c < kSolutions; ++c) {
+            const double* u = &y[static_cast<std::size_t>(c * kBend)];
+            double* du = &dy[static_cast<std::size_t>(c * kBend)];
+            const double w = u[0], r = u[1], th = u[2], m = u[3], t = u[4], s = u[5];
+            const double dw = (s * inv_x / kgh - r) / (1 + nr / kgh);
+            const double rn = (r + nd * th) * inv_x;
+            const double mt = nu * m + d * (1 - nu * nu) * rn;
+            const double q = kgh * (r + dw);
+            const double qt = kgh * (th - nd * w * inv_x);
+            du[0] = dw;
+            du[1] = m / d - nu * rn;
+            du[2] = 2 * t / (d * (1 - nu)) + (th + nd * r) * inv_x;
+            du[3] = -(nd * t + m - mt) * inv_x + q - rot * r;
+            du[4] = (nd * mt - 2 * t) * inv_x + qt - rot * th;
+            du[5] = -nd * qt - x * load * w + nn * nt * w * inv_x;
         }
     }
 };
@@ -190,8 +235,13 @@ bool finite_state(const State& y) {
 }
 
 // Advances y from x to target under the stepper's error control.
+struct NoCheck {
+    void operator()(State&) const {}
+};
+
+template <class After = NoCheck>
 bool advance(Stepper& stepper, const Rhs& rhs, State& y, double& x, double target, double& dt,
-             long& steps) {
+             long& steps, After after = After{}) {
     while (x < target) {
         double h = std::min(dt, target - x);
         const bool clipped = h < dt;
@@ -200,6 +250,7 @@ bool advance(Stepper& stepper, const Rhs& rhs, State& y, double& x, double targe
             if (++failures > kMaxFailures || !(h > 0)) return false;
         }
         if (!finite_state(y) || ++steps > kMaxSteps) return false;
+        after(y);
         if (clipped && failures == 0) {
             x = target;
         } else {
@@ -226,6 +277,61 @@ double thickness_at(const Plate& p, double x) {
     return piece.h0 + piece.h1 * x;
 }
 
+// Mindlin's starts (W, R, Th, Mr, T, S); the twist's own solution third.
+// At a solid plate's centre, the leading terms of its regular solutions:
+// the Kirchhoff ones W = x^n and x^(n+2) (psi = -grad of the Kirchhoff w,
+// W with the shear's share -D / (kappa G h) lap w), and the rotation of
+// the potential x^n (psi = curl, W = 0; for n = 0, Th = x).
+void thick_start(const Plate& p, int n, double tol, double factor, double& x0, State& y) {
+    double* a = &y[0];
+    double* b = &y[kBend];
+    double* c = &y[2 * kBend];
+    if (!p.solid) {
+        x0 = p.xa;
+        const double k = p.spring[0];
+        switch (p.support[0]) {
+            case PLATEBEND_FREE: a[0] = 1; b[1] = 1; c[2] = 1; break;                 // Mr = T = S = 0
+            case PLATEBEND_SIMPLY_SUPPORTED: a[1] = 1; b[5] = 1; c[4] = 1; break;     // W = Mr = Th = 0
+            case PLATEBEND_CLAMPED: a[3] = 1; b[5] = 1; c[4] = 1; break;              // W = R = Th = 0
+            case PLATEBEND_ELASTIC: a[1] = 1; a[3] = -k; b[5] = 1; c[4] = 1; break;   // Mr = -k R
+            default: a[0] = 1; b[3] = 1; c[4] = 1; break;                             // R = Th = S = 0
+        }
+        return;
+    }
+    x0 = centre_start(p, n, tol);
+    const double x = x0, nu = p.nu, nd = n;
+    const double hs = thickness_at(p, x);
+    const double d = hs * hs * hs, kgh = hs / p.shear;
+    double nr = p.prestress;
+    if (p.field) nr += factor * y[kP] / x;
+    // W = x^n, over x^n.
+    a[0] = 1;
+    a[1] = -nd / x;
+    a[2] = nd / x;
+    a[3] = -d * nd * (nd - 1) * (1 - nu) / (x * x);
+    a[4] = d * (1 - nu) * nd * (nd - 1) / (x * x);
+    a[5] = x * nr * nd / x;
+    // W = x^(n+2) - 4 (n + 1) D / (kappa G h) x^n, over x^(n+2).
+    const double lap = 4 * (nd + 1) / (x * x);
+    b[0] = 1 - d / kgh * lap;
+    b[1] = -(nd + 2) / x;
+    b[2] = nd / x;
+    b[3] = -d * ((nd + 2) * (nd + 1) + nu * (nd + 2 - nd * nd)) / (x * x);
+    b[4] = d * (1 - nu) * nd * (nd + 1) / (x * x);
+    const double slope = (nd + 2) / x - d / kgh * lap * nd / x;
+    b[5] = x * (-4 * d * nd * (nd + 1) / (x * x * x) + nr * slope);
+    // The rotation potential.
+    if (n == 0) {
+        c[2] = 1;
+    } else {
+        c[1] = nd / x;
+        c[2] = -nd / x;
+        c[3] = d * nd * (nd - 1) * (1 - nu) / (x * x);
+        c[4] = -d * (1 - nu) * nd * (nd - 1) / (x * x);
+        c[5] = kgh * nd;
+    }
+}
+
 // The start of the integration: its radius and the two solutions, each
 // scaled to a largest component of 1.
 State start_state(const Plate& p, int n, double tol, double factor, double& x0) {
@@ -240,7 +346,9 @@ State start_state(const Plate& p, int n, double tol, double factor, double& x0) 
             y[kP] = p.start_p;
         }
     }
-    if (p.solid) {
+    if (p.thick) {
+        thick_start(p, n, tol, factor, x0, y);
+    } else if (p.solid) {
         x0 = centre_start(p, n, tol);
         const double x = x0, nu = p.nu;
         const double hs = thickness_at(p, x);
@@ -275,7 +383,7 @@ State start_state(const Plate& p, int n, double tol, double factor, double& x0) 
             default: a[0] = 1; c[2] = 1; break;                           // guided: phi = S = 0
         }
     }
-    for (int c = 0; c < 2; ++c) {
+    for (int c = 0; c < solutions_of(p, n); ++c) {
         double size = 0;
         for (int k = 0; k < kBend; ++k) size = std::fmax(size, std::fabs(y[c * kBend + k]));
         for (int k = 0; k < kBend; ++k) y[c * kBend + k] /= size;
@@ -283,10 +391,27 @@ State start_state(const Plate& p, int n, double tol, double factor, double& x0) 
     return y;
 }
 
-// The outer edge's two conditions as rows on (W, phi, Mr, S).
-void outer_rows(const Plate& p, double rows[2][kBend]) {
-    for (int i = 0; i < 2; ++i)
+// The outer edge's conditions as rows on (W, phi, Mr, S), or on Mindlin's
+// (W, R, Th, Mr, T, S) with the twist's condition last.
+void outer_rows(const Plate& p, double rows[3][kBend]) {
+    for (int i = 0; i < 3; ++i)
         for (int k = 0; k < kBend; ++k) rows[i][k] = 0;
+    if (p.thick) {
+        switch (p.support[1]) {
+            case PLATEBEND_FREE: rows[0][3] = 1; rows[1][5] = 1; rows[2][4] = 1; break;
+            case PLATEBEND_SIMPLY_SUPPORTED: rows[0][0] = 1; rows[1][3] = 1; rows[2][2] = 1; break;
+            case PLATEBEND_CLAMPED: rows[0][0] = 1; rows[1][1] = 1; rows[2][2] = 1; break;
+            case PLATEBEND_ELASTIC:
+                // Mr = k W' = -k R.
+                rows[0][0] = 1;
+                rows[1][3] = 1;
+                rows[1][1] = p.spring[1];
+                rows[2][2] = 1;
+                break;
+            default: rows[0][1] = 1; rows[1][5] = 1; rows[2][2] = 1; break;
+        }
+        return;
+    }
     switch (p.support[1]) {
         case PLATEBEND_FREE: rows[0][2] = 1; rows[1][3] = 1; break;
         case PLATEBEND_SIMPLY_SUPPORTED: rows[0][0] = 1; rows[1][2] = 1; break;
@@ -313,38 +438,84 @@ Eigen2 system_values(const Plate& p, int n, double eig) {
 // Integrates both solutions from the start to the outer edge; `visit(x, y)`
 // sees the state at each of `stops` (ascending). False if the stepper
 // failed.
+// The solutions' growth kept in hand: where a solution's largest state
+// passes kRegrowth, the solutions are replaced by an orthonormal basis of
+// their span (Householder QR), Y = Q R; R is kept (a mode's amounts in the
+// earlier basis are R^-1 times those in the later one) and the sign of its
+// determinant carried, so that the determinant of the outer conditions on
+// the solutions keeps the sign it has on the solutions never re-based.
+constexpr double kRegrowth = 1e3;
+
+using Basis = Eigen::Matrix<double, kBend, Eigen::Dynamic, 0, kBend, kSolutions>;
+using Square = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, kSolutions, kSolutions>;
+
+struct Rebased {
+    std::vector<Square> r;  // each re-basing's R, in order
+    double sign = 1;        // the product of the signs of their determinants
+};
+
+struct Regrow {
+    int count;
+    Rebased* out;
+
+    void operator()(State& y) const {
+        double size = 0;
+        for (int c = 0; c < count; ++c)
+            for (int k = 0; k < kBend; ++k) size = std::fmax(size, std::fabs(y[c * kBend + k]));
+        if (!(size > kRegrowth)) return;
+        Basis a(kBend, count);
+        for (int c = 0; c < count; ++c)
+            for (int k = 0; k < kBend; ++k) a(k, c) = y[c * kBend + k];
+        const Eigen::HouseholderQR<Basis> qr(a);
+        const Basis q = qr.householderQ() * Basis::Identity(kBend, count);
+        const Square r = qr.matrixQR().topRows(count).template triangularView<Eigen::Upper>();
+        double sign = 1;
+        for (int c = 0; c < count; ++c) sign *= r(c, c) < 0 ? -1.0 : 1.0;
+        out->sign *= sign;
+        out->r.push_back(r);
+        for (int c = 0; c < count; ++c)
+            for (int k = 0; k < kBend; ++k) y[c * kBend + k] = q(k, c);
+    }
+};
+
+// Integrates the solutions from the start to the outer edge, re-based as
+// they grow; `visit(x, y, epoch)` sees the state at each of `stops`
+// (ascending), epoch the number of re-basings before it. False if the
+// stepper failed.
 template <class Visit>
 bool integrate(const Plate& p, const Eigen2& e, double tol, const std::vector<double>& stops,
-               Visit visit, State& end) {
+               Visit visit, State& end, Rebased& rebased) {
     Stepper stepper = make_stepper(tol);
     double x = 0;
     State y = start_state(p, e.n, tol, e.factor, x);
     double dt = std::max(x, 1e-3) * 0.1;
     if (!p.solid) dt = (1 - p.xa) / 32;
     long steps = 0;
+    const Regrow regrow{solutions_of(p, e.n), &rebased};
     std::size_t next = 0;
-    while (next < stops.size() && stops[next] <= x) visit(stops[next++], y);
+    auto epoch = [&] { return rebased.r.size(); };
+    while (next < stops.size() && stops[next] <= x) visit(stops[next++], y, epoch());
     for (const Piece& piece : p.pieces) {
         if (piece.to <= x) continue;
         const Rhs rhs{&p, piece.h0, piece.h1, e.n, e.omega2, e.factor};
         while (next < stops.size() && stops[next] < piece.to) {
-            if (!advance(stepper, rhs, y, x, stops[next], dt, steps)) return false;
-            visit(stops[next++], y);
+            if (!advance(stepper, rhs, y, x, stops[next], dt, steps, regrow)) return false;
+            visit(stops[next++], y, epoch());
         }
-        if (!advance(stepper, rhs, y, x, piece.to, dt, steps)) return false;
+        if (!advance(stepper, rhs, y, x, piece.to, dt, steps, regrow)) return false;
         x = piece.to;
     }
-    while (next < stops.size()) visit(stops[next++], y);
+    while (next < stops.size()) visit(stops[next++], y, epoch());
     end = y;
     return true;
 }
 
 // The outer conditions on the two solutions.
-void edge_matrix(const Plate& p, const State& y, double m[2][2]) {
-    double rows[2][kBend];
+void edge_matrix(const Plate& p, int count, const State& y, double m[3][3]) {
+    double rows[3][kBend];
     outer_rows(p, rows);
-    for (int i = 0; i < 2; ++i)
-        for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < count; ++c) {
             double v = 0;
             for (int k = 0; k < kBend; ++k) v += rows[i][k] * y[c * kBend + k];
             m[i][c] = v;
@@ -357,14 +528,24 @@ void edge_matrix(const Plate& p, const State& y, double m[2][2]) {
 double determinant(const Plate& p, int n, double eig, double tol) {
     State end{};
     const std::vector<double> none;
-    if (!integrate(p, system_values(p, n, eig), tol, none, [](double, const State&) {}, end))
+    Rebased rebased;
+    if (!integrate(p, system_values(p, n, eig), tol, none, [](double, const State&, std::size_t) {},
+                   end, rebased))
         return std::numeric_limits<double>::quiet_NaN();
-    double m[2][2];
-    edge_matrix(p, end, m);
-    double size[2] = {0, 0};
-    for (int c = 0; c < 2; ++c)
+    const int count = solutions_of(p, n);
+    double m[3][3];
+    edge_matrix(p, count, end, m);
+    double size[3] = {1, 1, 1};
+    for (int c = 0; c < count; ++c) {
+        size[c] = 0;
         for (int k = 0; k < kBend; ++k) size[c] = std::fmax(size[c], std::fabs(end[c * kBend + k]));
-    return (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / (size[0] * size[1]);
+    }
+    if (count == 2)
+        return rebased.sign * (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / (size[0] * size[1]);
+    Eigen::Matrix3d a;
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) a(i, c) = m[i][c] / size[c];
+    return rebased.sign * a.determinant();
 }
 
 // One mode's shape: the combined solution's states at the samples, from
@@ -377,13 +558,13 @@ public:
 
     double at(double r, bool) const override { return scale_ * value(r / plate_->b, 0); }
 
-    // W (k = 0) or phi (k = 1), unscaled, at scaled x.
+    // W (k = 0) or W' (k = 1), unscaled, at scaled x.
     double value(double x, int k) const {
         std::size_t i = static_cast<std::size_t>(
             std::upper_bound(xs_.begin(), xs_.end(), x) - xs_.begin());
-        if (i == 0) return ys_.front()[static_cast<std::size_t>(k)];
+        if (i == 0) return pick(xs_.front(), ys_.front(), k);
         --i;
-        if (xs_[i] == x || i + 1 == xs_.size()) return ys_[i][static_cast<std::size_t>(k)];
+        if (xs_[i] == x || i + 1 == xs_.size()) return pick(xs_[i], ys_[i], k);
         State y = ys_[i];
         double from = xs_[i];
         Stepper stepper = make_stepper(tol_);
@@ -397,7 +578,16 @@ public:
             from = to;
             if (from >= x) break;
         }
-        return y[static_cast<std::size_t>(k)];
+        return pick(x, y, k);
+    }
+
+    double pick(double x, const State& y, int k) const {
+        if (k == 0 || !plate_->thick) return y[static_cast<std::size_t>(k)];
+        const Plate& p = *plate_;
+        const double kgh = thickness_at(p, x) / p.shear;
+        double nr = p.prestress;
+        if (p.field) nr += e_.factor * y[kP] / x;
+        return (y[5] / (x * kgh) - y[1]) / (1 + nr / kgh);
     }
 
     const std::vector<double>& xs() const { return xs_; }
@@ -466,23 +656,63 @@ bool shape_of(const std::shared_ptr<const Plate>& plate, int n, double eig, doub
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     std::vector<State> raw;
+    std::vector<std::size_t> epochs;
     State end{};
-    if (!integrate(p, e, tol, xs, [&](double, const State& y) { raw.push_back(y); }, end))
+    Rebased rebased;
+    if (!integrate(p, e, tol, xs,
+                   [&](double, const State& y, std::size_t epoch) {
+                       raw.push_back(y);
+                       epochs.push_back(epoch);
+                   },
+                   end, rebased))
         return false;
-    double m[2][2];
-    edge_matrix(p, end, m);
-    // The null vector of the row with the larger entries.
-    const int row = std::fabs(m[0][0]) + std::fabs(m[0][1]) >= std::fabs(m[1][0]) + std::fabs(m[1][1])
-                        ? 0
-                        : 1;
-    double c0 = m[row][1], c1 = -m[row][0];
-    if (c0 == 0 && c1 == 0) c0 = 1;
+    const int count = solutions_of(p, n);
+    double m[3][3];
+    edge_matrix(p, count, end, m);
+    double amount[3] = {0, 0, 0};
+    if (count == 2) {
+        // The null vector of the row with the larger entries.
+        const int row =
+            std::fabs(m[0][0]) + std::fabs(m[0][1]) >= std::fabs(m[1][0]) + std::fabs(m[1][1]) ? 0 : 1;
+        amount[0] = m[row][1];
+        amount[1] = -m[row][0];
+    } else {
+        // Of a 3 x 3 of rank 2: the largest cross product of two rows, the
+        // columns first scaled alike.
+        double size[3];
+        for (int c = 0; c < 3; ++c) {
+            size[c] = 0;
+            for (int i = 0; i < 3; ++i) size[c] = std::fmax(size[c], std::fabs(m[i][c]));
+            if (!(size[c] > 0)) size[c] = 1;
+        }
+        Eigen::Vector3d rows[3];
+        for (int i = 0; i < 3; ++i) rows[i] = Eigen::Vector3d(m[i][0] / size[0], m[i][1] / size[1], m[i][2] / size[2]);
+        Eigen::Vector3d best = Eigen::Vector3d::Zero();
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j) {
+                const Eigen::Vector3d c = rows[i].cross(rows[j]);
+                if (c.norm() > best.norm()) best = c;
+            }
+        for (int c = 0; c < 3; ++c) amount[c] = best(c) / size[c];
+    }
+    if (amount[0] == 0 && amount[1] == 0 && amount[2] == 0) amount[0] = 1;
+    // The amounts in each earlier basis: R^-1 times the later ones.
+    std::vector<DenseVector<double>> amounts(rebased.r.size() + 1);
+    amounts.back() = DenseVector<double>(count);
+    for (int c = 0; c < count; ++c) amounts.back()(c) = amount[c];
+    for (std::size_t k = rebased.r.size(); k-- > 0;) {
+        amounts[k] = rebased.r[k].triangularView<Eigen::Upper>().solve(amounts[k + 1]);
+        double size = amounts[k].cwiseAbs().maxCoeff();
+        if (!(size > 0) || !std::isfinite(size)) return false;
+    }
     std::vector<State> ys;
     double w_max = 0;
     std::size_t at_max = 0;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         State y{};
-        for (int k = 0; k < kBend; ++k) y[k] = c0 * raw[i][k] + c1 * raw[i][kBend + k];
+        const DenseVector<double>& c_i = amounts[epochs[i]];
+        for (int k = 0; k < kBend; ++k)
+            for (int c = 0; c < count; ++c) y[k] += c_i(c) * raw[i][static_cast<std::size_t>(c * kBend + k)];
         y[kU] = raw[i][kU];
         y[kP] = raw[i][kP];
         ys.push_back(y);
@@ -771,8 +1001,9 @@ void field_measures(Plate& p) {
     const Eigen2 e{0, 0.0, 1.0};
     Plate q = p;
     q.prestress = 0;
+    Rebased rebased;
     integrate(q, e, 1e-12, xs,
-              [&](double x, const State& y) {
+              [&](double x, const State& y, std::size_t) {
                   const double hs = thickness_at(q, x);
                   const double fr = y[kP] / x;
                   const double ft = (1 - q.nu * q.nu) * hs * (y[kU] / x - q.tau) + q.nu * fr;
@@ -782,7 +1013,7 @@ void field_measures(Plate& p) {
                       size = std::fmax(size, std::fmax(fr, ft) + p.prestress);
                   }
               },
-              end);
+              end, rebased);
     p.field_size = size;
 }
 
@@ -799,6 +1030,10 @@ bool prepare(const PlateSpec& spec, const ModeAnalysis& a, Plate& p, std::string
     const double E = spec.youngs_modulus;
     p.D0 = E * p.href * p.href * p.href / (12 * (1 - p.nu * p.nu));
     p.foundation = spec.foundation * std::pow(p.b, 4) / p.D0;
+    p.thick = spec.thick;
+    const double G = E / (2 * (1 + p.nu));
+    p.shear = p.D0 / (5.0 / 6.0 * G * p.href * p.b * p.b);
+    p.rotary = p.href * p.href / (12 * p.b * p.b);
     p.buckling = a.kind == ModeKind::buckling;
     const double force_scale = p.b * p.b / p.D0;
     p.prestress = a.prestress * force_scale;
@@ -897,10 +1132,6 @@ bool run_at(const std::shared_ptr<const Plate>& plate, const ModeAnalysis& a, do
 ModesSolved solve_modes_numerical(const PlateSpec& spec, const ModeAnalysis& a,
                                   const PlateSolution* state) {
     ModesSolved solved;
-    if (spec.thick) {
-        solved.outcome = refused("thick (Mindlin) plates are not solved for modes yet");
-        return solved;
-    }
     if (state != nullptr) {
         solved.outcome =
             refused("the modes about a large-deflection state are not solved yet");

@@ -5,7 +5,7 @@
 //   n s parameter eigenvalue error_estimate
 // or "refused <message>". Keys: kind (vibration|buckling), a, b, h, E, nu,
 // rho, inner, outer (support numbers), k (foundation), modes, prestress,
-// outer_force, inner_force, profile (r:h,r:h,...), repeat (solves timed:
+// outer_force, inner_force, thick (0|1), profile (r:h,r:h,...), repeat (solves timed:
 // the last line is "seconds <per solve>").
 #include <chrono>
 #include <cstdio>
@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         else if (key == "outer_force") a.outer_force = x;
         else if (key == "inner_force") a.inner_force = x;
         else if (key == "repeat") repeat = std::atoi(v);
+        else if (key == "thick") p.thick = std::atoi(v) != 0;
         else if (key == "profile") {
             const char* s = v;
             while (*s) {
