@@ -14,6 +14,11 @@
 //    determinant of J_n(kr), Y_n(kr), r^n, r^-n (1, ln r for n = 0);
 //  - a Winkler foundation adds k / (rho h) to omega^2 of every mode, whatever
 //    the edges;
+//  - thick (Mindlin, kappa = 5/6, rotary inertia) uniform discs, clamped and
+//    simply supported (psi_theta held): the determinant of Mindlin's
+//    solutions in Bessel functions, w = J_n(d1 r) and I_n(d2 r) with
+//    psi = sigma grad w, and the rotation potential I_n(d3 r) (below the
+//    thickness-shear cutoff), derived below;
 //  - an elastic edge tends to the simply supported one as its stiffness
 //    falls and to the clamped one as it rises (the spring's sign).
 // Each error is within 1e-7 and within the solver's own estimate.
@@ -383,6 +388,66 @@ TEST(ModesNumerical, AnElasticEdgeLiesBetweenTheSupportedAndTheClampedEdge) {
         EXPECT_GT(soft, supported * (1 + 1e-3));
         EXPECT_LT(soft, clamped * (1 - 1e-3));
         EXPECT_NEAR(stiff, clamped, 1e-6 * clamped);
+    }
+}
+
+// Mindlin's frequency determinant for a uniform disc of radius 1, D = 1,
+// rho h = 1, thickness h: omega = mu. `clamped`: W = R = Th = 0; else
+// W = Mr = Th = 0 at r = 1.
+double mindlin_equation(int n, double h, bool clamped, double mu) {
+    const double nu = 0.3, w2 = mu * mu;
+    const double inertia = h * h / 12, kgh = 5 * (1 - nu) / (h * h);
+    // kgh X^2 - X w2 (1 + kgh I) + w2 (I w2 - kgh) = 0 (D = rho h = 1).
+    const double b = w2 * (1 + kgh * inertia), c = w2 * (inertia * w2 - kgh);
+    const double root = std::sqrt(b * b - 4 * kgh * c);
+    const double xs[2] = {(b + root) / (2 * kgh), (b - root) / (2 * kgh)};
+    double m[3][3];
+    const double nd = n;
+    for (int i = 0; i < 2; ++i) {
+        const double x = xs[i], d = std::sqrt(std::fabs(x));
+        const double f = x > 0 ? std::cyl_bessel_j(n, d) : std::cyl_bessel_i(n, d);
+        const double df = x > 0 ? d * (nd * std::cyl_bessel_j(n, d) / d - std::cyl_bessel_j(n + 1, d))
+                                : d * (nd * std::cyl_bessel_i(n, d) / d + std::cyl_bessel_i(n + 1, d));
+        const double ddf = -df - (x - nd * nd) * f;
+        const double sigma = w2 / (kgh * x) - 1;
+        m[0][i] = f;
+        m[1][i] = clamped ? sigma * df : sigma * (ddf + nu * (df - nd * nd * f));
+        m[2][i] = -sigma * nd * f;
+    }
+    const double beta = std::sqrt((kgh - inertia * w2) * 2 / (1 - nu));
+    const double g = std::cyl_bessel_i(n, beta);
+    const double dg = beta * (nd * g / beta + std::cyl_bessel_i(n + 1, beta));
+    m[0][2] = 0;
+    m[1][2] = clamped ? nd * g : nd * (1 - nu) * (dg - g);
+    m[2][2] = -dg;
+    if (n == 0) return m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+TEST(ModesNumerical, ThickDiscsMatchMindlinsDeterminant) {
+    for (const double ratio : {0.1, 0.2}) {
+        for (const bool clamped : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "h/a " << ratio << (clamped ? " clamped" : " supported"));
+            PlateSpec p = plate(0, 0, clamped ? PLATEBEND_CLAMPED : PLATEBEND_SIMPLY_SUPPORTED);
+            p.thickness = ratio * kB;
+            p.thick = true;
+            const ModesSolved s = solve_modes_numerical(p, vibration(8));
+            ASSERT_EQ(s.outcome.status, PLATEBEND_OK) << s.outcome.message;
+            struct Case {
+                int n, s;
+            };
+            for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{0, 1}, Case{3, 0}}) {
+                const double mu = root([&](double m) { return mindlin_equation(c.n, ratio, clamped, m); },
+                                       1.0, 0.02, c.s);
+                expect_close(s, c.n, c.s, mu, "mindlin");
+            }
+            // Shear and rotary inertia lower every mode below the thin one.
+            p.thick = false;
+            const ModesSolved thin = solve_modes_numerical(p, vibration(8));
+            for (std::size_t i = 0; i < 5; ++i) EXPECT_LT(s.modes[i].parameter, thin.modes[i].parameter);
+        }
     }
 }
 
