@@ -838,31 +838,33 @@ bool rigid(const Plate& p, const ModeAnalysis& a, int n) {
     return all_free && a.prestress == 0 && !p.field;
 }
 
-// The lowest roots of n up to `cap`, their nodal circles checked for gaps.
-bool roots_of_n(const Scan& scan, const ModeAnalysis& a, int n, int want, double cap,
-                std::vector<Found>& out, std::string& why) {
+std::string missed(int n, int s) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the mode with %d nodal diameters and %d nodal circles was not found "
+                  "(a root the scan could not separate)",
+                  n, s);
+    return text;
+}
+
+// The nodal circles of n's roots up to `limit` checked for gaps: each gap
+// scanned again, finer, where the root the grid stepped over must lie.
+// `grew` is set where a root was added.
+bool close_gaps(const Scan& scan, const ModeAnalysis& a, int n, int want, double limit,
+                std::vector<Found>& found, bool& grew, std::string& why) {
     const int first_s = rigid(*scan.plate, a, n) ? 1 : 0;
     const double t_start = first_s == 1 ? 0.5 : 0.0;
-    const double t_end = 20000;
-    std::vector<Found> found;
-    if (!scan.roots(n, t_start, t_end, 1.0, want, cap, found, why)) return false;
-    for (int pass = 0; pass < 4; ++pass) {
-        // The first gap in the nodal circles.
+    for (int pass = 0;; ++pass) {
         int expected = first_s;
         std::size_t gap = found.size();
-        for (std::size_t i = 0; i < found.size(); ++i, ++expected)
+        for (std::size_t i = 0; i < found.size() && found[i].eig <= limit; ++i, ++expected)
             if (found[i].s > expected) {
                 gap = i;
                 break;
             }
-        if (gap == found.size()) break;
+        if (gap == found.size()) return true;
         if (pass == 3) {
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "the mode with %d nodal diameters and %d nodal circles was not found "
-                          "(a root the scan could not separate)",
-                          n, expected);
-            why = text;
+            why = missed(n, expected);
             return false;
         }
         const double t0 = gap == 0 ? t_start : found[gap - 1].t;
@@ -872,22 +874,17 @@ bool roots_of_n(const Scan& scan, const ModeAnalysis& a, int n, int want, double
         // Roots strictly inside (t0, t1): start just off the known root.
         const double lo = gap == 0 ? t0 : t0 + 1e-9 * (t1 - t0);
         const double hi = t1 - 1e-9 * (t1 - t0);
-        if (!scan.roots(n, lo, hi, step, want, cap, more, why)) return false;
-        found.insert(found.begin() + static_cast<long>(gap), more.begin(), more.end());
-        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.t < y.t; });
+        if (!scan.roots(n, lo, hi, step, want, std::numeric_limits<double>::infinity(), more, why))
+            return false;
         if (more.empty()) {
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "the mode with %d nodal diameters and %d nodal circles was not found "
-                          "(a root the scan could not separate)",
-                          n, expected);
-            why = text;
+            why = missed(n, expected);
             return false;
         }
+        grew = true;
+        found.insert(found.begin() + static_cast<long>(gap), more.begin(), more.end());
+        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.t < y.t; });
+        if (static_cast<int>(found.size()) > want) found.resize(static_cast<std::size_t>(want));
     }
-    if (static_cast<int>(found.size()) > want) found.resize(static_cast<std::size_t>(want));
-    out = std::move(found);
-    return true;
 }
 
 SolveOutcome refused(std::string why) {
@@ -1087,20 +1084,23 @@ struct Run {
     int rigid = 0;
 };
 
+// The lowest `want` over all n: each n scanned up to the lowest `want` so
+// far (its own `want` roots while none is known), the search ended where
+// two n in a row have no root below it (the lowest root rises with n). The
+// gaps in the nodal circles are closed after, below the final cap: a gap
+// above it (in modes not given) does not matter.
 bool run_at(const std::shared_ptr<const Plate>& plate, const ModeAnalysis& a, double tol, Run& out,
             std::string& why) {
     const Plate& p = *plate;
     Scan scan{plate, grid_of(p), tol};
     const int want = a.modes;
     const int n_max = a.max_nodal_diameters >= 0 ? a.max_nodal_diameters : kMaxN;
+    std::vector<std::vector<Found>> by_n;
     std::vector<Found> all;
     double cap = std::numeric_limits<double>::infinity();
-    int empty = 0;
-    for (int n = 0; n <= n_max; ++n) {
-        if (rigid(p, a, n)) out.rigid += 1;
-        std::vector<Found> roots;
-        if (!roots_of_n(scan, a, n, want, cap, roots, why)) return false;
-        all.insert(all.end(), roots.begin(), roots.end());
+    auto lowest = [&] {
+        all.clear();
+        for (const std::vector<Found>& roots : by_n) all.insert(all.end(), roots.begin(), roots.end());
         std::stable_sort(all.begin(), all.end(), [](const Found& x, const Found& y) {
             return x.eig < y.eig || (x.eig == y.eig && x.n < y.n);
         });
@@ -1108,8 +1108,15 @@ bool run_at(const std::shared_ptr<const Plate>& plate, const ModeAnalysis& a, do
             all.resize(static_cast<std::size_t>(want));
             cap = all.back().eig;
         }
-        // The lowest root rises with n: two n without a root below the
-        // cap end the search.
+    };
+    int empty = 0;
+    for (int n = 0; n <= n_max; ++n) {
+        if (rigid(p, a, n)) out.rigid += 1;
+        const double t_start = rigid(p, a, n) ? 0.5 : 0.0;
+        std::vector<Found> roots;
+        if (!scan.roots(n, t_start, 20000.0, 1.0, want, cap, roots, why)) return false;
+        by_n.push_back(roots);
+        lowest();
         if (roots.empty() && std::isfinite(cap)) {
             if (++empty == 2) break;
         } else if (roots.empty() && p.buckling && n >= 2) {
@@ -1122,6 +1129,13 @@ bool run_at(const std::shared_ptr<const Plate>& plate, const ModeAnalysis& a, do
             why = "the modes were not all found below 200 nodal diameters";
             return false;
         }
+    }
+    for (int pass = 0; pass < 4; ++pass) {
+        bool grew = false;
+        for (std::size_t n = 0; n < by_n.size(); ++n)
+            if (!close_gaps(scan, a, static_cast<int>(n), want, cap, by_n[n], grew, why)) return false;
+        lowest();
+        if (!grew) break;
     }
     out.modes = std::move(all);
     return true;
