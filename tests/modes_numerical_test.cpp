@@ -19,6 +19,13 @@
 //    solutions in Bessel functions, w = J_n(d1 r) and I_n(d2 r) with
 //    psi = sigma grad w, and the rotation potential I_n(d3 r) (below the
 //    thickness-shear cutoff), derived below;
+//  - the tangent about a large-deflection state (a clamped disc, held in its
+//    plane, under a pressure, deflected about twice its thickness): its
+//    lowest frequency lies just below the Rayleigh quotient of the static
+//    increment dw/dq (from two large-deflection solves, the tangent's own
+//    static answer to a uniform pressure), which bounds it from above; and
+//    above the frequency of the forces alone, as a prestress (the coupling
+//    through w0' only adds stretching energy);
 //  - an elastic edge tends to the simply supported one as its stiffness
 //    falls and to the clamped one as it rises (the spring's sign).
 // Each error is within 1e-7 and within the solver's own estimate.
@@ -32,6 +39,8 @@
 #include "model/plate_spec.h"
 #include "platebend.h"
 #include "solver/modes.h"
+#include "solver/solve.h"
+#include "solver/von_karman.h"
 
 namespace platebend {
 namespace {
@@ -449,6 +458,59 @@ TEST(ModesNumerical, ThickDiscsMatchMindlinsDeterminant) {
             for (std::size_t i = 0; i < 5; ++i) EXPECT_LT(s.modes[i].parameter, thin.modes[i].parameter);
         }
     }
+}
+
+TEST(ModesNumerical, TheTangentAboutADeflectedStateLiesBelowTheStaticIncrementsQuotient) {
+    PlateSpec p = plate(0, 0, PLATEBEND_CLAMPED);
+    p.thickness = 1.0;
+    p.divisions = 20;
+    const double q = 0.05;  // w about 2 h
+    LargeDeflectionSpec large;
+    large.outer = InPlane::held;
+    auto solve_at = [&](double load) {
+        PlateSpec loaded = p;
+        loaded.bands = {BandLoad{0, kB, load, load}};
+        return solve_general(loaded, &large);
+    };
+    const Solved state = solve_at(q);
+    ASSERT_EQ(state.outcome.status, PLATEBEND_OK) << state.outcome.message;
+    const double dq = 1e-4 * q;
+    const Solved up = solve_at(q + dq), down = solve_at(q - dq);
+    ASSERT_EQ(up.outcome.status, PLATEBEND_OK);
+    ASSERT_EQ(down.outcome.status, PLATEBEND_OK);
+    EXPECT_GT(state.solution->at(0, false).w, 1.5 * p.thickness);
+    // The Rayleigh quotient of the increment: K dw = dq, so
+    // omega^2 <= \int dq dw r dr / \int rho h dw^2 r dr.
+    double top = 0, bottom = 0;
+    const int samples = 4000;
+    for (int i = 0; i <= samples; ++i) {
+        const double r = kB * i / samples, weight = (i == 0 || i == samples ? 0.5 : 1.0) * r;
+        const double dw = (up.solution->at(r, false).w - down.solution->at(r, false).w) / (2 * dq);
+        top += dw * weight;
+        bottom += kRho * p.thickness * dw * dw * weight;
+    }
+    const double bound = top / bottom;
+    ModeAnalysis a = vibration(4);
+    a.outer_held = true;
+    const ModesSolved tangent = solve_modes_numerical(p, a, state.solution.get());
+    ASSERT_EQ(tangent.outcome.status, PLATEBEND_OK) << tangent.outcome.message;
+    const PlateMode* first = find(tangent, 0, 0);
+    ASSERT_NE(first, nullptr);
+    const double w2 = first->eigenvalue * first->eigenvalue;
+    EXPECT_LE(w2, bound * (1 + 1e-5));
+    EXPECT_GE(w2, 0.95 * bound);
+    // Stiffer than the flat plate, and than its forces alone as a prestress.
+    const ModesSolved flat = solve_modes_numerical(p, vibration(4));
+    EXPECT_GT(first->eigenvalue, 1.2 * find(flat, 0, 0)->eigenvalue);
+    // The same state, its in-plane perturbation left free at the edge: no
+    // coupling can stretch the plate there, and the forces act alone.
+    ModeAnalysis free_edge = a;
+    free_edge.outer_held = false;
+    const ModesSolved relaxed = solve_modes_numerical(p, free_edge, state.solution.get());
+    ASSERT_EQ(relaxed.outcome.status, PLATEBEND_OK) << relaxed.outcome.message;
+    EXPECT_LT(find(relaxed, 0, 0)->eigenvalue, first->eigenvalue);
+    // Every n comes: the n >= 1 modes see the forces as a prestress.
+    EXPECT_NE(find(tangent, 1, 0), nullptr);
 }
 
 TEST(ModesNumerical, RefusesWhatItCannotAnswer) {

@@ -51,8 +51,33 @@
 // refined again at the looser one: their difference, relative, is the
 // error estimate.
 //
-// Not covered here, and refused with "not_accurate": thick (Mindlin) plates
-// and the tangent stiffness of a large-deflection state.
+// Thick plates (Mindlin, kappa = 5/6, rotary inertia rho h^3 / 12): the
+// state (W, R, Th, Mr, T, S), psi_r = R cos n theta, psi_theta = Th sin,
+// T the twisting moment's amplitude, S = x (Qr + Nr W'); three solutions,
+// three conditions an edge (free: Mr = T = S = 0; simply supported:
+// W = Mr = psi_theta = 0; clamped: W = psi_r = psi_theta = 0; guided:
+// psi_r = psi_theta = S = 0; elastic: W = 0, Mr = +-k W', psi_theta = 0).
+// For n = 0 the twist (psi_theta, T) parts from the bending: its modes have
+// no deflection and are not given.
+//
+// The solutions are re-based (Householder QR) wherever one grows past 1e3,
+// the determinant's sign carried through the factors R: the growing
+// solutions (a high mode's I_n, a thick plate's edge zone) keep the others'
+// digits.
+//
+// About a large-deflection state (thin plates): its membrane forces Nr, Nt
+// act as a prestress field for every n; for n = 0 the tangent is the full
+// one: the in-plane perturbation (u1, Nr1) is integrated with the bending,
+// its strain u1' + w0' W' and the vertical force's share Nr1 w0', its edges
+// held (u1 = 0) or free (Nr1 = 0) as inner_held / outer_held say. For
+// n >= 1 the perturbation's in-plane part (u1 cos, v1 sin) is left out: the
+// forces act as a prestress only, as if the in-plane displacements of an
+// asymmetric mode were free to relax (no stretching through w0'); the
+// frequencies of those modes are then the lower bound of the full tangent's.
+// The state's forces and slope are sampled on each piece (1024 per unit
+// radius; a quarter of that for the looser solve, so the estimate sees the
+// sampling) and interpolated by cubic B-splines.
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -63,6 +88,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/math/interpolators/cardinal_cubic_b_spline.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 #include <boost/numeric/odeint/stepper/controlled_runge_kutta.hpp>
 #include <boost/numeric/odeint/stepper/runge_kutta_fehlberg78.hpp>
@@ -103,6 +129,12 @@ struct Piece {
     double from, to, h0, h1;  // h = h0 + h1 x over href
 };
 
+// A large-deflection state over one piece: its membrane forces (scaled)
+// and slope w0', cubic B-splines through uniform samples.
+struct StateField {
+    boost::math::interpolators::cardinal_cubic_b_spline<double> nr, nt, slope;
+};
+
 // The plate and its in-plane field, scaled.
 struct Plate {
     double b, href, D0, nu;
@@ -127,12 +159,19 @@ struct Plate {
     bool thick;
     double shear;       // D0 / (kappa G href b^2): kappa G h scaled is h / shear
     double rotary;      // href^2 / (12 b^2): rho h^3 / 12 omega^2 scaled is Omega h^3 rotary
+    // A large-deflection state: its forces a prestress for every n, and for
+    // n = 0 the in-plane perturbation (U1, P1 = x Nr1) coupled through w0'.
+    std::vector<StateField> state;  // per piece; empty: none
+    bool held[2];                   // the perturbation's in-plane edges (u = 0)
+    double c0;                      // 12 (b / href)^2
 };
 
 // The solutions integrated and the conditions of an edge: thin 2; thick 3,
 // but 2 for n = 0, where the twist (psi_theta, Mrt) parts from the bending
 // and its modes carry no deflection.
-int solutions_of(const Plate& p, int n) { return p.thick && n > 0 ? 3 : 2; }
+int solutions_of(const Plate& p, int n) {
+    return (p.thick && n > 0) || (!p.state.empty() && n == 0) ? 3 : 2;
+}
 
 struct Rhs {
     const Plate* p;
@@ -140,10 +179,15 @@ struct Rhs {
     int n;
     double omega2;  // Omega (vibration)
     double factor;  // on the carried field (the buckling eigenvalue, or 1)
+    const StateField* state = nullptr;  // the piece's large-deflection state
 
     void forces(const State& y, double x, double hs, double& nr, double& nt) const {
         nr = p->prestress;
         nt = p->prestress;
+        if (state != nullptr) {
+            nr += state->nr(x);
+            nt += state->nt(x);
+        }
         if (p->field) {
             const double nu = p->nu;
             const double fr = y[kP] / x;
@@ -165,6 +209,8 @@ struct Rhs {
         const double load = omega2 * hs - p->foundation;
         if (p->thick) {
             thick(y, dy, x, hs, d, nr, nt, load);
+        } else if (state != nullptr && n == 0) {
+            coupled(y, dy, x, hs, d, nr, load);
         } else {
         for (int c = 0; c < 2; ++c) {
             const double* u = &y[static_cast<std::size_t>(c * kBend)];
@@ -184,6 +230,29 @@ struct Rhs {
             dy[kP] = (1 - nu * nu) * hs * (y[kU] * inv_x - p->tau) + nu * y[kP] * inv_x;
         } else {
             dy[kU] = dy[kP] = 0;
+        }
+    }
+
+    // Thin, n = 0, about a large-deflection state: (W, phi, Mr, S, U1, P1),
+    // S = x (Qr + Nr0 W' + Nr1 w0'), U1 = c0 u1 / b, P1 = x Nr1 (scaled),
+    // the strain of the perturbation u1' + w0' W'.
+    void coupled(const State& y, State& dy, double x, double hs, double d, double nr,
+                 double load) const {
+        const double nu = p->nu;
+        const double inv_x = 1 / x;
+        const double w0 = state->slope(x);
+        for (int c = 0; c < kSolutions; ++c) {
+            const double* u = &y[static_cast<std::size_t>(c * kBend)];
+            double* du = &dy[static_cast<std::size_t>(c * kBend)];
+            const double w = u[0], phi = u[1], m = u[2], s = u[3], u1 = u[4], p1 = u[5];
+            const double g = phi * inv_x;
+            const double mt = nu * m - (1 - nu * nu) * d * g;
+            du[0] = phi;
+            du[1] = -m / d - nu * g;
+            du[2] = (s - x * nr * phi - p1 * w0 + mt - m) * inv_x;
+            du[3] = -x * load * w;
+            du[4] = p1 * inv_x / hs - nu * u1 * inv_x - p->c0 * w0 * phi;
+            du[5] = (1 - nu * nu) * hs * u1 * inv_x + nu * p1 * inv_x;
         }
     }
 
@@ -232,6 +301,11 @@ bool finite_state(const State& y) {
     for (double v : y)
         if (!std::isfinite(v)) return false;
     return true;
+}
+
+const StateField* state_of(const Plate& p, const Piece& piece) {
+    if (p.state.empty()) return nullptr;
+    return &p.state[static_cast<std::size_t>(&piece - p.pieces.data())];
 }
 
 // Advances y from x to target under the stepper's error control.
@@ -355,6 +429,7 @@ State start_state(const Plate& p, int n, double tol, double factor, double& x0) 
         const double d = hs * hs * hs;
         double nr = p.prestress;
         if (p.field) nr += factor * y[kP] / x;
+        if (!p.state.empty()) nr += p.state.front().nr(x);
         const double nd = n;
         // W = x^n (over x^n): the harmonic one.
         double* a = &y[0];
@@ -363,6 +438,12 @@ State start_state(const Plate& p, int n, double tol, double factor, double& x0) 
         a[2] = -d * nd * (nd - 1) * (1 - nu) / (x * x);
         const double t1 = (1 - nu) * d * nd * (nd - 1) / (x * x);
         a[3] = nd * t1 + x * nr * a[1];
+        if (!p.state.empty() && n == 0) {
+            // The in-plane perturbation alone: U1 = x, Nr1 = (1 + nu) h.
+            double* e = &y[2 * kBend];
+            e[4] = 1;
+            e[5] = (1 + nu) * hs;
+        }
         // W = x^(n+2) (over x^(n+2)).
         double* c = &y[kBend];
         c[0] = 1;
@@ -382,6 +463,7 @@ State start_state(const Plate& p, int n, double tol, double factor, double& x0) 
             case PLATEBEND_ELASTIC: a[1] = 1; a[2] = k; c[3] = 1; break;  // W = 0, Mr = k phi
             default: a[0] = 1; c[2] = 1; break;                           // guided: phi = S = 0
         }
+        if (!p.state.empty() && n == 0) y[2 * kBend + (p.held[0] ? 5 : 4)] = 1;
     }
     for (int c = 0; c < solutions_of(p, n); ++c) {
         double size = 0;
@@ -412,6 +494,7 @@ void outer_rows(const Plate& p, double rows[3][kBend]) {
         }
         return;
     }
+    if (!p.state.empty()) rows[2][p.held[1] ? 4 : 5] = 1;
     switch (p.support[1]) {
         case PLATEBEND_FREE: rows[0][2] = 1; rows[1][3] = 1; break;
         case PLATEBEND_SIMPLY_SUPPORTED: rows[0][0] = 1; rows[1][2] = 1; break;
@@ -497,7 +580,7 @@ bool integrate(const Plate& p, const Eigen2& e, double tol, const std::vector<do
     while (next < stops.size() && stops[next] <= x) visit(stops[next++], y, epoch());
     for (const Piece& piece : p.pieces) {
         if (piece.to <= x) continue;
-        const Rhs rhs{&p, piece.h0, piece.h1, e.n, e.omega2, e.factor};
+        const Rhs rhs{&p, piece.h0, piece.h1, e.n, e.omega2, e.factor, state_of(p, piece)};
         while (next < stops.size() && stops[next] < piece.to) {
             if (!advance(stepper, rhs, y, x, stops[next], dt, steps, regrow)) return false;
             visit(stops[next++], y, epoch());
@@ -572,7 +655,8 @@ public:
         long steps = 0;
         for (const Piece& piece : plate_->pieces) {
             if (piece.to <= from) continue;
-            const Rhs rhs{plate_.get(), piece.h0, piece.h1, e_.n, e_.omega2, e_.factor};
+            const Rhs rhs{plate_.get(), piece.h0, piece.h1, e_.n, e_.omega2, e_.factor,
+                          state_of(*plate_, piece)};
             const double to = std::min(piece.to, x);
             if (!advance(stepper, rhs, y, from, to, dt, steps)) return std::nan("");
             from = to;
@@ -1028,6 +1112,8 @@ bool prepare(const PlateSpec& spec, const ModeAnalysis& a, Plate& p, std::string
     p.D0 = E * p.href * p.href * p.href / (12 * (1 - p.nu * p.nu));
     p.foundation = spec.foundation * std::pow(p.b, 4) / p.D0;
     p.thick = spec.thick;
+    p.c0 = 12 * (p.b / p.href) * (p.b / p.href);
+    p.held[0] = p.held[1] = false;
     const double G = E / (2 * (1 + p.nu));
     p.shear = p.D0 / (5.0 / 6.0 * G * p.href * p.b * p.b);
     p.rotary = p.href * p.href / (12 * p.b * p.b);
@@ -1077,6 +1163,32 @@ bool prepare(const PlateSpec& spec, const ModeAnalysis& a, Plate& p, std::string
     }
     field_measures(p);
     return true;
+}
+
+// Samples a large-deflection state over each piece (`per_unit` samples per
+// unit of x, at least 16 a piece), each piece's ends on its own side.
+void sample_state(Plate& p, const PlateSolution& state, double per_unit) {
+    p.state.clear();
+    const double force = p.b * p.b / p.D0;
+    double largest = 0;
+    for (const Piece& piece : p.pieces) {
+        const int count = std::max(16, static_cast<int>(per_unit * (piece.to - piece.from)));
+        const double step = (piece.to - piece.from) / count;
+        std::vector<double> nr, nt, slope;
+        for (int i = 0; i <= count; ++i) {
+            const double x = i == count ? piece.to : piece.from + step * i;
+            const PointValues v = state.at(x * p.b, i == count);
+            nr.push_back(v.force_r * force);
+            nt.push_back(v.force_t * force);
+            slope.push_back(v.slope);
+            largest = std::fmax(largest, std::fmax(nr.back(), nt.back()));
+        }
+        using Spline = boost::math::interpolators::cardinal_cubic_b_spline<double>;
+        p.state.push_back(StateField{Spline(nr.begin(), nr.end(), piece.from, step),
+                                     Spline(nt.begin(), nt.end(), piece.from, step),
+                                     Spline(slope.begin(), slope.end(), piece.from, step)});
+    }
+    if (!p.buckling) p.field_size = std::fmax(p.field_size, largest + p.prestress);
 }
 
 struct Run {
@@ -1146,9 +1258,8 @@ bool run_at(const std::shared_ptr<const Plate>& plate, const ModeAnalysis& a, do
 ModesSolved solve_modes_numerical(const PlateSpec& spec, const ModeAnalysis& a,
                                   const PlateSolution* state) {
     ModesSolved solved;
-    if (state != nullptr) {
-        solved.outcome =
-            refused("the modes about a large-deflection state are not solved yet");
+    if (state != nullptr && spec.thick) {
+        solved.outcome = refused("the modes about a large-deflection state are for thin plates");
         return solved;
     }
     if (a.modes < 1 || a.modes > 1000) {
@@ -1175,6 +1286,17 @@ ModesSolved solve_modes_numerical(const PlateSpec& spec, const ModeAnalysis& a,
         solved.outcome = refused("the in-plane loading compresses the plate nowhere: it does not buckle");
         return solved;
     }
+    // The state sampled densely for the answer, at a quarter of the density
+    // for the looser solve: the estimate sees the sampling's error too.
+    auto loose_plate = std::make_shared<Plate>(*plate);
+    if (state != nullptr) {
+        plate->held[0] = a.inner_held;
+        plate->held[1] = a.outer_held;
+        loose_plate->held[0] = a.inner_held;
+        loose_plate->held[1] = a.outer_held;
+        sample_state(*plate, *state, 1024);
+        sample_state(*loose_plate, *state, 256);
+    }
     std::shared_ptr<const Plate> cplate = plate;
     Run tight;
     if (!run_at(cplate, a, kTolerance, tight, why)) {
@@ -1187,7 +1309,7 @@ ModesSolved solve_modes_numerical(const PlateSpec& spec, const ModeAnalysis& a,
     }
     // Each root again at the looser tolerance, bracketed about the tight one.
     const double loose = kTolerance * kLooseFactor;
-    Scan scan{cplate, grid_of(*plate), loose};
+    Scan scan{loose_plate, grid_of(*plate), loose};
     double estimate = 0;
     for (const Found& f : tight.modes) {
         double t = 0;
