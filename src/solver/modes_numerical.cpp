@@ -919,7 +919,7 @@ bool rigid(const Plate& p, const ModeAnalysis& a, int n) {
     if (n == 0) return true;
     if (n != 1) return false;
     const bool all_free = p.support[1] == PLATEBEND_FREE && (p.solid || p.support[0] == PLATEBEND_FREE);
-    return all_free && a.prestress == 0 && !p.field;
+    return all_free && a.prestress == 0 && !p.field && p.state.empty();
 }
 
 std::string missed(int n, int s) {
