@@ -922,53 +922,43 @@ bool rigid(const Plate& p, const ModeAnalysis& a, int n) {
     return all_free && a.prestress == 0 && !p.field && p.state.empty();
 }
 
-std::string missed(int n, int s) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "the mode with %d nodal diameters and %d nodal circles was not found "
-                  "(a root the scan could not separate)",
-                  n, s);
-    return text;
-}
-
 // The nodal circles of n's roots up to `limit` checked for gaps: each gap
-// scanned again, finer, where the root the grid stepped over must lie.
-// `grew` is set where a root was added.
+// scanned again, finer (16, 64, 256 points across it), where a root the
+// grid stepped over must lie. `grew` is set where a root was added. A gap
+// the finest scan finds no root in is the shapes' own: in a field with
+// tension beside compression (an annulus compressed at its hole alone) the
+// modes gather where the plate is compressed and their circles need not
+// rise one by one.
 bool close_gaps(const Scan& scan, const ModeAnalysis& a, int n, int want, double limit,
                 std::vector<Found>& found, bool& grew, std::string& why) {
     const int first_s = rigid(*scan.plate, a, n) ? 1 : 0;
     const double t_start = first_s == 1 ? 0.5 : 0.0;
-    for (int pass = 0;; ++pass) {
-        int expected = first_s;
-        std::size_t gap = found.size();
-        for (std::size_t i = 0; i < found.size() && found[i].eig <= limit; ++i, ++expected)
-            if (found[i].s > expected) {
-                gap = i;
-                break;
-            }
-        if (gap == found.size()) return true;
-        if (pass == 3) {
-            why = missed(n, expected);
-            return false;
+    int expected = first_s;
+    int pass = 0;
+    for (std::size_t i = 0; i < found.size() && found[i].eig <= limit;) {
+        if (found[i].s <= expected || pass == 3) {
+            expected = std::max(expected, found[i].s + 1);
+            pass = 0;
+            ++i;
+            continue;
         }
-        const double t0 = gap == 0 ? t_start : found[gap - 1].t;
-        const double t1 = found[gap].t;
-        const double step = (t1 - t0) / (16.0 * (pass + 1) * (pass + 1));
+        const double t0 = i == 0 ? t_start : found[i - 1].t;
+        const double t1 = found[i].t;
+        const double step = (t1 - t0) / (16.0 * std::pow(4.0, pass));
         std::vector<Found> more;
         // Roots strictly inside (t0, t1): start just off the known root.
-        const double lo = gap == 0 ? t0 : t0 + 1e-9 * (t1 - t0);
+        const double lo = i == 0 ? t0 : t0 + 1e-9 * (t1 - t0);
         const double hi = t1 - 1e-9 * (t1 - t0);
         if (!scan.roots(n, lo, hi, step, want, std::numeric_limits<double>::infinity(), more, why))
             return false;
-        if (more.empty()) {
-            why = missed(n, expected);
-            return false;
-        }
+        ++pass;
+        if (more.empty()) continue;
         grew = true;
-        found.insert(found.begin() + static_cast<long>(gap), more.begin(), more.end());
-        std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.t < y.t; });
+        pass = 0;
+        found.insert(found.begin() + static_cast<long>(i), more.begin(), more.end());
         if (static_cast<int>(found.size()) > want) found.resize(static_cast<std::size_t>(want));
     }
+    return true;
 }
 
 SolveOutcome refused(std::string why) {

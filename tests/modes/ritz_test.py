@@ -119,12 +119,15 @@ def ritz(n, xa, hs, inner, outer, degree, k=0.0, nr=None, nt=None, buckling=Fals
     return linalg.eigh(K, M, eigvals_only=True)
 
 
-def compare(name, modes, reference, first_s=0):
+def compare(name, modes, reference):
+    """Each mode against the reference's of its n and its rank within n."""
     worst = 0.0
     ok = True
-    for n, s, param, eig, est in modes:
+    rank = {}
+    for n, s, param, eig, est in sorted(modes, key=lambda m: (m[0], m[2])):
         ref_hi, ref_lo = reference(n)
-        j = s - first_s
+        j = rank.get(n, 0)
+        rank[n] = j + 1
         exact = ref_hi[j]
         ref_err = abs(ref_hi[j] - ref_lo[j]) / abs(exact)
         err = abs(param - exact) / abs(exact)
@@ -184,6 +187,23 @@ def main():
             cache[("b", n)] = (-fo * hi * B ** 2 / D0, -fo * lo * B ** 2 / D0)
         return cache[("b", n)]
     ok &= compare("tapered annulus, buckling", modes, buck)
+
+    # A uniform annulus compressed at its hole alone (free there, clamped
+    # outside): the Lame field, tension around the hole.
+    uniform = lambda x: 1.0 + 0 * x
+    D1 = E * 10.0 ** 3 / (12 * (1 - NU ** 2))
+    nr1, nt1 = in_plane_field(xa, uniform, 0.0, -1.0 * B ** 2 / D1, 0.0)
+    modes = probe(args.probe, kind="buckling", a=a, b=B, h=10.0, inner=FREE, outer=CLAMPED,
+                  modes=4, inner_force=-1.0)
+
+    def hole(n):
+        if ("h", n) not in cache:
+            hi = ritz(n, xa, uniform, FREE, CLAMPED, 16, 0.0, nr1, nt1, buckling=True)
+            lo = ritz(n, xa, uniform, FREE, CLAMPED, 13, 0.0, nr1, nt1, buckling=True)
+            # The parameter: the inner force times the factor (no outer force).
+            cache[("h", n)] = (hi * B ** 2 / D1, lo * B ** 2 / D1)
+        return cache[("h", n)]
+    ok &= compare("annulus compressed at its hole", modes, hole)
     return 0 if ok else 1
 
 
