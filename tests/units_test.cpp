@@ -84,9 +84,10 @@ const Conversion kConversions[] = {
     {"7.85 t/m^3", Quantity::mass_density, "m", "kN", 7.85, true},
     {"2 N*s^2/mm^4", Quantity::mass_density, "m", "N", 2e12, true},
     // lb g_n = lbf: a pound per cubic inch is 1/386.0886 lbf s^2/in^4.
-    {"0.284 lb/in^3", Quantity::mass_density, "in", "lbf", 0.284 * 0.0254 / 9.80665, false},
+    {"0.284 lb/in^3", Quantity::mass_density, "in", "lbf",
+     static_cast<double>(0.284L * 0.0254L / 9.80665L), false},
     {"0.284 lb/in^3", Quantity::mass_density, "mm", "N",
-     0.284 * 0.45359237 / (0.0254 * 0.0254 * 0.0254) * 1e-12, false},
+     static_cast<double>(0.284L * 0.45359237L / (0.0254L * 0.0254L * 0.0254L) * 1e-12L), false},
     {"1 slug/ft^3", Quantity::mass_density, "ft", "lbf", 1.0, true},
 };
 
