@@ -344,6 +344,10 @@ void modes_findings(const Model& m, std::vector<ModelFinding>& found) {
                             "needs analysis.kind = \"modes\" or \"buckling\"");
         return;
     }
+    // The design check judges stresses and deflections a mode does not have.
+    for (int k = kYieldStrength; k <= kMaxDeflection; ++k)
+        if (m.given[k] && !m.from_material[k])
+            model_error(found, key_info(k).name, "is for analysis.kind = \"static\"");
     if (m.given[kModes] && !(m.modes >= 1 && m.modes <= 1000))
         model_error(found, key_info(kModes).name,
                     std::to_string(m.modes) + " is not between 1 and 1000");
