@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pdf_print.h"
 
+#include "run/report_run.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -124,12 +126,9 @@ bool run_browser(const std::vector<std::string>& args, std::string& why) {
 
 }  // namespace
 
-bool names_pdf(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string end = path.substr(path.size() - 4);
-    for (char& ch : end) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return end == ".pdf";
-}
+// The library's rule, by which it refuses to write its HTML page under a
+// PDF's name.
+bool names_pdf(const std::string& path) { return platebend::names_pdf(path.c_str()); }
 
 std::string find_chromium() {
 #if defined(_WIN32)

@@ -494,6 +494,13 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_number(platebend_model* mod
  * PLATEBEND_INVALID_ARGUMENT for another key or a value it does not take. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model,
                                                           const char* key, const char* value);
+/* Since 1.4: platebend_model_set_text, and where it refuses the value
+ * (PLATEBEND_INVALID_ARGUMENT) the reason in `why`, NUL-terminated and cut
+ * at `capacity` bytes ("plate.material: no material \"x\" (known: ...)";
+ * why may be NULL, capacity 0). Untouched on PLATEBEND_OK. */
+PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text_why(platebend_model* model,
+                                                              const char* key, const char* value,
+                                                              char* why, size_t capacity);
 /* Forgets a value, as if it had never been set. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_unset(platebend_model* model, const char* key);
 
@@ -643,8 +650,11 @@ PLATEBEND_API const double* PLATEBEND_CALL platebend_result_table_column(
  * is now (a result of an earlier state of the model gives a page that mixes
  * the two). Written to `path` all or nothing, as platebend_run_files writes
  * its table: the file holds the complete page or is left as it was.
- * PLATEBEND_OK; PLATEBEND_INVALID_ARGUMENT for a NULL argument or a result
- * that holds no solution (a refused model); PLATEBEND_OUTPUT_LINK_REFUSED,
+ * PLATEBEND_OK; PLATEBEND_INVALID_ARGUMENT for a NULL argument, a result
+ * that holds no solution (a refused model) or, since 1.4, a path ending in
+ * ".pdf" (in any case): the library writes the HTML page only, and never
+ * under a PDF's name; `platebend solve --report NAME.pdf` prints it to PDF
+ * with a browser the library does not start. PLATEBEND_OUTPUT_LINK_REFUSED,
  * PLATEBEND_OUTPUT_NOT_REGULAR, PLATEBEND_OUTPUT_FAILED as for a table;
  * PLATEBEND_OUT_OF_MEMORY. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* model,

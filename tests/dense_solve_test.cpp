@@ -6,7 +6,10 @@
 #include <cmath>
 #include <limits>
 
+#include "solver/band_solve.h"
 #include "solver/dense_solve.h"
+
+#include <random>
 
 namespace platebend {
 namespace {
@@ -151,6 +154,60 @@ TEST(DenseSolveLarge, SolvesABandedSystemOfManyUnknowns) {
     ASSERT_EQ(lu.factor(a), DenseStatus::solved);
     ASSERT_EQ(lu.solve(b, x), DenseStatus::solved);
     for (Eigen::Index i = 0; i < n; ++i) EXPECT_NEAR(x(i), answer(i), 1e-12) << i;
+}
+
+
+// The shooting's pattern: a full column 0 and a band (7 below, 4 above),
+// solved by the band's elimination and by the dense LU of the same matrix:
+// the same answer to rounding. Each pair of neighbouring band columns has
+// its large entries crossed (row 2k in column 2k+1 and back), so no answer
+// comes out without row exchanges; a zero column is refused.
+TEST(BorderedBand, SolvesAsTheDenseLuDoes) {
+    constexpr int below = 7, above = 4;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> uniform(-1, 1);
+    for (std::size_t n : {1u, 2u, 5u, 16u, 101u, 802u}) {
+        BorderedBandLu band;
+        band.reset(n, below, above);
+        DenseMatrix<double> dense = DenseMatrix<double>::Zero(static_cast<Eigen::Index>(n),
+                                                               static_cast<Eigen::Index>(n));
+        // The large entry's column of each row (in the full matrix).
+        auto large = [&](std::size_t r) -> std::size_t {
+            if (r + 1 == n) return 0;
+            if (r % 2 == 1) return r;                 // band column r - 1
+            return r + 2 < n ? r + 2 : r + 1;          // band column r + 1, or r unpaired
+        };
+        for (std::size_t r = 0; r < n; ++r)
+            for (std::size_t c = 0; c < n; ++c) {
+                const long d = static_cast<long>(c) - 1 - static_cast<long>(r);
+                if (c != 0 && (d < -below || d > above)) continue;
+                const double v = uniform(random) + (c == large(r) ? 20 : 0);
+                band.at(r, c) = v;
+                dense(static_cast<Eigen::Index>(r), static_cast<Eigen::Index>(c)) = v;
+            }
+        if (n == 1) {
+            band.at(0, 0) = 3;
+            dense(0, 0) = 3;
+        }
+        DenseVector<double> b(static_cast<Eigen::Index>(n)), x_band, x_dense;
+        for (Eigen::Index k = 0; k < b.size(); ++k) b(k) = uniform(random);
+        DenseLu<DenseMatrix<double>> lu;
+        ASSERT_EQ(lu.factor(dense), DenseStatus::solved) << n;
+        ASSERT_EQ(lu.solve(b, x_dense), DenseStatus::solved) << n;
+        ASSERT_EQ(band.factor(), DenseStatus::solved) << n;
+        ASSERT_EQ(band.solve(b, x_band), DenseStatus::solved) << n;
+        const double size = x_dense.cwiseAbs().maxCoeff();
+        EXPECT_LE((x_band - x_dense).cwiseAbs().maxCoeff(), 1e-12 * size) << n;
+        EXPECT_LE((dense * x_band - b).cwiseAbs().maxCoeff(), 1e-12 * size) << n;
+    }
+    BorderedBandLu zero_column;
+    zero_column.reset(4, below, above);
+    for (std::size_t r = 0; r < 4; ++r) {
+        zero_column.at(r, 0) = 1 + static_cast<double>(r);
+        zero_column.at(r, 1) = 1;
+        zero_column.at(r, 3) = static_cast<double>(r * r);
+    }
+    EXPECT_EQ(zero_column.factor(), DenseStatus::singular);
 }
 
 }  // namespace

@@ -256,15 +256,72 @@ TEST(LargeDeflectionModel, SolvesAThicknessProfile) {
     EXPECT_LT(value(r, "error_estimate"), 1e-6);
 }
 
-TEST(LargeDeflectionModel, LinearWarningGivesTheLargeDeflectionAnswer) {
-    const Result r = run(disc_case("[support]\nouter = \"clamped\"\n"));
-    ASSERT_EQ(r.status, PLATEBEND_OK);
+std::string large_warning(const Result& r) {
     std::string text;
     for (const Message& m : r.messages)
         if (std::string(m.code) == "large_deflection") text = m.text;
-    EXPECT_NE(text.find("0.105 with the edges held in the plane, 0.131 with them free"),
-              std::string::npos)
-        << text;
+    return text;
+}
+
+// The figures are the same whatever rows the plate asks for (they are taken
+// at a fixed set of radii).
+TEST(LargeDeflectionModel, LinearWarningGivesTheLargeDeflectionAnswer) {
+    for (const char* rows : {"", "[output]\ndivisions = 10000\n"}) {
+        const Result r = run(disc_case("[support]\nouter = \"clamped\"\n" + std::string(rows)));
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        const std::string text = large_warning(r);
+        EXPECT_NE(text.find("0.105 with the edges held in the plane, 0.131 with them free"),
+                  std::string::npos)
+            << rows << text;
+    }
+}
+
+// Where the large-deflection solver leaves out part of the plate, the
+// warning quotes no answer of it (that would be another plate's) and says
+// what it cannot include.
+TEST(LargeDeflectionModel, LinearWarningQuotesNoAnswerForAnotherPlate) {
+    struct LeftOut {
+        const char* keys;
+        const char* said;
+    };
+    for (const LeftOut& c :
+         {LeftOut{"[foundation]\nmodulus = 1e-5\n", "solver does not take a foundation:"},
+          LeftOut{"[temperature]\ndifference = 10.0\n",
+                  "solver does not take a temperature difference:"},
+          LeftOut{"[analysis]\ntheory = \"thick\"\n", "solver does not take thick-plate theory:"},
+          LeftOut{"[analysis]\ntheory = \"thick\"\n[foundation]\nmodulus = 1e-5\n",
+                  "solver does not take a foundation or thick-plate theory:"}}) {
+        std::string text = disc_case("[support]\nouter = \"clamped\"\n" + std::string(c.keys));
+        if (std::string(c.keys).find("temperature") != std::string::npos)
+            text.insert(text.find("[load]"), "thermal_expansion = 1.2e-5\n");
+        const Result r = run(text);
+        ASSERT_EQ(r.status, PLATEBEND_OK) << c.keys;
+        const std::string warning = large_warning(r);
+        EXPECT_NE(warning.find(c.said), std::string::npos) << warning;
+        EXPECT_EQ(warning.find("held in the plane"), std::string::npos) << warning;
+        EXPECT_EQ(warning.find("set [analysis] deflection"), std::string::npos) << warning;
+    }
+}
+
+// A stepped disc stretches in its thin part: w/h is over the profile's
+// thinnest thickness, here 0.1 where the hub is 0.2; a plate whose w is
+// between a quarter of the two is warned of.
+TEST(LargeDeflectionModel, AProfileIsMeasuredByItsThinnestPart) {
+    for (const double q : {0.01, 0.03}) {
+        const Result r = run("[plate]\ninner_radius = 0\nouter_radius = 10.0\n"
+                             "thickness = [[0.0, 0.2], [5.0, 0.2], [5.0, 0.1], [10.0, 0.1]]\n"
+                             "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[load]\npressure = " +
+                             shortest(q) + "\n[support]\nouter = \"clamped\"\n");
+        ASSERT_EQ(r.status, PLATEBEND_OK);
+        const double w = value(r, "w_max");
+        ASSERT_GT(w, 0.1 / 4);
+        const std::string text = large_warning(r);
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "(w/h = %.3g)", w / 0.1);
+        EXPECT_NE(text.find("the profile's thinnest thickness 0.1 " + std::string(ratio)),
+                  std::string::npos)
+            << w << ": " << text;
+    }
 }
 
 // The clamped disc of disc_case with its pressure and extra keys, held in

@@ -202,6 +202,18 @@ TEST_P(AgainstClosedForm, EveryRowWithinItsEstimate) {
         d.add(want, got);
         EXPECT_EQ(row.rotation, row.slope);  // thin theory
         EXPECT_EQ(row.thickness, p.thickness);
+        // Between the rows, where the extremes are followed: from the
+        // solve's steps, as accurate as the rows.
+        if (k + 1 == s.rows.size()) continue;
+        const double between = (row.r + 2 * s.rows[k + 1].r) / 3;
+        NumericalValues at{};
+        ASSERT_TRUE(numerical_at(p, s.solution, between, false, at));
+        EXPECT_EQ(at.r, between);
+        const CaseValues<LD> e = values_at(exact, static_cast<LD>(between));
+        const double exact_between[5] = {double(e.w), double(e.slope), double(e.moment_r),
+                                         double(e.moment_t), double(e.shear)};
+        values_of(at, got);
+        d.add(exact_between, got);
     }
     record(d.worst(), s.solution.error_estimate);
     EXPECT_LE(d.worst(), kAccuracy);
@@ -640,6 +652,55 @@ TEST(NumericalSolver, RefusesWhatItCannotSolveAccurately) {
     EXPECT_FALSE(o.message.empty());
 }
 
+// A foundation whatever its stiffness, clamped: what the solver cannot
+// resolve is refused as the foundation's stiffness, never as edge conditions
+// that fix no solution (which a foundation always does).
+TEST(NumericalSolver, ATooStiffFoundationIsRefusedAsSuch) {
+    for (const double k : {1e6, 1e20, 1e30, 1e300}) {
+        PlateSpec p = plate(0, 100, 0, PLATEBEND_CLAMPED, 2.0);
+        p.bands = {{0, 100, 0.1, 0.1}};
+        p.foundation = k;
+        NumericalSolution s;
+        const SolveOutcome o = solve_numerical(p, s);
+        EXPECT_EQ(o.status, PLATEBEND_NOT_ACCURATE) << k;
+        EXPECT_NE(o.message.find("the foundation is too stiff for the plate"), std::string::npos)
+            << k << ": " << o.message;
+    }
+}
+
+// A plate free at every edge on a foundation, under one pressure over it
+// all, sinks bodily: w = q/k exactly, with no slope, moment or shear. Its
+// vanishing quantities hold only rounding; the answer must stand, for a
+// foundation short and long against the plate (b/l, l = (D/k)^(1/4)).
+TEST(NumericalSolver, AFreePlateUnderAnEvenPressureSinksBodily) {
+    struct Floating {
+        double inner, b_over_l;
+    };
+    for (const Floating f : {Floating{0, 0.16}, Floating{0, 1.21}, Floating{0, 3},
+                             Floating{0, 5}, Floating{30, 1.21}, Floating{30, 4}}) {
+        const double b = 100, h = 2, q = 0.1;
+        PlateSpec p = plate(f.inner, b, PLATEBEND_FREE, PLATEBEND_FREE, h);
+        p.bands = {{f.inner, b, q, q}};
+        const double D = 200000.0 * h * h * h / (12 * (1 - 0.09));
+        p.foundation = D * std::pow(f.b_over_l / b, 4);
+        const Solved s = solve(p);
+        ASSERT_TRUE(s.ok) << f.inner << " " << f.b_over_l << ": " << s.why;
+        EXPECT_LE(s.solution.error_estimate, kAccuracy);
+        const double w = q / p.foundation;
+        ASSERT_EQ(s.rows.size(), 41u);
+        for (const NumericalValues& v : s.rows) {
+            EXPECT_NEAR(v.w, w, kAccuracy * w) << v.r;
+            // Against the sizes a bending of the span of that w would have.
+            EXPECT_NEAR(v.slope, 0, kAccuracy * w / b) << v.r;
+            EXPECT_NEAR(v.moment_r, 0, kAccuracy * D * w / (b * b)) << v.r;
+            EXPECT_NEAR(v.moment_t, 0, kAccuracy * D * w / (b * b)) << v.r;
+            EXPECT_NEAR(v.shear, 0, kAccuracy * D * w / (b * b * b)) << v.r;
+        }
+        const double area = 3.14159265358979323846 * (b * b - f.inner * f.inner);
+        EXPECT_NEAR(s.solution.foundation_force, q * area, kAccuracy * q * area);
+    }
+}
+
 // ---- Through the case file and the run -----------------------------------
 
 Result run_text(const std::string& text) {
@@ -677,6 +738,24 @@ const char* const kAnnulus =
 std::string annulus(const std::string& thickness) {
     std::string text = kAnnulus;
     return text.insert(text.find("youngs"), thickness + "\n");
+}
+
+// An unloaded annulus has every quantity 0: each largest is at a radius on
+// the plate (its first row, the inner radius), never at r = 0, off it; for
+// each solver that runs it.
+TEST(NumericalRun, AQuantityZeroEverywhereIsAtTheInnerRadius) {
+    for (const char* analysis : {"", "[analysis]\nmethod = \"numerical\"\n",
+                                 "[analysis]\ntheory = \"thick\"\n"}) {
+        std::string text = annulus("thickness = 2.0");
+        text.replace(text.find("[load]"), text.find("[output]") - text.find("[load]"), analysis);
+        const Result r = run_text(text);
+        ASSERT_EQ(r.status, PLATEBEND_OK) << analysis;
+        EXPECT_EQ(value(r, "w_max"), 0) << analysis;
+        for (const char* at : {"w_max_r", "stress_eq_max_r", "stress_r_max_r", "stress_t_max_r"})
+            EXPECT_EQ(value(r, at), 20.0) << analysis << at;
+        if (std::string(analysis).find("thick") != std::string::npos)
+            EXPECT_EQ(value(r, "stress_shear_max_r"), 20.0);
+    }
 }
 
 TEST(NumericalRun, StepsGiveTwoRowsAndTheLocalThickness) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "input/case_file.h"
 #include "output/table_writer.h"
+#include "output/words.h"
 #include "test_support.h"
 
 namespace platebend {
@@ -228,6 +230,245 @@ TEST(Report, ShowsTheDesignCheckOnlyWhereTheResultHoldsIt) {
     }
 }
 
+// A large-deflection plate (w about 1.3 h, half the linear answer) with
+// every text key given; its outer edge held or free in the plane.
+std::string large_case(const char* in_plane) {
+    return std::string(R"([units]
+length = "mm"
+force = "N"
+[plate]
+inner_radius = 0
+outer_radius = 100
+thickness = 2
+material = "steel-s355"
+[support]
+outer = "clamped"
+outer_in_plane = ")") + in_plane + R"("
+[load]
+pressure = 0.5
+[analysis]
+theory = "thin"
+deflection = "large"
+steps = 2
+)";
+}
+
+// The stepped hub of the examples in declared units, with design limits.
+std::string hub_case(double max_deflection) {
+    return R"([units]
+length = "mm"
+force = "N"
+[plate]
+inner_radius = 10.0
+outer_radius = 100.0
+thickness = [[10.0, 16.0], [40.0, 16.0], [40.0, 8.0], [100.0, 6.0]]
+youngs_modulus = 206000.0
+poisson_ratio = 0.3
+[support]
+inner = "clamped"
+outer = "simply-supported"
+[load]
+pressure = 0.2
+[analysis]
+theory = "thick"
+[foundation]
+modulus = 0.05
+[design]
+yield_strength = 300
+safety_factor = 2
+max_deflection = )" + shortest(max_deflection) + "\n";
+}
+
+// The page's section of that id.
+std::string section_of(const std::string& page, const std::string& id) {
+    const std::size_t at = page.find("<section id=\"" + id + "\">");
+    if (at == std::string::npos) return "";
+    return page.substr(at, page.find("</section>", at) - at);
+}
+
+// The unit cell of an input's row, or of a value's; "(none)" without the row.
+std::string input_unit(const std::string& page, const std::string& key) {
+    const std::size_t row = page.find("<tr><td><code>" + key + "</code></td><td>");
+    if (row == std::string::npos) return "(none)";
+    const std::size_t cell = page.find("</td><td>", page.find("</td><td>", row) + 1) + 9;
+    return page.substr(cell, page.find("</td>", cell) - cell);
+}
+std::string value_unit(const std::string& page, const std::string& name) {
+    const std::size_t row = page.find("<tr id=\"value-" + name + "\">");
+    if (row == std::string::npos) return "(none)";
+    const std::size_t cell = page.find("</td><td>", page.find("class=\"num\"", row)) + 9;
+    return page.substr(cell, page.find("</td>", cell) - cell);
+}
+
+std::string digest_of(const std::string& page) {
+    const std::string tag = "<code id=\"digest\">";
+    const std::size_t at = page.find(tag);
+    return at == std::string::npos ? "" : page.substr(at + tag.size(), 64);
+}
+
+TEST(Report, SaysWhatWasSolved) {
+    std::string numerical_flange = kFlange;
+    numerical_flange += "[analysis]\nmethod = \"numerical\"\n";
+    const struct {
+        std::string text;
+        std::vector<const char*> said, not_said;  // in the model section
+    } cases[] = {
+        {kFlange,
+         {"Thin-plate (Kirchhoff)", "Small deflection", "linear in the loads",
+          "Solved in closed form", "static bending"},
+         {"Mindlin", "Winkler", "numerically", "Large deflection", "in the plane"}},
+        {numerical_flange, {"Thin-plate (Kirchhoff)", "Solved numerically"}, {"closed form"}},
+        {hub_case(1),
+         {"Thick-plate (Mindlin", "Winkler foundation", "k = 0.05 N/mm^3", "profile of 4 points",
+          "Small deflection", "Solved numerically"},
+         {"Kirchhoff", "closed form", "Large deflection"}},
+        {large_case("held"),
+         {"Thin-plate (Kirchhoff)", "Large deflection (von K", "not linear in the loads",
+          "outer edge held in the plane", "Solved numerically", "Newton",
+          "load-deflection path"},
+         {"Small deflection", "closed form", "free in the plane", "Winkler"}},
+        {large_case("free"), {"outer edge free in the plane"}, {"held in the plane"}},
+    };
+    for (const auto& c : cases) {
+        const Model m = model_of_text(c.text);
+        const Result r = solve(m, false);
+        const std::string model = section_of(model_report(m, r, nullptr, c.text), "model");
+        ASSERT_FALSE(model.empty());
+        for (const char* said : c.said) EXPECT_NE(model.find(said), std::string::npos) << said;
+        for (const char* not_said : c.not_said)
+            EXPECT_EQ(model.find(not_said), std::string::npos) << not_said << "\n" << model;
+    }
+    // What the large-deflection line describes: the membrane carries load.
+    const Model large = model_of_text(large_case("held"));
+    const Result r = solve(large, false);
+    double w = 0, w_linear = 0;
+    ASSERT_TRUE(find_value(r, "w_max", w) && find_value(r, "w_max_linear", w_linear));
+    EXPECT_LT(w, 0.6 * w_linear);
+}
+
+TEST(Report, ListsTextKeysByTheirTextAndDigestsThem) {
+    std::string digests[2];
+    const char* const edges[] = {"held", "free"};
+    for (int i = 0; i < 2; ++i) {
+        const Model m = model_of_text(large_case(edges[i]));
+        const Result r = solve(m, false);
+        // Built by setters: the digest is of the inputs as listed.
+        const std::string page = model_report(m, r, nullptr, "");
+        digests[i] = digest_of(page);
+        EXPECT_EQ(digests[i], sha256_hex(inputs_text(m)));
+        for (const std::string wanted :
+             {std::string("<code>units.length</code></td><td>mm</td>"),
+              std::string("<code>units.force</code></td><td>N</td>"),
+              std::string("<code>plate.material</code></td><td>steel-s355</td>"),
+              std::string("<code>analysis.theory</code></td><td>thin</td>"),
+              std::string("<code>analysis.deflection</code></td><td>large</td>"),
+              "<code>support.outer_in_plane</code></td><td>" + std::string(edges[i]) + "</td>"})
+            EXPECT_NE(page.find(wanted), std::string::npos) << wanted;
+        // The material's values to the digits its data has, and whose they are.
+        EXPECT_NE(page.find("<code>plate.youngs_modulus</code></td><td>210000 (from the material "
+                            "steel-s355)</td>"),
+                  std::string::npos);
+    }
+    EXPECT_NE(digests[0], digests[1]);
+    // A modulus converted into inches shows no noise of the conversion.
+    std::string inches = large_case("held");
+    inches.replace(inches.find("\"mm\""), 4, "\"in\"");
+    inches.replace(inches.find("\"N\""), 3, "\"lbf\"");
+    inches.replace(inches.find("outer_radius = 100"), 18, "outer_radius = 4");
+    inches.replace(inches.find("thickness = 2"), 13, "thickness = 0.1");
+    const Model m = model_of_text(inches);
+    const std::string page = model_report(m, solve(m, false), nullptr, inches);
+    EXPECT_NE(page.find("<code>plate.youngs_modulus</code></td><td>3.04579e+07 (from the "
+                        "material steel-s355)</td><td>lbf/in^2</td>"),
+              std::string::npos)
+        << section_of(page, "inputs");
+}
+
+TEST(Report, GivesEveryValueItsUnit) {
+    const std::string hub = hub_case(1), large = large_case("held");
+    const Model hub_model = model_of_text(hub), large_model = model_of_text(large);
+    const std::string hub_page = model_report(hub_model, solve(hub_model, false), nullptr, hub);
+    const std::string large_page =
+        model_report(large_model, solve(large_model, false), nullptr, large);
+    const struct {
+        const std::string* page;
+        const char* key;
+        const char* unit;
+    } inputs[] = {
+        {&hub_page, "thickness[0].radius", "mm"},      {&hub_page, "thickness[0].value", "mm"},
+        {&hub_page, "foundation.modulus", "N/mm^3"},   {&hub_page, "design.yield_strength", "N/mm^2"},
+        {&hub_page, "design.max_deflection", "mm"},    {&hub_page, "design.safety_factor", ""},
+        {&hub_page, "load.pressure", "N/mm^2"},        {&large_page, "design.yield_strength", "N/mm^2"},
+    };
+    for (const auto& c : inputs) EXPECT_EQ(input_unit(*c.page, c.key), c.unit) << c.key;
+    const struct {
+        const std::string* page;
+        const char* name;
+        const char* unit;
+    } values[] = {
+        {&hub_page, "foundation_force", "N"},         {&hub_page, "stress_shear_max", "N/mm^2"},
+        {&hub_page, "stress_shear_max_r", "mm"},      {&large_page, "w_max_linear", "mm"},
+        {&large_page, "stress_r_membrane", "N/mm^2"}, {&large_page, "stress_t_bending", "N/mm^2"},
+        {&large_page, "curve_w_max[1]", "mm"},        {&large_page, "curve_w_max_linear[0]", "mm"},
+        {&large_page, "curve_load_factor[1]", ""},    {&large_page, "w_max_over_h", ""},
+    };
+    for (const auto& c : values) EXPECT_EQ(value_unit(*c.page, c.name), c.unit) << c.name;
+    // Every value of either result has a unit but the plain numbers.
+    const std::vector<std::string> plain = {
+        "error_estimate", "balance_residual", "utilisation", "safety_factor",
+        "maximum_load_factor", "w_max_over_h", "stress_eq_max_face", "newton_residual",
+        "curve_load_factor"};
+    for (const auto* pair : {&hub_model, &large_model}) {
+        const std::string& page = pair == &hub_model ? hub_page : large_page;
+        const Result r = solve(*pair, false);
+        for (const char* name : r.value_names) {
+            const std::string base = std::string(name).substr(0, std::string(name).find('['));
+            const bool is_plain =
+                std::find(plain.begin(), plain.end(), base) != plain.end();
+            EXPECT_EQ(value_unit(page, name).empty(), is_plain) << name;
+        }
+    }
+}
+
+TEST(Report, BalancesWithTheFoundationAndStatesTheDesignLimits) {
+    // Allowed: 300 / 2 = 150 N/mm^2; the deflection limit either way of the
+    // plate's share of the stress limit, so that each limit governs once.
+    for (const double limit : {1.0, 1e-3}) {
+        const std::string text = hub_case(limit);
+        const Model m = model_of_text(text);
+        const Result r = solve(m, false);
+        const std::string page = model_report(m, r, nullptr, text);
+        double inner = 0, outer = 0, foundation = 0, total = 0, stress = 0, w = 0;
+        ASSERT_TRUE(find_value(r, "inner_force", inner) && find_value(r, "outer_force", outer) &&
+                    find_value(r, "foundation_force", foundation) &&
+                    find_value(r, "total_load", total) && find_value(r, "stress_eq_max", stress) &&
+                    find_value(r, "w_max", w));
+        // The bed carries a share of the load: the edges alone do not balance it.
+        EXPECT_GT(std::fabs(total - inner - outer), 1e-4 * total);
+        EXPECT_LT(std::fabs(total - inner - outer - foundation), 1e-9 * total);
+        EXPECT_NE(page.find("and the foundation's, " + six_digits(foundation) + ", together " +
+                            six_digits(inner + outer + foundation) + ", against the total load " +
+                            six_digits(total)),
+                  std::string::npos)
+            << section_of(page, "reactions");
+        const std::string design = section_of(page, "design");
+        EXPECT_NE(design.find("Allowed von Mises stress: 150 N/mm^2 (yield strength 300 N/mm^2 / "
+                              "safety factor 2); largest &#963;eq " + six_digits(stress) +
+                              " N/mm^2"),
+                  std::string::npos)
+            << design;
+        EXPECT_NE(design.find("Allowed deflection: " + six_digits(limit) + " mm; largest |w| " +
+                              six_digits(w) + " mm"),
+                  std::string::npos)
+            << design;
+        const bool stress_governs = stress / 150 >= w / limit;
+        EXPECT_EQ(stress_governs, limit == 1.0);
+        EXPECT_NE(design.find(stress_governs ? "Governing: the stress" : "Governing: the deflection"),
+                  std::string::npos)
+            << design;
+    }
+}
+
 TEST(Report, FileIsWrittenWholeOrLeftAlone) {
     testing::ScratchDir dir;
     const Model m = model_of_text(kFlange);
@@ -245,6 +486,11 @@ TEST(Report, FileIsWrittenWholeOrLeftAlone) {
               PLATEBEND_OUTPUT_NOT_REGULAR);
     EXPECT_EQ(write_model_report(m, solve(m, false), kFlange, dir.file("no/such/dir").c_str()),
               PLATEBEND_OUTPUT_FAILED);
+    // The page is HTML: never under a PDF's name (the program prints PDF).
+    for (const char* pdf : {"calc.pdf", "calc.PDF"})
+        EXPECT_EQ(write_model_report(m, solve(m, false), kFlange, dir.file(pdf).c_str()),
+                  PLATEBEND_INVALID_ARGUMENT)
+            << pdf;
     std::size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path)) entries += !e.is_directory();
     EXPECT_EQ(entries, 1u);

@@ -6,6 +6,8 @@
 // same number typed in the declared system gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -158,12 +160,15 @@ TEST(Units, LabelsNameTheDeclaredSystem) {
 TEST(Materials, TheLibrarysFileReadsWithEveryValueAndItsSource) {
     const std::vector<Material>& known = library_materials();
     ASSERT_GE(known.size(), 12u);
-    int brittle = 0;
+    // Those that break without yielding have no yield strength (a strength
+    // at break under a safety factor would pass a plate that cracks); every
+    // other has one.
+    std::vector<std::string> brittle;
     for (const Material& m : known) {
         SCOPED_TRACE(m.name);
         for (int v = 0; v < kMaterialValueCount; ++v) {
             if (v == kMaterialYield && m.values[v].empty()) {
-                ++brittle;
+                brittle.push_back(m.name);
                 continue;
             }
             EXPECT_FALSE(m.values[v].empty()) << material_value_name(v);
@@ -189,7 +194,8 @@ TEST(Materials, TheLibrarysFileReadsWithEveryValueAndItsSource) {
         EXPECT_GT(rho, 1000.0);
         EXPECT_LT(rho, 9000.0);
     }
-    EXPECT_EQ(brittle, 2);  // the glass and silicon
+    std::sort(brittle.begin(), brittle.end());
+    EXPECT_EQ(brittle, (std::vector<std::string>{"glass-borosilicate-3.3", "pmma", "silicon-100"}));
 }
 
 Model model_in(const char* length, const char* force) {

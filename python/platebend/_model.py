@@ -71,6 +71,11 @@ _KEYWORDS = {"title": "title", "inner_radius": "plate.inner_radius",
 _TABLE_KEYWORDS = {"inner_edge": "edge.inner", "outer_edge": "edge.outer", "units": "units",
                    "design": "design", "in_plane": "in_plane"}
 _LIST_KEYWORDS = {"bands": "pressure", "rings": "ring"}
+# What each table keyword holds, for a value that is no mapping.
+_TABLE_HINTS = {"inner_edge": "the edge's keys ({'moment': 20.0})",
+                "outer_edge": "the edge's keys ({'moment': 20.0})",
+                "units": "the system's units ({'length': 'mm', 'force': 'N'})",
+                "design": "the design limits ({'safety_factor': 1.5})"}
 
 
 class Message(NamedTuple):
@@ -156,8 +161,16 @@ def _model_findings(call):
 
 
 def _value_hint(key: str) -> str:
+    if key.endswith("_in_plane"):
+        return "a text, \"held\" or \"free\""
     if key.startswith("support."):
         return "one of " + ", ".join(_native.MODEL_SUPPORTS)
+    if key.startswith("units."):
+        return "a unit's name, a text (\"mm\", \"N\")"
+    if key == "plate.material":
+        return "a material's name, a text"
+    if key.startswith("analysis.") and key != "analysis.steps":
+        return "a text"
     if key == "output.divisions":
         return "a whole number from 1 to 2147483647"
     return "a text" if key == "title" else "a number"
@@ -400,7 +413,15 @@ class Model:
         if isinstance(value, str):
             if "\0" in value:
                 raise ValueError(f"platebend: {key} holds a NUL character")
-            status = lib.platebend_model_set_text(handle, name, value.encode("utf-8"))
+            # The library's own reason: the known materials, the units allowed.
+            why = ctypes.create_string_buffer(4096)
+            status = lib.platebend_model_set_text_why(handle, name, value.encode("utf-8"), why,
+                                                      len(why))
+            if status != 0:
+                self._past_the_end(key, adding=True)
+                reason = why.value.decode("utf-8", "replace")
+                raise ValueError(f"platebend: {key} cannot be {value!r}: "
+                                 f"{reason or 'it takes ' + _value_hint(key)}")
         elif isinstance(value, numbers.Real) and not isinstance(value, bool):
             status = lib.platebend_model_set_number(handle, name, float(value))
         else:
@@ -523,8 +544,8 @@ class Model:
                 flat.append((_KEYWORDS[name], value))
             elif name in _TABLE_KEYWORDS:
                 if not isinstance(value, collections.abc.Mapping):
-                    raise TypeError(f"platebend: {name} takes a mapping of the edge's keys "
-                                    f"({{'moment': 20.0}}), not {type(value).__name__}")
+                    raise TypeError(f"platebend: {name} takes a mapping of "
+                                    f"{_TABLE_HINTS[name]}, not {type(value).__name__}")
                 _flatten(_TABLE_KEYWORDS[name], value, flat, lists)
             elif name in _LIST_KEYWORDS:
                 lists.append((_LIST_KEYWORDS[name], value))
@@ -806,7 +827,9 @@ class ModelResult:
         ------
         ValueError
             The result was not solved from a model, or the model has changed
-            or been closed since.
+            or been closed since; or ``path`` ends in ``.pdf``: the library
+            writes the HTML page only (``platebend solve CASE --report
+            NAME.pdf`` prints it to PDF).
         PlateError
             The file cannot be written (status 5 to 7 or 12).
         """
@@ -817,6 +840,10 @@ class ModelResult:
             raise ValueError("platebend: the model has changed (or was closed) since this result "
                              "was solved; solve it again for its report")
         name = c_path(path)
+        if name.lower().endswith(b".pdf"):
+            raise ValueError(f"platebend: {os.fsdecode(name)}: the report is an HTML page and is "
+                             "not written under a PDF's name; write it as .html, or print it to "
+                             "PDF with the program: platebend solve CASE --report NAME.pdf")
         options = _native.COptions()
         lib.platebend_options_init(ctypes.byref(options))
         options.keep_rows = 0

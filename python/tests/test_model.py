@@ -287,6 +287,37 @@ def test_a_value_the_key_cannot_take_is_refused_and_the_model_kept(key, value, e
     assert model.to_dict() == FLANGE
 
 
+# A refusal gives the library's reason: the materials it knows, the units
+# it allows; a text key given a number says it takes a text.
+@pytest.mark.parametrize("keywords,key,value,reason", [
+    ({}, "plate.material", "unobtainium", r"not a known material: .*steel-s355"),
+    ({}, "units.length", "furlong", r"not one of m, mm, cm, um, in, ft"),
+    ({}, "units.force", "newtons", r"not one of N, kN, MN, lbf, kip"),
+    ({}, "units.length", 3.0, r"a unit's name, a text"),
+    ({}, "plate.material", 2, r"a material's name, a text"),
+    ({"units": {"length": "mm", "force": "N"}}, "plate.thickness", "3 parsec",
+     r'unknown unit "parsec"'),
+])
+def test_a_refusal_gives_the_librarys_reason(keywords, key, value, reason):
+    model = platebend.Model(**keywords)
+    with pytest.raises(ValueError, match=key.replace(".", r"\.") + ".*" + reason) as refusal:
+        model[key] = value
+    assert "takes a number" not in str(refusal.value)
+
+
+def test_a_table_keyword_says_what_it_takes():
+    with pytest.raises(TypeError, match=r"units takes a mapping of the system's units") as refusal:
+        platebend.Model(units="mm")
+    assert "edge" not in str(refusal.value)
+    with pytest.raises(TypeError, match=r"design takes a mapping of the design limits"):
+        platebend.Model(design=1.5)
+    with pytest.raises(TypeError, match=r"outer_edge takes a mapping of the edge's keys"):
+        platebend.Model(outer_edge=20.0)
+    # Through the keywords too, the library's reason.
+    with pytest.raises(ValueError, match=r"not a known material"):
+        platebend.Model(material="unobtainium", units={"length": "mm", "force": "N"})
+
+
 def test_unset_keys_read_as_the_library_defaults():
     model = platebend.Model(inner_radius=57.0, outer_radius=150.0, pressure=1.6)
     assert model["load.pressure_from"] == 57.0  # from the inner radius until set
@@ -411,6 +442,37 @@ def test_a_report_needs_the_model_as_it_was_solved(tmp_path):
     with pytest.raises(ValueError, match="closed"):
         fresh.report(tmp_path / "calc.html")
     assert not (tmp_path / "calc.html").exists()
+
+
+def test_a_report_is_html_and_never_under_a_pdfs_name(tmp_path):
+    result = solve_flange(platebend.Model.read(FLANGE_FILE))
+    (tmp_path / "kept.pdf").write_bytes(b"%PDF-1.4 not ours")
+    for name in ("calc.pdf", "CALC.PDF", "kept.pdf"):
+        with pytest.raises(ValueError, match="platebend solve .*--report"):
+            result.report(tmp_path / name)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["kept.pdf"]
+    assert (tmp_path / "kept.pdf").read_bytes() == b"%PDF-1.4 not ours"
+
+
+def test_a_reports_digest_tells_models_apart_by_their_text_keys(tmp_path):
+    # Held or free in the plane: the same numbers, another plate.
+    digests, w, pages = {}, {}, {}
+    for edge in ("held", "free"):
+        model = platebend.Model({"plate.inner_radius": 0, "plate.outer_radius": 100,
+                                 "plate.thickness": 2, "plate.youngs_modulus": 206000,
+                                 "plate.poisson_ratio": 0.3, "support.outer": "clamped",
+                                 "support.outer_in_plane": edge, "load.pressure": 0.5,
+                                 "analysis.deflection": "large"})
+        result = platebend.solve_model(model, keep_rows=False)
+        result.report(tmp_path / f"{edge}.html")
+        pages[edge] = (tmp_path / f"{edge}.html").read_text(encoding="utf-8")
+        digests[edge] = re.search(r'<code id="digest">([0-9a-f]{64})</code>',
+                                  pages[edge]).group(1)
+        w[edge] = result.w_max
+    assert w["free"] > w["held"]
+    assert digests["held"] != digests["free"]
+    for edge, page in pages.items():
+        assert f"<code>support.outer_in_plane</code></td><td>{edge}</td>" in page
 
 
 def test_profile_theory_and_foundation_by_keyword_and_by_case_file():

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The C interface of models and results: opaque handles around the model
 // and the result of the run layer. Nothing here computes.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -123,6 +124,27 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model
             return int{PLATEBEND_INVALID_ARGUMENT};
         model->case_text.clear();
         return int{PLATEBEND_OK};
+    });
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text_why(platebend_model* model,
+                                                              const char* key, const char* value,
+                                                              char* why, size_t capacity) {
+    if (model == nullptr || value == nullptr) return PLATEBEND_INVALID_ARGUMENT;
+    return guarded([&] {
+        std::string reason;
+        if (key == nullptr) {
+            reason = "no key";
+        } else if (set_model_text(model->model, key, value, reason)) {
+            model->case_text.clear();
+            return int{PLATEBEND_OK};
+        }
+        if (why != nullptr && capacity > 0) {
+            const std::size_t n = std::min(reason.size(), capacity - 1);
+            std::memcpy(why, reason.data(), n);
+            why[n] = '\0';
+        }
+        return int{PLATEBEND_INVALID_ARGUMENT};
     });
 }
 
@@ -263,7 +285,9 @@ PLATEBEND_API void PLATEBEND_CALL platebend_result_destroy(platebend_result* res
 }
 
 PLATEBEND_API size_t PLATEBEND_CALL platebend_result_row_count(const platebend_result* result) {
-    return result != nullptr ? static_cast<size_t>(result->result.row_count) : 0;
+    // A refused result has no rows, whatever the run counted before it refused.
+    if (result == nullptr || result->result.status != PLATEBEND_OK) return 0;
+    return static_cast<size_t>(result->result.row_count);
 }
 
 PLATEBEND_API const double* PLATEBEND_CALL platebend_result_column(const platebend_result* result,

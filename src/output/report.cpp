@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/design.h"
 #include "model/model.h"
 #include "model/plate_case.h"
 #include "model/plate_spec.h"
@@ -14,102 +15,107 @@
 namespace platebend {
 namespace {
 
-// What a number measures, for the unit it is shown in.
-enum class Dimension {
-    none, angle, length, force, stress, moment, force_per_length, stiffness, per_kelvin, kelvin
-};
-
 // Where a value of the result is shown.
 enum class Section { results, reactions, design };
+
+using Q = Quantity;
 
 struct ValueInfo {
     const char* name;
     const char* words;
-    Dimension dimension;
+    Quantity quantity;
     Section section;
 };
 
 // The result's values in words. A value not listed here (a later version's)
 // is shown under its own name among the results.
 constexpr ValueInfo kValues[] = {
-    {"w_max", "largest deflection |w|", Dimension::length, Section::results},
-    {"w_max_r", "&#8230; at radius r", Dimension::length, Section::results},
-    {"stress_eq_max", "largest von Mises stress &#963;eq", Dimension::stress, Section::results},
-    {"stress_eq_max_r", "&#8230; at radius r", Dimension::length, Section::results},
-    {"stress_r_max", "largest radial stress |&#963;r|", Dimension::stress, Section::results},
-    {"stress_r_max_r", "&#8230; at radius r", Dimension::length, Section::results},
-    {"stress_t_max", "largest tangential stress |&#963;t|", Dimension::stress, Section::results},
-    {"stress_t_max_r", "&#8230; at radius r", Dimension::length, Section::results},
-    {"error_estimate", "estimated rounding error, relative to the largest values",
-     Dimension::none, Section::results},
-    {"inner_force", "inner edge: support force in all", Dimension::force, Section::reactions},
+    {"w_max", "largest deflection |w|", Q::length, Section::results},
+    {"w_max_r", "&#8230; at radius r", Q::length, Section::results},
+    {"stress_eq_max", "largest von Mises stress &#963;eq", Q::stress, Section::results},
+    {"stress_eq_max_r", "&#8230; at radius r", Q::length, Section::results},
+    {"stress_r_max", "largest radial stress |&#963;r|", Q::stress, Section::results},
+    {"stress_r_max_r", "&#8230; at radius r", Q::length, Section::results},
+    {"stress_t_max", "largest tangential stress |&#963;t|", Q::stress, Section::results},
+    {"stress_t_max_r", "&#8230; at radius r", Q::length, Section::results},
+    {"error_estimate",
+     "estimated error (the closed form's rounding, a numerical solver's discretisation), "
+     "relative to the largest values",
+     Q::dimensionless, Section::results},
+    {"inner_force", "inner edge: support force in all", Q::force, Section::reactions},
     {"inner_force_per_length", "inner edge: support force per unit length",
-     Dimension::force_per_length, Section::reactions},
-    {"inner_moment", "inner edge: radial moment per unit length", Dimension::moment,
+     Q::force_per_length, Section::reactions},
+    {"inner_moment", "inner edge: radial moment per unit length", Q::moment,
      Section::reactions},
-    {"outer_force", "outer edge: support force in all", Dimension::force, Section::reactions},
+    {"outer_force", "outer edge: support force in all", Q::force, Section::reactions},
     {"outer_force_per_length", "outer edge: support force per unit length",
-     Dimension::force_per_length, Section::reactions},
-    {"outer_moment", "outer edge: radial moment per unit length", Dimension::moment,
+     Q::force_per_length, Section::reactions},
+    {"outer_moment", "outer edge: radial moment per unit length", Q::moment,
      Section::reactions},
-    {"total_load", "total load", Dimension::force, Section::reactions},
-    {"balance_residual", "balance: relative residual of support forces against the load",
-     Dimension::none, Section::reactions},
-    {"utilisation", "utilisation (at most 1 passes)", Dimension::none, Section::design},
-    {"safety_factor", "safety factor on yield", Dimension::none, Section::design},
-    {"minimum_thickness", "minimum thickness meeting every limit", Dimension::length,
+    {"total_load", "total load", Q::force, Section::reactions},
+    {"foundation_force", "foundation: its force against the load in all", Q::force,
+     Section::reactions},
+    {"balance_residual", "balance: relative residual of the forces held against the load",
+     Q::dimensionless, Section::reactions},
+    {"stress_shear_max", "largest transverse shear stress 1.5 |Q| / h", Q::stress,
+     Section::results},
+    {"stress_shear_max_r", "&#8230; at radius r", Q::length, Section::results},
+    {"w_max_over_h", "largest |w| over the thickness", Q::dimensionless, Section::results},
+    {"w_max_linear", "largest |w| in small-deflection theory", Q::length, Section::results},
+    {"stress_eq_max_face", "&#8230; on the face (0 bottom, 1 top)", Q::dimensionless,
+     Section::results},
+    {"stress_r_membrane", "&#8230; its radial stress: membrane part", Q::stress, Section::results},
+    {"stress_r_bending", "&#8230; its radial stress: bending part", Q::stress, Section::results},
+    {"stress_t_membrane", "&#8230; its tangential stress: membrane part", Q::stress,
+     Section::results},
+    {"stress_t_bending", "&#8230; its tangential stress: bending part", Q::stress,
+     Section::results},
+    {"newton_residual", "Newton iteration: relative residual", Q::dimensionless,
+     Section::results},
+    {"utilisation", "utilisation (at most 1 passes)", Q::dimensionless, Section::design},
+    {"safety_factor", "safety factor on yield", Q::dimensionless, Section::design},
+    {"minimum_thickness", "minimum thickness meeting every limit", Q::length,
      Section::design},
-    {"maximum_load_factor", "largest load factor meeting every limit", Dimension::none,
+    {"maximum_load_factor", "largest load factor meeting every limit", Q::dimensionless,
      Section::design},
+};
+
+// The load-deflection curve's values, one per step: "curve_w_max[3]".
+constexpr ValueInfo kCurveValues[] = {
+    {"curve_load_factor[", "load-deflection curve: load factor", Q::dimensionless,
+     Section::results},
+    {"curve_w_max[", "load-deflection curve: largest |w|", Q::length, Section::results},
+    {"curve_w_max_linear[", "load-deflection curve: largest |w| in small-deflection theory",
+     Q::length, Section::results},
 };
 
 const ValueInfo* value_info(const char* name) {
     for (const ValueInfo& v : kValues)
         if (std::strcmp(v.name, name) == 0) return &v;
+    for (const ValueInfo& v : kCurveValues)
+        if (std::strncmp(v.name, name, std::strlen(v.name)) == 0) return &v;
     return nullptr;
-}
-
-// The dimension of a model key's number.
-Dimension key_dimension(int key) {
-    switch (key) {
-        case kInnerRadius: case kOuterRadius: case kThickness: case kPressureFrom:
-        case kRingRadius: case kInnerDisplacement: case kOuterDisplacement:
-            return Dimension::length;
-        case kYoungsModulus: case kPressure: return Dimension::stress;
-        case kRingLoad: return Dimension::force;
-        case kInnerMoment: case kOuterMoment: return Dimension::moment;
-        case kInnerStiffness: case kOuterStiffness: return Dimension::stiffness;
-        case kInnerRotation: case kOuterRotation: return Dimension::angle;
-        case kThermalExpansion: return Dimension::per_kelvin;
-        case kTemperatureDifference: case kTemperatureRise: return Dimension::kelvin;
-        case kInPlaneForce: case kOuterForce: case kInnerForce: return Dimension::force_per_length;
-        default: return Dimension::none;
-    }
-}
-
-Dimension field_dimension(int list, int field) {
-    if (list == kPressureList) return field == kBandValue || field == kBandValueTo
-                                          ? Dimension::stress : Dimension::length;
-    return field == kRingEntryLoad ? Dimension::force : Dimension::length;
 }
 
 bool consistent(const ReportUnits& u) {
     return u.length.empty() && u.force.empty() && u.stress.empty() && u.moment.empty();
 }
 
-// The unit of a dimension, escaped for the page; "" in a consistent system.
-std::string unit_of(Dimension d, const ReportUnits& u) {
-    if (d == Dimension::angle) return "rad";
+// The unit of a quantity, escaped for the page; "" in a consistent system
+// (but an angle's).
+std::string unit_of(Quantity q, const ReportUnits& u) {
+    if (q == Q::rotation) return "rad";
     if (consistent(u)) return "";
-    switch (d) {
-        case Dimension::length: return escape_xml(u.length);
-        case Dimension::force: return escape_xml(u.force);
-        case Dimension::stress: return escape_xml(u.stress);
-        case Dimension::moment: return escape_xml(u.moment);
-        case Dimension::force_per_length: return escape_xml(u.force + "/" + u.length);
-        case Dimension::stiffness: return escape_xml(u.moment) + "/rad";
-        case Dimension::per_kelvin: return "1/K";
-        case Dimension::kelvin: return "K";
+    switch (q) {
+        case Q::length: return escape_xml(u.length);
+        case Q::force: return escape_xml(u.force);
+        case Q::stress: return escape_xml(u.stress);
+        case Q::moment: return escape_xml(u.moment);
+        case Q::force_per_length: return escape_xml(u.force + "/" + u.length);
+        case Q::rotational_stiffness: return escape_xml(u.moment) + "/rad";
+        case Q::per_temperature: return "1/K";
+        case Q::temperature: return "K";
+        case Q::foundation_modulus: return escape_xml(u.force + "/" + u.length + "^3");
         default: return "";
     }
 }
@@ -136,7 +142,7 @@ bool values_table(std::string& html, const Result& r, Section section, const Rep
         const ValueInfo* info = value_info(r.value_names[i]);
         if ((info != nullptr ? info->section : Section::results) != section) continue;
         value_row(rows, r.value_names[i], info != nullptr ? info->words : r.value_names[i],
-                  r.values[i], info != nullptr ? unit_of(info->dimension, u) : "");
+                  r.values[i], info != nullptr ? unit_of(info->quantity, u) : "");
     }
     if (rows.empty()) return false;
     html += "<table><thead><tr><th>quantity</th><th>name</th><th>value</th><th>unit</th></tr>"
@@ -144,36 +150,67 @@ bool values_table(std::string& html, const Result& r, Section section, const Rep
     return true;
 }
 
-// The text of a key the model holds, as the inputs list it.
+// A name key's text: the unit, the material, the choice ("thick", "free").
+std::string name_text(const Model& m, int key) {
+    if (key == kUnitsLength) return m.units.length >= 0 ? length_unit_name(m.units.length) : "";
+    if (key == kUnitsForce) return m.units.force >= 0 ? force_unit_name(m.units.force) : "";
+    if (key == kMaterial) return m.material;
+    const char* choice = choice_text(m, key);
+    return choice != nullptr ? choice : "";
+}
+
+// The text of a key the model holds, as the inputs list it: numbers as the
+// shortest text that reads back as the same double.
 std::string key_value_text(const Model& m, int key) {
-    if (key == kAnalysisKind) return choice_text(m, key);
     switch (key_info(key).type) {
         case KeyType::text: return key == kTitle ? m.title : "";
         case KeyType::support:
             return support_name(key == kInnerSupport ? m.values.inner_support
                                                      : m.values.outer_support);
+        case KeyType::name: return name_text(m, key);
         default: return shortest(number_value(m, key));
     }
 }
 
+// A number as the inputs table shows it: to 15 significant digits, all a
+// double holds of a decimal, so that a number as typed reads as typed and
+// one converted into the declared units (210 GPa in psi) shows no noise of
+// the conversion's last bit.
+std::string shown_number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
+
 struct InputLine {
-    std::string key, value;
-    Dimension dimension;
+    std::string key, value;  // value: exact, for the digest
+    std::string shown;       // as the page shows it
+    Quantity quantity;
 };
 
 std::vector<InputLine> input_lines(const Model& m) {
     std::vector<InputLine> lines;
     for (int k = 0; k < kModelKeyCount; ++k) {
+        if (!m.given[k]) continue;
         // A material's density is an input of a vibration only.
         if (k == kDensity && m.from_material[k] && m.kind != kModesAnalysis) continue;
-        if (m.given[k]) lines.push_back({key_info(k).name, key_value_text(m, k), key_dimension(k)});
+        const bool number = key_info(k).type == KeyType::number ||
+                            key_info(k).type == KeyType::whole_number;
+        const std::string value = key_value_text(m, k);
+        std::string shown = number ? shown_number(number_value(m, k)) : value;
+        // A material's value converted into the case's units: to the
+        // digits its data gives, as the summary shows it.
+        if (m.from_material[k])
+            shown = six_digits(number_value(m, k)) + " (from the material " + m.material + ")";
+        lines.push_back({key_info(k).name, value, shown, key_quantity(k)});
     }
     for (int l = 0; l < kModelListCount; ++l) {
         for (std::size_t i = 0; i < m.lists[l].size(); ++i) {
             const ListEntry& e = m.lists[l][i];
             for (int f = 0; f < list_field_count(l); ++f)
                 if (e.given[f])
-                    lines.push_back({list_key(l, i, f), shortest(e.value[f]), field_dimension(l, f)});
+                    lines.push_back({list_key(l, i, f), shortest(e.value[f]),
+                                     shown_number(e.value[f]), list_field_quantity(l, f)});
         }
     }
     return lines;
@@ -193,23 +230,94 @@ void inputs_section(std::string& html, const Model& m, const ReportUnits& u) {
     html += "<table><thead><tr><th>key</th><th>value</th><th>unit</th></tr></thead><tbody>\n";
     for (const InputLine& line : input_lines(m)) {
         html += "<tr><td><code>" + escape_xml(line.key) + "</code></td><td>" +
-                escape_xml(line.value) + "</td><td>" + unit_of(line.dimension, u) + "</td></tr>\n";
+                escape_xml(line.shown) + "</td><td>" + unit_of(line.quantity, u) + "</td></tr>\n";
     }
     html += "</tbody></table>\n<p>Keys not listed take their defaults (no load, 100 divisions, "
             "a pressure band from the inner radius).</p></section>\n";
 }
 
-void model_section(std::string& html, const PlateSpec& c) {
-    html += "<section id=\"model\"><h2>2 Model and assumptions</h2>\n<ul>\n"
-            "<li>Thin-plate (Kirchhoff) theory: straight normals stay straight and normal, "
-            "transverse shear deformation and the stress through the thickness are neglected; "
-            "D = E h&#179; / (12 (1 &#8722; &#957;&#178;)).</li>\n"
-            "<li>Small deflection: the plate's equilibrium is taken in its undeformed shape, "
-            "no membrane action; every result is linear in the loads.</li>\n"
-            "<li>Linear elastic, isotropic and homogeneous material; axisymmetric geometry, "
-            "supports and loads.</li>\n"
-            "<li>Solved in closed form: no discretisation error; the rows are the solution "
-            "evaluated at " + std::to_string(c.divisions) + " equal divisions of the radius.</li>\n";
+// What the plate was solved in, as the model that was solved says: the
+// theory, the deflection (with the edges in the plane), the foundation, the
+// thickness, the method and the analysis, one line each.
+bool numerical_method(const Model& m, const PlateSpec& c) { return m.large || needs_numerical(c); }
+
+std::string in_plane_words(const Model& m, const PlateSpec& c) {
+    const auto edge = [&](int e) {
+        return std::string(m.in_plane_free[e] ? "free in the plane (N<sub>r</sub> = 0)"
+                                              : "held in the plane (u = 0)");
+    };
+    if (is_solid(c)) return "the outer edge " + edge(1);
+    return "the inner edge " + edge(0) + ", the outer edge " + edge(1);
+}
+
+// The analysis the result holds; a later kind adds its line here.
+std::string analysis_line(const Model& m) {
+    return m.large ? "Analysis: static bending under the loads given, with the load-deflection "
+                     "path followed from no load to the loads given."
+                   : "Analysis: static bending under the loads given.";
+}
+
+void model_section(std::string& html, const Model& m, const PlateSpec& c, const ReportUnits& u) {
+    html += "<section id=\"model\"><h2>2 Model and assumptions</h2>\n<ul>\n";
+    if (c.thick) {
+        html += "<li id=\"theory\">Thick-plate (Mindlin&#8211;Reissner) theory: normals stay "
+                "straight but not normal, transverse shear deformation included with the shear "
+                "factor 5/6, the stress through the thickness neglected; D = E h&#179; / (12 "
+                "(1 &#8722; &#957;&#178;)).</li>\n";
+    } else {
+        html += "<li id=\"theory\">Thin-plate (Kirchhoff) theory: straight normals stay straight "
+                "and normal, transverse shear deformation and the stress through the thickness "
+                "are neglected; D = E h&#179; / (12 (1 &#8722; &#957;&#178;)).</li>\n";
+    }
+    if (m.large) {
+        html += "<li id=\"deflection\">Large deflection (von K&#225;rm&#225;n): the plate's "
+                "equilibrium is taken in its deflected shape, membrane forces carry part of the "
+                "load, and the results are not linear in the loads; " +
+                in_plane_words(m, c) + ".</li>\n";
+    } else {
+        html += "<li id=\"deflection\">Small deflection: the plate's equilibrium is taken in its "
+                "undeformed shape, no membrane action; every result is linear in the "
+                "loads.</li>\n";
+    }
+    if (c.foundation != 0) {
+        const std::string unit = unit_of(Quantity::foundation_modulus, u);
+        html += "<li id=\"foundation\">Winkler foundation under the whole plate: a pressure "
+                "against the deflection, k w, with the modulus k = " + six_digits(c.foundation) +
+                (unit.empty() ? "" : " " + unit) +
+                "; it pushes back where the plate moves along the load and pulls where it "
+                "lifts.</li>\n";
+    }
+    if (!c.profile.empty()) {
+        double thinnest = c.profile.front().thickness, thickest = thinnest;
+        for (const ThicknessPoint& p : c.profile) {
+            thinnest = std::fmin(thinnest, p.thickness);
+            thickest = std::fmax(thickest, p.thickness);
+        }
+        const std::string unit = unit_of(Quantity::length, u);
+        html += "<li id=\"thickness\">Thickness: a profile of " +
+                std::to_string(c.profile.size()) + " points from " + six_digits(thinnest) +
+                " to " + six_digits(thickest) + (unit.empty() ? "" : " " + unit) +
+                ", linear between them; a radius given twice is a step.</li>\n";
+    }
+    html += "<li>Linear elastic, isotropic and homogeneous material; axisymmetric geometry, "
+            "supports and loads.</li>\n";
+    const std::string rows = std::to_string(c.divisions) + " equal divisions of the radius" +
+                             (c.profile.empty() ? "" : " and both sides of each step");
+    if (m.large) {
+        html += "<li id=\"method\">Solved numerically: Newton's method on the von K&#225;rm&#225;n "
+                "equations, integrated across the radius with error control, the loads raised "
+                "in steps from none; the estimated error is given with the results; the rows "
+                "are the solution at " + rows + ".</li>\n";
+    } else if (numerical_method(m, c)) {
+        html += "<li id=\"method\">Solved numerically: the plate's equations integrated across "
+                "the radius with error control (Runge&#8211;Kutta&#8211;Fehlberg 7(8)); the "
+                "estimated error is given with the results; the rows are the solution at " +
+                rows + ".</li>\n";
+    } else {
+        html += "<li id=\"method\">Solved in closed form: no discretisation error; the rows are "
+                "the solution evaluated at " + rows + ".</li>\n";
+    }
+    html += "<li id=\"analysis\">" + analysis_line(m) + "</li>\n";
     html += "<li>Supports: " + escape_xml(case_supports_in_words(c)) + ".</li>\n";
     html += "<li>Loads: " + escape_xml(case_loads_in_words(c)) + ".</li>\n";
     html += "<li>Signs: w is positive along the load. The top face is the one a positive load "
@@ -220,19 +328,24 @@ void model_section(std::string& html, const PlateSpec& c) {
             "are positive against the load.</li>\n</ul></section>\n";
 }
 
-void checks_section(std::string& html, const Result& r) {
+void checks_section(std::string& html, const Model& m, const PlateSpec& c, const Result& r) {
     html += "<section id=\"checks\"><h2>3 Validity checks</h2>\n";
     if (r.messages.empty()) {
-        html += "<p>No warnings: the plate is thin enough for thin-plate theory, bends little "
-                "enough for small-deflection theory, and its rounding error is small.</p>\n";
+        html += std::string("<p>No warnings: ") +
+                (c.thick ? "thick-plate theory takes the plate's shear deformation in, "
+                         : "the plate is thin enough for thin-plate theory, ") +
+                (m.large ? "its deflection is resolved by large-deflection theory"
+                         : "bends little enough for small-deflection theory") +
+                ", and its " + (numerical_method(m, c) ? "estimated" : "rounding") +
+                " error is small.</p>\n";
     } else {
         html += "<ul class=\"messages\">\n";
-        for (const Message& m : r.messages) {
+        for (const Message& msg : r.messages) {
             html += "<li><strong>";
-            html += m.severity == Severity::warning ? "warning" : "error";
+            html += msg.severity == Severity::warning ? "warning" : "error";
             html += "</strong>";
-            if (!m.key.empty()) html += " (<code>" + escape_xml(m.key) + "</code>)";
-            html += ": " + escape_xml(m.text) + "</li>\n";
+            if (!msg.key.empty()) html += " (<code>" + escape_xml(msg.key) + "</code>)";
+            html += ": " + escape_xml(msg.text) + "</li>\n";
         }
         html += "</ul>\n";
     }
@@ -241,17 +354,57 @@ void checks_section(std::string& html, const Result& r) {
 
 void reactions_section(std::string& html, const Result& r, const ReportUnits& u) {
     html += "<section id=\"reactions\"><h2>6 Reactions and balance</h2>\n";
-    double inner = 0, outer = 0, total = 0;
+    double inner = 0, outer = 0, total = 0, foundation = 0;
     if (find_value(r, "inner_force", inner) && find_value(r, "outer_force", outer) &&
         find_value(r, "total_load", total)) {
-        html += "<p>The support forces, " + six_digits(inner + outer) +
-                " in all, against the total load " + six_digits(total) + ".</p>\n";
+        html += "<p id=\"balance\">The support forces, " + six_digits(inner + outer) + " in all, ";
+        if (find_value(r, "foundation_force", foundation))
+            html += "and the foundation's, " + six_digits(foundation) + ", together " +
+                    six_digits(inner + outer + foundation) + ", ";
+        html += "against the total load " + six_digits(total) + ".</p>\n";
     }
     values_table(html, r, Section::reactions, u);
     html += "</section>\n";
 }
 
-void design_section(std::string& html, const Result& r, const ReportUnits& u) {
+// The limits the design check holds the plate to, and which governs.
+std::string design_limits_text(const Model& m, const Result& r, const ReportUnits& u) {
+    const DesignLimits limits = design_limits(m);
+    const auto amount = [&](double v, Quantity q) {
+        const std::string unit = unit_of(q, u);
+        return six_digits(v) + (unit.empty() ? "" : " " + unit);
+    };
+    double stress_eq = 0, w = 0;
+    const bool stress = limits.allowable_stress > 0 && find_value(r, "stress_eq_max", stress_eq);
+    const bool deflection = limits.max_deflection > 0 && find_value(r, "w_max", w);
+    std::string text = "<ul id=\"limits\">\n";
+    if (stress) {
+        text += "<li>Allowed von Mises stress: " + amount(limits.allowable_stress, Q::stress);
+        if (limits.yield_strength > 0 &&
+            limits.allowable_stress == limits.yield_strength / limits.safety_factor) {
+            text += " (yield strength " + amount(limits.yield_strength, Q::stress) +
+                    " / safety factor " + six_digits(limits.safety_factor) + ")";
+        }
+        text += "; largest &#963;eq " + amount(stress_eq, Q::stress) + ".</li>\n";
+    }
+    if (deflection) {
+        text += "<li>Allowed deflection: " + amount(limits.max_deflection, Q::length) +
+                "; largest |w| " + amount(w, Q::length) + ".</li>\n";
+    }
+    if (stress || deflection) {
+        const double stress_share = stress ? stress_eq / limits.allowable_stress : 0;
+        const double deflection_share = deflection ? w / limits.max_deflection : 0;
+        text += std::string("<li id=\"governing\">Governing: ") +
+                (stress_share >= deflection_share ? "the stress" : "the deflection") + " (" +
+                (stress ? "stress " + six_digits(stress_share) : std::string()) +
+                (stress && deflection ? ", " : "") +
+                (deflection ? "deflection " + six_digits(deflection_share) : std::string()) +
+                " of its limit).</li>\n";
+    }
+    return text == "<ul id=\"limits\">\n" ? std::string() : text + "</ul>\n";
+}
+
+void design_section(std::string& html, const Model& m, const Result& r, const ReportUnits& u) {
     std::string table;
     if (!values_table(table, r, Section::design, u)) return;
     html += "<section id=\"design\"><h2>7 Design check</h2>\n";
@@ -262,6 +415,7 @@ void design_section(std::string& html, const Result& r, const ReportUnits& u) {
                 six_digits(utilisation) + (utilisation <= 1 ? " &#8804; 1" : " &gt; 1") +
                 ".</p>\n";
     }
+    html += design_limits_text(m, r, u);
     html += table + "</section>\n";
 }
 
@@ -364,8 +518,8 @@ std::string report_html(const Model& m, const Result& r, const ReportInputs& in)
             shortest(c.thickness) + "; " + escape_xml(case_supports_in_words(c)) + "; " +
             escape_xml(case_loads_in_words(c)) + ".</p>\n</header>\n";
     inputs_section(html, m, in.units);
-    model_section(html, c);
-    checks_section(html, r);
+    model_section(html, m, c, in.units);
+    checks_section(html, m, c, r);
     html += "<section id=\"results\"><h2>4 Results</h2>\n";
     values_table(html, r, Section::results, in.units);
     html += "</section>\n";
@@ -381,7 +535,7 @@ std::string report_html(const Model& m, const Result& r, const ReportInputs& in)
     }
     html += "</section>\n";
     reactions_section(html, r, in.units);
-    design_section(html, r, in.units);
+    design_section(html, m, r, in.units);
     const bool from_file = !in.case_text.empty();
     html += "<footer id=\"provenance\">\n<p>platebend " + escape_xml(in.version) +
             ". SHA-256 of the " +

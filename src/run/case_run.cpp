@@ -91,8 +91,10 @@ public:
         const double q[kExtremes] = {quantity(v, 0), quantity(v, 1), quantity(v, 2),
                                      quantity(v, 3)};
         for (int i = 0; i < kExtremes; ++i) {
-            // (sigma_eq also takes the first row, whatever its value.)
-            if (q[i] > best_[i].value || (i == 1 && count_ == 0)) {
+            // Each takes the first row, whatever its value: a quantity 0 over
+            // the plate (an unloaded annulus) is at its first radius, on the
+            // plate.
+            if (q[i] > best_[i].value || count_ == 0) {
                 best_[i] = Peak{q[i], v.r, v.r, v.r, inner_side};
                 pending_[i] = &v;
             }
@@ -235,7 +237,8 @@ int run_solved(const PlateSpec& c, const CaseRowObserver* observer,
             previous_r = v[i].r;
             if (thick) {
                 const double shear = 1.5 * std::fabs(v[i].shear / v[i].thickness);
-                if (shear > out.shear_stress.value) out.shear_stress = platebend_extreme{shear, v[i].r};
+                if (shear > out.shear_stress.value || (first == 0 && i == 0))
+                    out.shear_stress = platebend_extreme{shear, v[i].r};
             }
         }
         tracker.end_block();

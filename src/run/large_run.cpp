@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "run/large_run.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "run/case_run.h"
 
@@ -16,10 +18,18 @@ LargeDeflectionSpec large_spec_of(const Model& m) {
 }
 
 double large_w_max(const PlateSpec& p, bool held) {
+    // A figure said to three digits: the largest |w| over a fixed set of
+    // radii (the rows' own where they are fewer), at a tolerance that keeps
+    // five, whatever rows the plate asks for.
+    constexpr std::int32_t kFigureDivisions = 100;
+    constexpr double kFigureTolerance = 1e-7;
+    PlateSpec sampled = p;
+    sampled.divisions = std::min(p.divisions, kFigureDivisions);
     LargeDeflectionSpec l;
     l.inner = l.outer = held ? InPlane::held : InPlane::free;
+    l.tolerance = kFigureTolerance;
     LargeSolution s;
-    const LargeOutcome o = solve_large(p, l, s);
+    const LargeOutcome o = solve_large(sampled, l, s);
     return o.status == PLATEBEND_OK ? o.curve_w_max.back() : std::nan("");
 }
 

@@ -230,6 +230,26 @@ ThickPlate thick_deflection(const PlateSpec& c, const CancelCheck* cancel) {
     return thick;
 }
 
+// What the large-deflection warning measures the plate by: a profile's
+// thinnest thickness; and what of the plate the large-deflection solver
+// leaves out, as the checks refuse it with deflection = "large".
+LargePlate large_plate_of(const PlateSpec& c) {
+    LargePlate large;
+    if (!c.profile.empty()) {
+        large.bending_thickness = c.profile.front().thickness;
+        for (const ThicknessPoint& t : c.profile)
+            large.bending_thickness = std::fmin(large.bending_thickness, t.thickness);
+    }
+    std::vector<const char*> left_out;
+    if (c.foundation != 0) left_out.push_back("a foundation");
+    if (c.temperature_difference != 0) left_out.push_back("a temperature difference");
+    if (c.thick) left_out.push_back("thick-plate theory");
+    for (std::size_t i = 0; i < left_out.size(); ++i)
+        large.cannot_take += std::string(i == 0 ? "" : i + 1 == left_out.size() ? " or " : ", ") +
+                             left_out[i];
+    return large;
+}
+
 // The large-deflection answer beside the linear one, with the edges held
 // and free in the plane.
 std::string large_deflection_answers(const PlateSpec& c) {
@@ -327,6 +347,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     for (std::size_t i = 0; i < result.values.size(); ++i) {
         if (std::isfinite(result.values[i]) || may_be_nan(result.value_names[i])) continue;
         result.status = PLATEBEND_RESULT_NOT_FINITE;
+        result.row_count = 0;
         result.column_names.clear();
         result.columns.clear();
         result.value_names.clear();
@@ -340,12 +361,14 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     // Where linear thin-plate theory is stretched, what the better theory
     // says (a large deflection is its own answer).
     if (!m.large) {
+        const LargePlate large_plate = large_plate_of(c);
         for (TheoryWarning& w :
              theory_warnings(c.thickness, c.outer_radius - c.inner_radius, outcome.summary.w.value,
                              c.thick                ? ThickPlate{true, 0}
                              : sinks.large_answers ? thick_deflection(c, sinks.cancel)
-                                                   : ThickPlate{false, std::nan("")})) {
-            if (std::string(w.code) == "large_deflection" && m.temperature_difference == 0 &&
+                                                   : ThickPlate{false, std::nan("")},
+                             large_plate)) {
+            if (std::string(w.code) == "large_deflection" && large_plate.cannot_take.empty() &&
                 sinks.large_answers)
                 w.text += large_deflection_answers(c);
             result.messages.push_back(Message{Severity::warning, 0, w.key, w.text, w.code});

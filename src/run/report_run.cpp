@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "run/report_run.h"
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 
 #include "model/version.h"
@@ -41,6 +43,14 @@ bool write_page(const std::string& page, const TableSink& sink) {
 
 }  // namespace
 
+bool names_pdf(const char* path) {
+    const std::size_t n = std::strlen(path);
+    if (n < 4) return false;
+    std::string end(path + n - 4);
+    for (char& ch : end) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return end == ".pdf";
+}
+
 ReportUnits report_units(const Model& m) {
     const UnitSystem& u = m.units;
     return ReportUnits{unit_label(Quantity::length, u), unit_label(Quantity::force, u),
@@ -64,6 +74,9 @@ std::string model_report(const Model& m, const Result& r, const PlotCurves* curv
 int write_model_report(const Model& m, const Result& r, const std::string& case_text,
                        const char* path) {
     if (r.status != PLATEBEND_OK || r.values.empty()) return PLATEBEND_INVALID_ARGUMENT;
+    // The page is HTML; a PDF is printed from it by the program (by a
+    // browser the library does not start): never HTML under a PDF's name.
+    if (names_pdf(path)) return PLATEBEND_INVALID_ARGUMENT;
     const Destination destination = resolve_destination(path);
     if (destination.foreign_link) return PLATEBEND_OUTPUT_LINK_REFUSED;
     if (destination.kind != PathKind::absent && destination.kind != PathKind::regular)

@@ -25,9 +25,13 @@ ReportUnits report_units(const Model& m);
 std::string model_report(const Model& m, const Result& r, const PlotCurves* curves,
                          const std::string& case_text);
 
+// Whether a path names a PDF (ends in .pdf, in any case).
+bool names_pdf(const char* path);
+
 // model_report written to `path`: staged beside it and renamed over it, so
 // the file is complete or untouched. PLATEBEND_OK, PLATEBEND_INVALID_ARGUMENT
-// for a result that is not a solution, PLATEBEND_OUTPUT_LINK_REFUSED,
+// for a result that is not a solution or a path that names a PDF (the page
+// is HTML; the program prints it to PDF), PLATEBEND_OUTPUT_LINK_REFUSED,
 // PLATEBEND_OUTPUT_NOT_REGULAR, PLATEBEND_OUTPUT_FAILED.
 int write_model_report(const Model& m, const Result& r, const std::string& case_text,
                        const char* path);

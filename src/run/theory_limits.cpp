@@ -34,7 +34,7 @@ bool thick_plate_suspect(double thickness, double span) {
 }
 
 std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max,
-                                           const ThickPlate& thick) {
+                                           const ThickPlate& thick, const LargePlate& large) {
     std::vector<TheoryWarning> found;
     span = std::fabs(span);
     if (!thick.is_thick && thick_plate_suspect(thickness, span)) {
@@ -53,15 +53,23 @@ std::vector<TheoryWarning> theory_warnings(double thickness, double span, double
                 "disc's at h/a = 0.1, growing as (h/a)^2); " + better,
             "thick_plate"});
     }
-    if (std::fabs(w_max) > thickness / kThicknessesPerDeflection) {
+    // A profile stretches first where it is thinnest: its w/h is that part's.
+    const bool thinnest = std::isfinite(large.bending_thickness);
+    const double h = thinnest ? large.bending_thickness : thickness;
+    if (std::fabs(w_max) > h / kThicknessesPerDeflection) {
+        const std::string better =
+            large.cannot_take.empty()
+                ? "a large-deflection (von Karman) model fits better"
+                : "a large-deflection (von Karman) model would fit better, but the large-deflection "
+                      "solver does not take " +
+                      large.cannot_take + ": this plate has no large-deflection answer here";
         found.push_back(TheoryWarning{
             "",
-            "the largest |w| " + about(std::fabs(w_max)) + " is more than a quarter of the "
-                "thickness " + shortest(thickness) + " (w/h = " +
-                about(std::fabs(w_max) / thickness) +
+            "the largest |w| " + about(std::fabs(w_max)) + " is more than a quarter of the " +
+                (thinnest ? "profile's thinnest thickness " : "thickness ") + shortest(h) +
+                " (w/h = " + about(std::fabs(w_max) / h) +
                 "): small-deflection theory leaves out the membrane action (about 3 % off at "
-                "w = h/4 and 12 % at h/2 for a clamped plate with held edges); a "
-                "large-deflection (von Karman) model fits better",
+                "w = h/4 and 12 % at h/2 for a clamped plate with held edges); " + better,
             "large_deflection"});
     }
     return found;

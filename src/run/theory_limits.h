@@ -29,11 +29,21 @@ struct ThickPlate {
     double w_max;
 };
 
+// What large-deflection theory can say of the same plate: the thickness
+// its largest |w| is measured against (NaN: the plate's; a profile's
+// thinnest, where it bends and stretches first), and what of the plate the
+// large-deflection solver does not take ("" for nothing: it can answer).
+struct LargePlate {
+    double bending_thickness = std::numeric_limits<double>::quiet_NaN();
+    std::string cannot_take;
+};
+
 // Whether the thickness is above a tenth of the span.
 bool thick_plate_suspect(double thickness, double span);
 
 std::vector<TheoryWarning> theory_warnings(double thickness, double span, double w_max,
                                            const ThickPlate& thick = ThickPlate{
-                                               false, std::numeric_limits<double>::quiet_NaN()});
+                                               false, std::numeric_limits<double>::quiet_NaN()},
+                                           const LargePlate& large = LargePlate{});
 
 }  // namespace platebend

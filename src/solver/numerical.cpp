@@ -216,8 +216,24 @@ using Stepper = odeint::controlled_runge_kutta<odeint::runge_kutta_fehlberg78<St
 
 // Advances y from x to target under the stepper's error control; dt carries
 // the step size from one call to the next.
+// The most marks a solve keeps (a few megabytes); a solve of more steps
+// keeps none.
+constexpr std::size_t kMostMarks = 20000;
+
+static_assert(std::tuple_size<decltype(NumericalMark::y)>::value == kParts * kComponents,
+              "a mark holds the state");
+
+// Keeps the state after an accepted step, while there is room.
+void mark(std::vector<NumericalMark>* marks, double x, double dt, std::size_t piece,
+          const State& y) {
+    if (marks == nullptr) return;
+    if (marks->size() >= kMostMarks) return;  // dropped whole after the solve
+    marks->push_back(NumericalMark{x, dt, piece, y});
+}
+
 bool advance(Stepper& stepper, const PieceSystem& system, State& y, double& x, double target,
-             double& dt, std::int64_t& steps) {
+             double& dt, std::int64_t& steps, std::vector<NumericalMark>* marks = nullptr,
+             std::size_t piece = 0) {
     while (x < target) {
         double h = std::min(dt, target - x);
         const bool clipped = h < dt;
@@ -231,6 +247,7 @@ bool advance(Stepper& stepper, const PieceSystem& system, State& y, double& x, d
         } else {
             dt = h;
         }
+        mark(marks, x, dt, piece, y);
     }
     return true;
 }
@@ -324,7 +341,8 @@ void series_parts(const CentreSeries& c, double x, Part parts[kParts]) {
 // gets the parts at the outer edge.
 template <class Stops, class Visit>
 bool sweep(const NumericalPlate& p, const CentreSeries& series, double tolerance, Stops& stops,
-           Visit& visit, State& end, std::int64_t& steps) {
+           Visit& visit, State& end, std::int64_t& steps,
+           std::vector<NumericalMark>* marks = nullptr) {
     // GCC sees odeint's default-constructed stepper copied into the
     // controller and warns of its scratch arrays, which are written before
     // they are read.
@@ -353,13 +371,15 @@ bool sweep(const NumericalPlate& p, const CentreSeries& series, double tolerance
     for (std::size_t i = 0; i < count; ++i) {
         const NumericalPiece& piece = p.pieces[i];
         const PieceSystem system = system_of(p, piece);
+        // The piece's start (a ring's jump in it), where its steps begin.
+        mark(marks, x, dt, i, y);
         while (stops.peek(stop) && stop < piece.to) {
-            if (!advance(stepper, system, y, x, stop, dt, steps)) return false;
+            if (!advance(stepper, system, y, x, stop, dt, steps, marks, i)) return false;
             parts_of(y, stop, parts);
             visit(stop, i, parts);
             stops.pop();
         }
-        if (!advance(stepper, system, y, x, piece.to, dt, steps)) return false;
+        if (!advance(stepper, system, y, x, piece.to, dt, steps, marks, i)) return false;
         const bool here = stops.peek(stop) && stop <= piece.to;
         if (i + 1 == count) {
             while (stops.peek(stop)) {
@@ -680,7 +700,8 @@ SolveStops row_and_sample_stops(const PlateSpec& plate, const std::vector<double
 
 bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSeries& series,
                 double tolerance, const SolveStops& at, std::vector<SampleParts>& samples,
-                Pass& pass, std::string& why, std::vector<NumericalValues>* rows) {
+                Pass& pass, std::string& why, std::vector<NumericalValues>* rows,
+                std::vector<NumericalMark>* marks = nullptr) {
     ListStops stops{&at.x, 0};
     samples.clear();
     auto keep = [&](double x, std::size_t piece, const Part* parts) {
@@ -690,12 +711,19 @@ bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSer
     };
     State end{};
     pass.steps = 0;
-    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps)) {
+    if (marks != nullptr) marks->clear();
+    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps, marks)) {
         why = integration_failure(p);
         return false;
     }
+    // Marks cut short by their bound serve no point beyond them: none.
+    if (marks != nullptr && marks->size() >= kMostMarks) std::vector<NumericalMark>().swap(*marks);
     if (!amounts_of(plate, p, series, end, pass.amount, pass.count)) {
-        why = "the edge conditions do not fix a solution";
+        // A foundation holds every plate: a singular set of edge conditions
+        // on one is the integration's loss of digits.
+        why = p.foundation > 0 ? "the edge conditions cannot be met in double's digits" +
+                                     foundation_clause(p)
+                               : "the edge conditions do not fix a solution";
         return false;
     }
     pass.foundation = end[kParticular * kComponents + kF];
@@ -794,7 +822,7 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
     Pass fine{}, loose{};
     s.rows.clear();
     if (!solve_pass(plate, p, series, kTolerance, given_stops, samples, fine, why,
-                    keep_rows ? &s.rows : nullptr) ||
+                    keep_rows ? &s.rows : nullptr, &s.marks) ||
         !solve_pass(plate, p, series, kLooseTolerance, sample_stops(radii), samples, loose, why,
                     nullptr))
         return not_accurate(why);
@@ -822,6 +850,20 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
         largest[3] = std::fmax(largest[3], thermal_moment);
         largest[4] = std::fmax(largest[4], thermal_moment);
     }
+    // A quantity that vanishes across the plate (a free plate on a
+    // foundation under a pressure over it all: w = q/k with no slope, moment
+    // or shear) holds only rounding, which is no measure of its error: each
+    // is measured against at least the size the deflection gives it, w/b for
+    // the slopes, D w/b^2 for the moments, D w/b^3 for the shear (a bending
+    // of the plate's whole span).
+    const double w_scale = largest[0] / p.b;
+    const double floor[kQuantities] = {0,
+                                       w_scale,
+                                       w_scale,
+                                       w_scale * p.D0 / p.b,
+                                       w_scale * p.D0 / p.b,
+                                       w_scale * p.D0 / (p.b * p.b)};
+    for (int j = 0; j < kQuantities; ++j) largest[j] = std::fmax(largest[j], floor[j]);
     constexpr double kRoundingMargin = 1000;
     double estimate = 0;
     for (int j = 0; j < kQuantities; ++j) {
@@ -922,8 +964,44 @@ bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const Nu
     return sweep(p, series, s.tolerance, stops, visit, end, count);
 }
 
+namespace {
+
+// The values at x strictly inside a piece, integrated from the solve's last
+// mark before it; false where no mark serves (then the whole sweep does).
+bool from_mark(const NumericalSolution& s, double r, NumericalValues& v) {
+    const NumericalPlate& p = s.plate;
+    const double x = r / p.b;
+    auto after = std::upper_bound(s.marks.begin(), s.marks.end(), x,
+                                  [](double at, const NumericalMark& m) { return at < m.x; });
+    if (after == s.marks.begin()) return false;
+    const NumericalMark& m = *(after - 1);
+    const NumericalPiece& piece = p.pieces[m.piece];
+    if (!(x > piece.from && x < piece.to && m.x >= piece.from)) return false;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    Stepper stepper{Stepper::error_checker_type(s.tolerance, s.tolerance)};
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+    State y = m.y;
+    double at = m.x, dt = m.dt;
+    std::int64_t steps = 0;
+    if (!advance(stepper, system_of(p, piece), y, at, x, dt, steps)) return false;
+    Part parts[kParts];
+    parts_of(y, x, parts);
+    v = combine(p, s.amount, s.parts, x, m.piece, parts).v;
+    v.r = r;
+    return true;
+}
+
+}  // namespace
+
 bool numerical_at(const PlateSpec& plate, const NumericalSolution& s, double r, bool inner_side,
                   NumericalValues& v) {
+    if (from_mark(s, r, v)) return true;
     CentreSeries series;
     NumericalPlate p;
     std::string why;

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <array>
 #include <vector>
 
 #include "model/plate_spec.h"
@@ -67,6 +68,16 @@ struct NumericalPlate {
     double series_end;          // solid: where the series hands over
 };
 
+// The integration's state at one accepted step of the solve (the parts'
+// five components each, scaled), from which a point between steps is
+// reached in a step or two instead of from the inner edge.
+struct NumericalMark {
+    double x;
+    double dt;  // the step the stepper would take next
+    std::size_t piece;
+    std::array<double, 25> y;
+};
+
 struct NumericalSolution {
     NumericalPlate plate;
     double amount[4];       // of the homogeneous parts
@@ -77,6 +88,7 @@ struct NumericalSolution {
     std::int64_t steps;     // accepted steps of the solve
     double w_max;           // the largest |w| at the estimate's samples (not the rows)
     std::vector<NumericalValues> rows;  // kept from the solve where the rows are few
+    std::vector<NumericalMark> marks;   // ascending; empty where there were too many steps
 };
 
 // Solves a checked, held plate. Refuses with PLATEBEND_NOT_ACCURATE (code

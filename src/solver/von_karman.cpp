@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "solver/von_karman.h"
 
+#include "solver/band_solve.h"
 #include "solver/dense_solve.h"
 #include "solver/edge_conditions.h"
 #include "solver/general.h"
@@ -450,12 +451,18 @@ void edge_rows(const Problem& pr, int e, const Values& y, double v_total, EdgeRo
     rows[2] = of_state(pr.in_plane[e] == InPlane::held ? kU : kN, 0);
 }
 
+// The Jacobian's band: a row of the conditions at a segment's end touches
+// that segment's start (up to kStates + 2 columns left of the diagonal) and
+// the next one's (up to kStates - 1 right of it); every row the force at the
+// inner edge, the full column 0.
+constexpr int kBelow = kStates + 2, kAbove = kStates - 1;
+
 // The residual F(z) and, when asked, its Jacobian.
 void residual(const Problem& pr, const std::vector<double>& z, std::vector<double>& F,
-              DenseMatrix<double>* J) {
+              BorderedBandLu* J) {
     const std::size_t n = unknown_count(pr), segments = segment_count(pr);
     F.assign(n, 0);
-    if (J != nullptr) J->setZero(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
+    if (J != nullptr) J->reset(n, kBelow, kAbove);
     std::size_t row = 0;
     const std::size_t first = pr.solid ? 3 : kStates;
     auto column_of = [&](std::size_t i) { return i == 0 ? 1 : 1 + first + kStates * (i - 1); };
@@ -482,7 +489,7 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
     // A solid plate has no force at its centre.
     if (pr.solid) {
         F[row] = z[0];
-        if (J != nullptr) (*J)(row, 0) = 1;
+        if (J != nullptr) J->at(row, 0) = 1;
         ++row;
     } else {
         EdgeRow rows[3];
@@ -490,8 +497,8 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
         for (const EdgeRow& r : rows) {
             F[row] = r.value;
             if (J != nullptr) {
-                for (int s = 0; s < kStates; ++s) (*J)(row, 1 + s) = r.grad[s];
-                (*J)(row, 0) = r.grad_va;
+                for (int s = 0; s < kStates; ++s) J->at(row, 1 + s) = r.grad[s];
+                J->at(row, 0) = r.grad_va;
             }
             ++row;
         }
@@ -521,9 +528,9 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
             for (int s = 0; s < kStates; ++s, ++row) {
                 F[row] = y[s] - z[next + s];
                 if (J == nullptr) continue;
-                for (int k = 0; k < own_count; ++k) (*J)(row, own + k) = d_end(s, k);
-                (*J)(row, next + s) = -1;
-                (*J)(row, 0) = sens(full, s, kStates);
+                for (int k = 0; k < own_count; ++k) J->at(row, own + k) = d_end(s, k);
+                J->at(row, next + s) = -1;
+                J->at(row, 0) = sens(full, s, kStates);
             }
         } else {
             EdgeRow rows[3];
@@ -534,11 +541,11 @@ void residual(const Problem& pr, const std::vector<double>& z, std::vector<doubl
                     for (int k = 0; k < own_count; ++k) {
                         double sum = 0;
                         for (int s = 0; s < kStates; ++s) sum += r.grad[s] * d_end(s, k);
-                        (*J)(row, own + k) = sum;
+                        J->at(row, own + k) = sum;
                     }
                     double va = r.grad_va;
                     for (int s = 0; s < kStates; ++s) va += r.grad[s] * sens(full, s, kStates);
-                    (*J)(row, 0) = va;
+                    J->at(row, 0) = va;
                 }
                 ++row;
             }
@@ -552,10 +559,10 @@ double largest(const std::vector<double>& v) {
     return m;
 }
 
-// Newton's Jacobian, LU-factored, kept while its steps still serve.
+// Newton's Jacobian, LU-factored (in its band), kept while its steps still
+// serve.
 struct Factored {
-    DenseMatrix<double> jacobian;
-    DenseLu<DenseMatrix<double>> lu;
+    BorderedBandLu lu;
     bool valid = false;
 };
 
@@ -563,8 +570,8 @@ struct Factored {
 // singular.
 bool refactor(const Problem& pr, const std::vector<double>& z, std::vector<double>& F,
               Factored& jac) {
-    residual(pr, z, F, &jac.jacobian);
-    jac.valid = jac.lu.factor(jac.jacobian) == DenseStatus::solved;
+    residual(pr, z, F, &jac.lu);
+    jac.valid = jac.lu.factor() == DenseStatus::solved;
     return jac.valid;
 }
 
@@ -584,7 +591,7 @@ bool newton(const Problem& pr, std::vector<double>& z, double& final_residual, i
     const std::size_t n = unknown_count(pr);
     std::vector<double> F, trial_F, trial(n);
     DenseVector<double> rhs(static_cast<Eigen::Index>(n)), step(static_cast<Eigen::Index>(n));
-    bool fresh = !(jac.valid && static_cast<std::size_t>(jac.jacobian.rows()) == n);
+    bool fresh = !(jac.valid && jac.lu.size() == n);
     if (fresh) {
         if (!refactor(pr, z, F, jac)) return false;
     } else {

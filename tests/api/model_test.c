@@ -249,6 +249,8 @@ static void test_overflow(void) {
         CHECK(platebend_result_value(r, "w_max", &value) == PLATEBEND_INVALID_ARGUMENT);
         CHECK(platebend_result_message_count(r) == 1);
         CHECK(strcmp(platebend_result_message_code(r, 0), "not_finite") == 0);
+        /* Refused: no rows, as the header says, not the rows it would have had. */
+        CHECK(platebend_result_row_count(r) == 0);
     }
     CHECK(strstr(platebend_status_text(PLATEBEND_RESULT_NOT_FINITE), "not finite") != NULL);
     platebend_result_destroy(r);
@@ -422,6 +424,11 @@ static void test_report(const char* example) {
     CHECK(platebend_model_report(by_file, solution, NULL) == PLATEBEND_INVALID_ARGUMENT);
     CHECK(access("refused.html", F_OK) != 0);
     CHECK(platebend_model_report(by_file, solution, ".") == PLATEBEND_OUTPUT_NOT_REGULAR);
+    /* The page is HTML: never written under a PDF's name (the program prints PDF). */
+    CHECK(platebend_model_report(by_file, solution, "calc.pdf") == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(platebend_model_report(by_file, solution, "CALC.Pdf") == PLATEBEND_INVALID_ARGUMENT);
+    CHECK(access("calc.pdf", F_OK) != 0 && access("CALC.Pdf", F_OK) != 0);
+    CHECK(platebend_model_report(by_file, solution, "calc.pdf.html") == PLATEBEND_OK);
     platebend_result_destroy(none);
     platebend_model_destroy(refused);
     platebend_result_destroy(solution);
@@ -515,6 +522,7 @@ static void test_profile_theory_and_foundation(void) {
         CHECK(platebend_result_message(r, 0, &severity, &line, &key, &text) == PLATEBEND_OK &&
               severity == PLATEBEND_SEVERITY_ERROR && strstr(text, "foundation is too stiff") != NULL);
         CHECK(strcmp(platebend_result_message_code(r, 0), "not_accurate") == 0);
+        CHECK(platebend_result_row_count(r) == 0 && platebend_result_column_count(r) == 0);
         platebend_result_destroy(r);
     }
     CHECK(strstr(platebend_status_text(PLATEBEND_NOT_ACCURATE), "accuracy") != NULL);

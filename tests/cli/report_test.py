@@ -112,6 +112,23 @@ class Html(Scratch):
         self.assertIn("platebend " + version.stdout.split()[-1] + ".", page)
         self.assertNotIn("id=\"design\"", page)
 
+    def test_the_model_section_is_the_model_solved(self):
+        # A thick, stepped plate on a foundation: the numerical solver's.
+        example = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples",
+                               "stepped-hub.toml")
+        done = run(example, "--report", self.path("hub.html"))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(self.path("hub.html"), encoding="utf-8") as f:
+            page = f.read()
+        model = page[page.index('<section id="model">'):page.index('<section id="checks">')]
+        for said in ("Thick-plate (Mindlin", "Winkler foundation", "k = 0.05",
+                     "Solved numerically", "Small deflection"):
+            self.assertIn(said, model)
+        for not_said in ("Kirchhoff", "closed form"):
+            self.assertNotIn(not_said, model)
+        self.assertIn("<code>analysis.theory</code></td><td>thick</td>", page)
+        self.assertIn("and the foundation's, ", page)
+
 
 @unittest.skipUnless(shutil.which("chromium") or os.access("/usr/bin/chromium", os.X_OK),
                      "chromium is not installed (Debian package chromium)")
