@@ -63,7 +63,7 @@ def test_the_modes_frame_and_shapes():
 
 def test_a_static_model_has_no_modes():
     with platebend.Model(inner_radius=0, outer_radius=100, thickness=2, youngs_modulus=2e5,
-                         poisson_ratio=0.3, outer="clamped", pressure=0.1) as m:
+                         poisson_ratio=0.3, outer="clamped", pressure=0.001) as m:
         r = m.solve()
     assert r.modes is None
     assert r.shapes is None
