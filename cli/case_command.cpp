@@ -37,7 +37,7 @@ namespace {
 
 
 struct CaseOptions {
-    std::string input, csv, plot, report, materials, curve, json;
+    std::string input, csv, plot, report, materials, curve, json, modes;
     double allowable = 0;
     double max_deflection = 0;
     bool quiet = false;
@@ -58,6 +58,18 @@ void print_errors(const std::string& input, const std::vector<CaseFileError>& er
 
 void print_summary(const CaseFile& file, const platebend_case_summary& m, const Result& result,
                    const CaseOptions& o) {
+    if (file.model.kind != kStaticAnalysis) {
+        std::fputs(modes_summary_text(spec_of(file.model), shown(file.title), result,
+                                      file.model.units, file.model.kind == kBucklingAnalysis,
+                                      file.model.density, file.model.temperature_rise)
+                       .c_str(),
+                   stdout);
+        for (const auto& [path, what] :
+             {std::pair{&o.csv, "csv:         %s\n"}, std::pair{&o.modes, "modes:       %s\n"},
+              std::pair{&o.plot, "plot:        %s\n"}, std::pair{&o.report, "report:      %s\n"}})
+            if (!path->empty() && *path != "-") std::printf(what, shown(*path).c_str());
+        return;
+    }
     double foundation_force = 0;
     find_value(result, "foundation_force", foundation_force);
     std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m, file.model.units,
@@ -141,13 +153,14 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     if (o.allowable > 0) set_number(file.model, kAllowableStress, o.allowable);
     if (o.max_deflection > 0) set_number(file.model, kMaxDeflection, o.max_deflection);
 
-    OutputTarget csv, plot, report, curve, json;
-    csv.watched = plot.watched = report.watched = curve.watched = json.watched = &staged;
+    OutputTarget csv, plot, report, curve, json, modes;
+    csv.watched = plot.watched = report.watched = curve.watched = json.watched = modes.watched =
+        &staged;
     const struct {
         OutputTarget* target;
         const std::string* path;
     } outputs[] = {{&csv, &o.csv},     {&plot, &o.plot}, {&report, &o.report},
-                   {&curve, &o.curve}, {&json, &o.json}};
+                   {&curve, &o.curve}, {&json, &o.json}, {&modes, &o.modes}};
     for (const auto& out : outputs) {
         if (out.path->empty()) continue;
         if (!open_target(*out.target, *out.path)) {
@@ -164,6 +177,8 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     // The report's plot from the same rows (no second solve).
     const auto curves = o.report.empty() ? nullptr : std::make_unique<PlotCurves>();
     sinks.curves = curves.get();
+    // The report draws a vibration's shapes from the rows.
+    sinks.keep_rows = !o.report.empty() && file.model.kind != kStaticAnalysis;
     Result result;
     const ModelOutcome outcome = run_model(file.model, sinks, result);
     if (result.status != PLATEBEND_OK) {
@@ -191,6 +206,19 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         const TableSink sink = sink_for(curve);
         curve_ok = sink.write(sink.context, bytes.data(), bytes.size());
     }
+    bool modes_ok = true;
+    if (!o.modes.empty()) {
+        const Table* table = find_table(result, kModesTable);
+        if (table == nullptr) {
+            std::fprintf(stderr, "platebend: %s: --modes needs [analysis] kind = \"modes\" or "
+                                 "\"buckling\"\n",
+                         shown(o.input).c_str());
+            return kExitFailed;
+        }
+        const std::string bytes = table_csv_text(*table);
+        const TableSink sink = sink_for(modes);
+        modes_ok = sink.write(sink.context, bytes.data(), bytes.size());
+    }
     bool json_ok = true;
     if (!o.json.empty()) {
         const std::string bytes = result_json(result);
@@ -198,8 +226,8 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         json_ok = sink.write(sink.context, bytes.data(), bytes.size());
     }
     // Every file or none: each is put in place only when all were written.
-    const bool written[] = {outcome.csv_ok, outcome.plot_ok, report_ok, curve_ok, json_ok};
-    for (int i = 0; i < 5; ++i) {
+    const bool written[] = {outcome.csv_ok, outcome.plot_ok, report_ok, curve_ok, json_ok, modes_ok};
+    for (int i = 0; i < 6; ++i) {
         const auto& out = outputs[i];
         if (out.path->empty()) continue;
         if (!finish_target(*out.target, written[i])) {
@@ -219,8 +247,8 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
         std::fprintf(stderr, "platebend: %s: %s%s\n", shown(o.input).c_str(),
                      m.severity == Severity::warning ? "warning: " : "", m.text.c_str());
     }
-    const bool stdout_taken =
-        o.csv == "-" || o.plot == "-" || o.report == "-" || o.curve == "-" || o.json == "-";
+    const bool stdout_taken = o.csv == "-" || o.plot == "-" || o.report == "-" ||
+                              o.curve == "-" || o.json == "-" || o.modes == "-";
     if (!o.quiet && !stdout_taken) print_summary(file, summary, result, o);
     if (!stdout_taken && (!o.quiet || o.allowable > 0 || o.max_deflection > 0))
         print_design(file, summary, result);
@@ -237,8 +265,8 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
         "edges; bands of pressure, ring loads, edge moments, imposed rotations and\n"
         "settlements, a temperature difference; a thickness profile (tapers, steps), a\n"
         "Winkler foundation, thin (Kirchhoff) or thick (Mindlin-Reissner) theory; large\n"
-        "deflection (von Karman) with its load-deflection curve; units, materials and a\n"
-        "design check. Solved in closed form where one holds, otherwise numerically with\n"
+        "deflection (von Karman) with its load-deflection curve; natural frequencies and\n"
+        "mode shapes, buckling loads; units, materials and a design check. Solved in closed form where one holds, otherwise numerically with\n"
         "an error estimate. w is positive in the direction of the load. Every key of the\n"
         "case file follows the options.\n"
         "\n"
@@ -269,6 +297,10 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
     app.add_option("--json", o.json,
                    "write every summary value (null for NaN), message and table (the curve) "
                    "as one JSON object, numbers at full precision (- : standard output)");
+    app.add_option("--modes", o.modes,
+                   "write the modes of a vibration or buckling case ([analysis] kind) as CSV "
+                   "(nodal_diameters,nodal_circles,frequency,... one line per mode; - : "
+                   "standard output)");
     app.add_option("--materials", o.materials,
                    "a file of [NAME] material tables, known besides the library's");
     app.add_flag("-q,--quiet", o.quiet, "no summary");
@@ -282,10 +314,11 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
         return code == 0 ? 0 : kExitUsage;
     }
     const std::string* named[] = {&o.input, &o.materials, &o.csv,  &o.plot,
-                                  &o.report, &o.curve,     &o.json};
-    const char* roles[] = {"case file", "materials file", "CSV", "plot", "report", "curve", "JSON"};
-    for (int a = 0; a < 7; ++a) {
-        for (int b = a + 1; b < 7; ++b) {
+                                  &o.report, &o.curve,     &o.json, &o.modes};
+    const char* roles[] = {"case file", "materials file", "CSV",  "plot",
+                           "report",    "curve",          "JSON", "modes"};
+    for (int a = 0; a < 8; ++a) {
+        for (int b = a + 1; b < 8; ++b) {
             if (!named[a]->empty() && !named[b]->empty() && same_file(*named[a], *named[b])) {
                 std::fprintf(stderr, "platebend: %s names one file for the %s and the %s\n",
                              shown(*named[b]).c_str(), roles[a], roles[b]);

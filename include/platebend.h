@@ -431,6 +431,12 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
  *   "analysis.deflection"                                text: small, large
  *   "support.inner_in_plane" "support.outer_in_plane"    text: held, free
  *   "analysis.steps"                                     a whole number
+ * and for free vibration and buckling:
+ *   "analysis.kind"                                      text: static, modes, buckling
+ *   "analysis.modes" "analysis.nodal_diameters"          whole numbers (0 allowed)
+ *   "plate.density"                                      a number (mass per volume)
+ *   "in_plane.force" "in_plane.outer_force"
+ *   "in_plane.inner_force" "temperature.rise"            numbers
  * and the entries of the lists, counted from 0 (the case file's [[pressure]]
  * and [[ring]] tables and the points of a thickness profile, [plate]
  * thickness = [[radius, value], ...], in their order):
@@ -607,7 +613,12 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
  * large-deflection model with "analysis.steps" (columns "load_factor",
  * "w_max", "w_max_linear", one row per step; the values
  * "curve_load_factor[k]", "curve_w_max[k]", "curve_w_max_linear[k]" hold
- * the same numbers). Later versions add tables, and columns after a
+ * the same numbers); "modes", the modes of a model with "analysis.kind"
+ * "modes" (columns "nodal_diameters", "nodal_circles", "frequency",
+ * "angular_frequency", "frequency_parameter") or "buckling"
+ * ("nodal_diameters", "nodal_circles", "load_factor", "parameter"), one row
+ * per mode, lowest first; such a result's rows are "r" and each mode's
+ * shape W(r), "mode_1", "mode_2", .... Later versions add tables, and columns after a
  * table's last, only for models that produce them.
  *
  * platebend_result_table_count: the tables held (0 for a NULL result);

@@ -77,6 +77,20 @@ const Conversion kConversions[] = {
     {"1 deg", Quantity::rotation, "mm", "N", 3.141592653589793 / 180, false},
     {"0.3", Quantity::dimensionless, "mm", "N", 0.3, true},
     {"-1.5e-3 m", Quantity::length, "mm", "N", -1.5, true},
+    // A mass density: kg = N s^2 / m, so kg/m^3 is N s^2 / m^4, and with N
+    // and mm a tonne per mm^3 (7850 kg/m^3 = 7.85e-9 t/mm^3).
+    {"7850 kg/m^3", Quantity::mass_density, "mm", "N", 7.85e-9, true},
+    {"7850 kg/m^3", Quantity::mass_density, "m", "N", 7850.0, true},
+    {"7.85 g/cm^3", Quantity::mass_density, "mm", "N", 7.85e-9, true},
+    {"7.85e-9 t/mm^3", Quantity::mass_density, "mm", "N", 7.85e-9, true},
+    {"7.85 t/m^3", Quantity::mass_density, "m", "kN", 7.85, true},
+    {"2 N*s^2/mm^4", Quantity::mass_density, "m", "N", 2e12, true},
+    // lb g_n = lbf: a pound per cubic inch is 1/386.0886 lbf s^2/in^4.
+    {"0.284 lb/in^3", Quantity::mass_density, "in", "lbf",
+     static_cast<double>(0.284L * 0.0254L / 9.80665L), false},
+    {"0.284 lb/in^3", Quantity::mass_density, "mm", "N",
+     static_cast<double>(0.284L * 0.45359237L / (0.0254L * 0.0254L * 0.0254L) * 1e-12L), false},
+    {"1 slug/ft^3", Quantity::mass_density, "ft", "lbf", 1.0, true},
 };
 
 class UnitConversion : public ::testing::TestWithParam<Conversion> {};
@@ -115,6 +129,9 @@ const Refusal kRefusals[] = {
     {"12 mm/", Quantity::length, true, "\"mm/\" is not a unit"},
     {"5 N", Quantity::stress, true, "not a stress"},
     {"0.01 deg", Quantity::length, true, "not a length"},
+    {"7850 kg/m^3", Quantity::stress, true, "is a mass density"},
+    {"7850 kg", Quantity::mass_density, true, "not a mass density"},
+    {"7850 kg/m^2", Quantity::mass_density, true, "not a mass density"},
 };
 
 class UnitRefusal : public ::testing::TestWithParam<Refusal> {};
@@ -171,6 +188,11 @@ TEST(Materials, TheLibrarysFileReadsWithEveryValueAndItsSource) {
         EXPECT_LT(nu, 0.5);
         EXPECT_GT(alpha, 1e-6);
         EXPECT_LT(alpha, 1e-4);
+        double rho = 0;
+        ASSERT_TRUE(convert_quantity(m.values[kMaterialDensity], Quantity::mass_density, si, rho,
+                                     why));
+        EXPECT_GT(rho, 1000.0);
+        EXPECT_LT(rho, 9000.0);
     }
     std::sort(brittle.begin(), brittle.end());
     EXPECT_EQ(brittle, (std::vector<std::string>{"glass-borosilicate-3.3", "pmma", "silicon-100"}));
@@ -193,6 +215,7 @@ TEST(Materials, FillTheKeysNotGivenInTheCasesUnits) {
     EXPECT_EQ(m.values.poisson_ratio, 0.28);
     EXPECT_EQ(m.thermal_expansion, 12e-6);
     EXPECT_EQ(m.design[kDesignYield], 355.0);
+    EXPECT_EQ(m.density, 7.85e-9);  // 7850 kg/m^3 in t/mm^3
     // Another material replaces what the first filled, not what was given.
     ASSERT_TRUE(set_model_text(m, "plate.material", "glass-borosilicate-3.3", why)) << why;
     EXPECT_EQ(m.values.youngs_modulus, 64000.0);

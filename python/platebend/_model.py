@@ -62,10 +62,14 @@ _KEYWORDS = {"title": "title", "inner_radius": "plate.inner_radius",
              "method": "analysis.method", "foundation": "foundation.modulus",
              "deflection": "analysis.deflection",
              "inner_in_plane": "support.inner_in_plane",
-             "outer_in_plane": "support.outer_in_plane", "steps": "analysis.steps"}
+             "outer_in_plane": "support.outer_in_plane", "steps": "analysis.steps",
+             "kind": "analysis.kind", "modes": "analysis.modes",
+             "nodal_diameters": "analysis.nodal_diameters", "density": "plate.density",
+             "in_plane_force": "in_plane.force", "outer_force": "in_plane.outer_force",
+             "inner_force": "in_plane.inner_force", "temperature_rise": "temperature.rise"}
 # Keywords that take a table of keys ({"moment": 20}) and a list of entries.
 _TABLE_KEYWORDS = {"inner_edge": "edge.inner", "outer_edge": "edge.outer", "units": "units",
-                   "design": "design"}
+                   "design": "design", "in_plane": "in_plane"}
 _LIST_KEYWORDS = {"bands": "pressure", "rings": "ring"}
 # What each table keyword holds, for a value that is no mapping.
 _TABLE_HINTS = {"inner_edge": "the edge's keys ({'moment': 20.0})",
@@ -227,6 +231,22 @@ class Model:
         A Winkler foundation's modulus, pressure per unit deflection
         (``"foundation.modulus"``): the result gains ``foundation_force``.
         A plate on a foundation needs no held edge.
+    ``kind``, ``modes``, ``nodal_diameters``
+        ``"analysis.kind"``: ``"static"`` (the default), ``"modes"`` (free
+        vibration: the ``modes`` lowest natural frequencies, 10 unless given,
+        over every count of nodal diameters up to ``nodal_diameters``) or
+        ``"buckling"`` (the critical factor on the in-plane loading). The
+        result's :attr:`ModelResult.modes` and :attr:`ModelResult.shapes`.
+    ``density``
+        ``"plate.density"``, mass per volume (``"7850 kg/m^3"`` with
+        ``units``; in consistent units force time^2 / length^4, t/mm^3 with
+        N and mm); a material fills it. Needed for ``kind="modes"``.
+    ``in_plane_force``, ``outer_force``, ``inner_force``, ``temperature_rise``
+        ``"in_plane.force"`` (a vibration's uniform prestress, tension
+        positive), ``"in_plane.outer_force"`` and ``"in_plane.inner_force"``
+        (radial edge forces per unit length, compression negative, scaled by
+        a buckling's factor) and ``"temperature.rise"`` (uniform, against an
+        edge held in the plane: ``outer_in_plane="held"``).
 
     A list given (a keyword, or ``"pressure": [...]`` in ``values``) takes
     the place of the model's list; a table sets only the keys it holds.
@@ -275,7 +295,12 @@ class Model:
                  theory: Optional[str] = None, method: Optional[str] = None,
                  foundation: Optional[float] = None,
                  deflection: Optional[str] = None, inner_in_plane: Optional[str] = None,
-                 outer_in_plane: Optional[str] = None, steps: Optional[int] = None):
+                 outer_in_plane: Optional[str] = None, steps: Optional[int] = None,
+                 kind: Optional[str] = None, modes: Optional[int] = None,
+                 nodal_diameters: Optional[int] = None, density: Optional[float] = None,
+                 in_plane_force: Optional[float] = None, outer_force: Optional[float] = None,
+                 inner_force: Optional[float] = None,
+                 temperature_rise: Optional[float] = None):
         self._destroy = lib.platebend_model_destroy  # still there at interpreter exit
         self._handle = None
         self._revision = 0  # counts the changes: a result's report needs the model it solved
@@ -293,7 +318,10 @@ class Model:
                      material=material, design=design, theory=theory, method=method,
                      foundation=foundation,
                      deflection=deflection,
-                     inner_in_plane=inner_in_plane, outer_in_plane=outer_in_plane, steps=steps)
+                     inner_in_plane=inner_in_plane, outer_in_plane=outer_in_plane, steps=steps,
+                     kind=kind, modes=modes, nodal_diameters=nodal_diameters, density=density,
+                     in_plane_force=in_plane_force, outer_force=outer_force,
+                     inner_force=inner_force, temperature_rise=temperature_rise)
         self.update({} if values is None else values,
                     **{name: value for name, value in given.items() if value is not None})
 
@@ -707,8 +735,10 @@ class ModelResult:
         The result's named tables beside its rows, each a dict of its
         columns (read-only views of the library's result, like the columns):
         ``tables["curve"]`` with ``load_factor``, ``w_max``,
-        ``w_max_linear`` for a large-deflection model with ``steps``. Held
-        whether or not the rows were kept.
+        ``w_max_linear`` for a large-deflection model with ``steps``;
+        ``tables["modes"]`` for a model of ``kind="modes"`` or
+        ``"buckling"`` (see :attr:`modes`). Held whether or not the rows were
+        kept.
     row_count : int
         ``divisions + 1``, whether or not the rows were kept.
 
@@ -747,6 +777,37 @@ class ModelResult:
         if not curve or len(curve["load_factor"]) == 0:
             return None
         return np.column_stack((curve["load_factor"], curve["w_max"], curve["w_max_linear"]))
+
+    @property
+    def modes(self):
+        """The modes of a vibration (``kind="modes"``) or buckling
+        (``kind="buckling"``), lowest first: a ``pandas.DataFrame`` with the
+        columns ``nodal_diameters``, ``nodal_circles``, ``frequency`` (Hz
+        with declared units), ``angular_frequency`` and
+        ``frequency_parameter``, or for buckling ``load_factor`` and
+        ``parameter``; without pandas, a dict of those columns as arrays.
+        None for a static model."""
+        table = self.__dict__.get("tables", {}).get("modes")
+        if table is None:
+            return None
+        try:
+            pandas = import_pandas()
+        except ImportError:
+            return dict(table)
+        return pandas.DataFrame(dict(table))
+
+    @property
+    def shapes(self) -> Optional[np.ndarray]:
+        """The modes' shapes W(r) at the rows (``columns["r"]``), one
+        column per mode in :attr:`modes`'s order, each scaled to a largest
+        |W| of 1: an array of shape (rows, modes). None without modes or
+        without the rows (``keep_rows=False``)."""
+        columns = self.__dict__.get("columns", {})
+        names = [name for name in columns if name.startswith("mode_")]
+        if not names:
+            return None
+        names.sort(key=lambda name: int(name[5:]))
+        return np.column_stack([columns[name] for name in names])
 
     def report(self, path: PathLike) -> None:
         """Writes the calculation's report to ``path``: one self-contained

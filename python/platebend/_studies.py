@@ -381,11 +381,13 @@ def _model_chunk(base: Dict[str, Any], names: List[str], combinations: List[tupl
         for model in models:
             if model is not None:
                 model.close()
+    modes: Dict[str, np.ndarray] = {}
     for i in range(n):
         if not results[i]:
             continue
         try:
             found = result_messages(ctypes.c_void_p(results[i]))
+            _take_modes(ctypes.c_void_p(results[i]), i, n, modes)
         finally:
             lib.platebend_result_destroy(results[i])
         wanted = found if statuses[i] != 0 else [m for m in found if m.severity == "warning"]
@@ -393,7 +395,28 @@ def _model_chunk(base: Dict[str, Any], names: List[str], combinations: List[tupl
     columns: Dict[str, Any] = {"status": statuses, "message": messages}
     for k, name in enumerate(_MODEL_VALUES):
         columns[name] = values[:, k].copy()
+    columns.update(modes)
     return columns
+
+
+def _take_modes(handle: ctypes.c_void_p, i: int, n: int, modes: Dict[str, np.ndarray]) -> None:
+    """A vibration's frequencies (or a buckling's load factors) of
+    combination i of n, as the columns ``frequency_1``, ``frequency_2``, ...
+    (``load_factor_1``, ...), NaN where a combination has fewer."""
+    name = b"modes"
+    rows = lib.platebend_result_table_row_count(handle, name)
+    if rows <= 0:
+        return
+    for column in (b"frequency", b"load_factor"):
+        data = lib.platebend_result_table_column(handle, name, column)
+        if not data:
+            continue
+        for k in range(rows):
+            key = f"{column.decode()}_{k + 1}"
+            if key not in modes:
+                modes[key] = np.full(n, np.nan)
+            modes[key][i] = data[k]
+        return
 
 
 def _chunks(n: int, size: int) -> List[tuple]:
@@ -443,6 +466,10 @@ def sweep(base: Any, ranges: Optional[Mapping[str, Any]] = None, /, *, client=No
     stiffness": [1e4, 1e5]})`` the keys of a model (a :class:`Model`, a
     mapping of its keys, or a case file's path). The rows come in
     ``itertools.product`` order of the values, the first name slowest.
+
+    A model of ``kind="modes"`` adds the columns ``frequency_1``,
+    ``frequency_2``, ... (a buckling's ``load_factor_1``, ...), lowest
+    first.
 
     Columns: for a plate its nine fields, for a model the keys swept; then
     ``status`` (0, or the library's status of a refused combination),
@@ -495,4 +522,12 @@ def sweep(base: Any, ranges: Optional[Mapping[str, Any]] = None, /, *, client=No
     done = _run_chunks(_model_chunk, parts, client, dict(threads=requested))
     inputs = {name: [combination[k] for combination in combinations]
               for k, name in enumerate(names)}
-    return _frame(inputs, done, _MODEL_VALUES)
+    # The modes' columns, as many as the combination with the most has.
+    extra = sorted({key for part in done for key in part
+                    if key.startswith(("frequency_", "load_factor_"))},
+                   key=lambda key: (key.rsplit("_", 1)[0], int(key.rsplit("_", 1)[1])))
+    for part in done:
+        for key in extra:
+            if key not in part:
+                part[key] = np.full(len(part["status"]), np.nan)
+    return _frame(inputs, done, [*_MODEL_VALUES, *extra])

@@ -321,6 +321,83 @@ void large_deflection_findings(const Model& m, std::vector<ModelFinding>& found)
     if (m.foundation != 0) model_error(found, key_info(kFoundationModulus).name, alone);
 }
 
+// Whether the edge holds w (simply supported, clamped, elastic).
+bool holds_w(int support) {
+    return support == PLATEBEND_SIMPLY_SUPPORTED || support == PLATEBEND_CLAMPED ||
+           support == PLATEBEND_ELASTIC;
+}
+
+// Free vibration and buckling: what each needs (a mass; an in-plane load
+// and an edge that holds w), the modes asked for, the in-plane keys only
+// where an analysis uses them and a rise only against an edge held in the
+// plane.
+void modes_findings(const Model& m, std::vector<ModelFinding>& found) {
+    const bool vibration = m.kind == kModesAnalysis, buckling = m.kind == kBucklingAnalysis;
+    const std::string kind = key_info(kAnalysisKind).name;
+    for (int k : {kDensity, kInPlaneForce, kOuterForce, kInnerForce, kTemperatureRise})
+        if (m.given[k]) finite_value(found, key_info(k).name, number_value(m, k));
+    if (m.given[kDensity] && std::isfinite(m.density) && !(m.density > 0))
+        model_error(found, key_info(kDensity).name, text_of(m.density) + " is not positive");
+    if (m.kind == kStaticAnalysis) {
+        // The static solvers take no membrane force: a value they would
+        // leave out is refused, not ignored.
+        for (int k : {kModes, kNodalDiameters, kInPlaneForce, kOuterForce, kInnerForce,
+                      kTemperatureRise})
+            if (m.given[k])
+                model_error(found, key_info(k).name,
+                            "needs analysis.kind = \"modes\" or \"buckling\"");
+        return;
+    }
+    // The design check judges stresses and deflections a mode does not have.
+    for (int k = kYieldStrength; k <= kMaxDeflection; ++k)
+        if (m.given[k] && !m.from_material[k])
+            model_error(found, key_info(k).name, "is for analysis.kind = \"static\"");
+    if (m.given[kModes] && !(m.modes >= 1 && m.modes <= 1000))
+        model_error(found, key_info(kModes).name,
+                    std::to_string(m.modes) + " is not between 1 and 1000");
+    if (vibration && !m.given[kDensity])
+        model_error(found, key_info(kDensity).name,
+                    "is missing (the mass per volume: required with analysis.kind = \"modes\"; "
+                    "or a material that has one)");
+    if (buckling && m.given[kInPlaneForce])
+        model_error(found, key_info(kInPlaneForce).name,
+                    "is a vibration's prestress: buckling scales the edge forces "
+                    "in_plane.outer_force and in_plane.inner_force");
+    if (buckling && m.large)
+        model_error(found, key_info(kDeflection).name,
+                    "\"large\" is for the vibration of a loaded plate (analysis.kind = "
+                    "\"modes\"), not for buckling");
+    if (m.given[kInnerForce] && m.in_plane_edge[0] != 0 && !has_inner_edge(m))
+        model_error(found, key_info(kInnerForce).name,
+                    "is for the inner edge, and a solid plate has none");
+    if (m.temperature_rise != 0) {
+        const std::string rise = key_info(kTemperatureRise).name;
+        if (!m.given[kThermalExpansion])
+            model_error(found, rise, "needs plate.thermal_expansion (the coefficient of thermal "
+                                     "expansion)");
+        const bool outer_held = m.given[kOuterInPlane] && !m.in_plane_free[1];
+        const bool inner_held =
+            has_inner_edge(m) && m.given[kInnerInPlane] && !m.in_plane_free[0];
+        if (!outer_held && !inner_held)
+            model_error(found, rise,
+                        "needs an edge held in the plane (support.outer_in_plane = \"held\"): "
+                        "a plate free to expand has no thermal force");
+    }
+    if (buckling) {
+        if (m.in_plane_edge[0] == 0 && m.in_plane_edge[1] == 0 && m.temperature_rise == 0)
+            model_error(found, kind,
+                        "\"buckling\" needs an in-plane load to scale: in_plane.outer_force, "
+                        "in_plane.inner_force or temperature.rise");
+        const bool solid = !has_inner_edge(m);
+        if (!holds_w(m.values.outer_support) && (solid || !holds_w(m.values.inner_support)))
+            model_error(found, key_info(kOuterSupport).name,
+                        std::string("\"") + support_name(m.values.outer_support) +
+                            "\": buckling needs an edge that holds w (simply-supported, "
+                            "clamped or elastic)",
+                        PLATEBEND_PLATE_NOT_HELD);
+    }
+}
+
 }  // namespace
 
 bool takes_action(int support, int action) {
@@ -393,7 +470,11 @@ std::vector<ModelFinding> range_findings(const Model& m) {
         const std::string bare = f.key;
         // A foundation holds a plate whose edges do not; a profile's
         // thicknesses are checked as its points.
-        if (f.status == PLATEBEND_PLATE_NOT_HELD && m.foundation > 0) continue;
+        // A free plate vibrates (its rigid modes are named apart); buckling
+        // says what it needs itself.
+        if (f.status == PLATEBEND_PLATE_NOT_HELD &&
+            (m.foundation > 0 || m.kind != kStaticAnalysis))
+            continue;
         if (bare == "thickness" && has_profile(m)) continue;
         if (bare == "support") {
             found.push_back(ModelFinding{"", f.text, f.status});
@@ -420,6 +501,7 @@ std::vector<ModelFinding> range_findings(const Model& m) {
     analysis_findings(m, found);
     design_findings(m, found);
     large_deflection_findings(m, found);
+    modes_findings(m, found);
     // A refusal for "not held" comes last: a value out of range says more.
     std::stable_partition(found.begin(), found.end(), [](const ModelFinding& f) {
         return f.status != PLATEBEND_PLATE_NOT_HELD;

@@ -286,8 +286,11 @@ public:
         if (i == nullptr) {
             error(line_of(*node), name,
                   std::string("is a ") + type_name(*node) + ", not an integer");
-        } else if (i->get() < 1 || i->get() > std::numeric_limits<std::int32_t>::max()) {
-            error(line_of(*node), name, std::to_string(i->get()) + " is not between 1 and 2147483647");
+        } else if (i->get() < whole_number_minimum(key) ||
+                   i->get() > std::numeric_limits<std::int32_t>::max()) {
+            error(line_of(*node), name,
+                  std::to_string(i->get()) + " is not between " +
+                      std::to_string(whole_number_minimum(key)) + " and 2147483647");
         } else {
             set_number(m, key, static_cast<double>(i->get()));
         }
@@ -460,7 +463,7 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
             reader.error(line, name, "is not a key of a case file (title, [units], [plate], "
                                      "[support], [load], [[pressure]], [[ring]], [edge.inner], "
                                      "[edge.outer], [temperature], [design], [analysis], "
-                                     "[foundation], [materials.NAME], [output])");
+                                     "[foundation], [in_plane], [materials.NAME], [output])");
             continue;
         }
         reader.remember(name, line);
@@ -626,7 +629,7 @@ bool parse_case_file(const std::string& text, const std::string& name, CaseFile&
     for (int list = 0; list < kModelListCount; ++list)
         if (list != kThicknessList) reader.list(root, list, m);
     reader.name(root, kMaterial, m);
-    for (int k : {kDeflection, kInnerInPlane, kOuterInPlane}) reader.name(root, k, m);
+    for (int k : {kDeflection, kInnerInPlane, kOuterInPlane, kAnalysisKind}) reader.name(root, k, m);
     for (const ModelFinding& f : missing_findings(m))
         if (!material_finding(f, m, root, reader)) reader.finding(f);
     if (!errors.empty()) {

@@ -66,7 +66,7 @@ void read_material_tables(const toml::table& tables, const std::string& prefix,
                 errors.push_back(CaseFileError{static_cast<int>(value_key.source().begin.line), key,
                                                key + " is not a material value (youngs_modulus, "
                                                      "poisson_ratio, thermal_expansion, "
-                                                     "yield_strength)",
+                                                     "yield_strength, density)",
                                                std::string()});
                 continue;
             }
@@ -186,7 +186,10 @@ bool set_model_text(Model& m, const std::string& key, const std::string& value,
             if (!convert_quantity(value, key_quantity(k), m.units, number, why)) return false;
             if (!set_number(m, k, number)) {
                 why = "\"" + value + "\" is not a count of " +
-                      (k == kSteps ? "load steps" : "divisions");
+                      (k == kSteps           ? "load steps"
+                       : k == kModes         ? "modes"
+                       : k == kNodalDiameters ? "nodal diameters"
+                                              : "divisions");
                 return false;
             }
             if (has_units(m.units)) m.units_in_use = true;

@@ -89,12 +89,34 @@ constexpr KeyInfo kKeys[kModelKeyCount] = {
     {"analysis.steps", KeyType::whole_number, false, Q::dimensionless, nullptr,
      "large deflection: the load-deflection curve at 1/steps, 2/steps, ... of the loads "
      "(at most 10000)"},
+    {"analysis.kind", KeyType::name, false, Q::dimensionless, "static",
+     "static: bending under the loads; modes: free vibration; buckling: the critical in-plane "
+     "load"},
+    {"analysis.modes", KeyType::whole_number, false, Q::dimensionless, "10",
+     "modes: the N lowest natural frequencies over every n and s, 1 to 1000"},
+    {"analysis.nodal_diameters", KeyType::whole_number, false, Q::dimensionless, "no limit",
+     "modes, buckling: the largest count n of nodal diameters looked at (0: axisymmetric only)"},
+    {"plate.density", KeyType::number, false, Q::mass_density, "the material's",
+     "mass per volume, needed for modes (consistent units: force*time^2/length^4, t/mm^3 "
+     "with N and mm)"},
+    {"in_plane.force", KeyType::number, false, Q::force_per_length, "0",
+     "modes: a uniform radial and tangential membrane force per unit length, tension positive"},
+    {"in_plane.outer_force", KeyType::number, false, Q::force_per_length, "0",
+     "the radial force per unit length on the outer edge, compression negative; buckling: "
+     "scaled by the critical factor"},
+    {"in_plane.inner_force", KeyType::number, false, Q::force_per_length, "0",
+     "the radial force per unit length on the inner edge, compression negative"},
+    {"temperature.rise", KeyType::number, false, Q::temperature, "0",
+     "a uniform rise against the edges held in the plane (support.*_in_plane = \"held\"); "
+     "buckling: the critical rise"},
 };
 
 constexpr const char* kMaterialValueNames[kMaterialValueCount] = {
-    "youngs_modulus", "poisson_ratio", "thermal_expansion", "yield_strength"};
+    "youngs_modulus", "poisson_ratio", "thermal_expansion", "yield_strength", "density"};
 constexpr int kMaterialKeys[kMaterialValueCount] = {kYoungsModulus, kPoissonRatio,
-                                                    kThermalExpansion, kYieldStrength};
+                                                    kThermalExpansion, kYieldStrength, kDensity};
+
+constexpr const char* kAnalysisKinds[] = {"static", "modes", "buckling"};
 
 const char* const kSupportNames[] = {"free", "simply-supported", "clamped", "guided", "elastic"};
 constexpr int kSupportCount = 5;
@@ -161,6 +183,11 @@ auto number_of(M& m, int key) -> decltype(&m.thermal_expansion) {
         case kAllowableStress: return &m.design[kDesignAllowable];
         case kMaxDeflection: return &m.design[kDesignMaxDeflection];
         case kFoundationModulus: return &m.foundation;
+        case kDensity: return &m.density;
+        case kInPlaneForce: return &m.in_plane_force;
+        case kInnerForce: return &m.in_plane_edge[0];
+        case kOuterForce: return &m.in_plane_edge[1];
+        case kTemperatureRise: return &m.temperature_rise;
         default:
             if (key >= kInnerStiffness && key <= kOuterDisplacement) {
                 const int at = key - kInnerStiffness;
@@ -301,8 +328,17 @@ Model empty_model() {
     m.large = false;
     m.in_plane_free[0] = m.in_plane_free[1] = false;
     m.steps = 0;
+    m.kind = kStaticAnalysis;
+    m.modes = 10;
+    m.nodal_diameters = -1;
+    m.density = 0;
+    m.in_plane_force = 0;
+    m.in_plane_edge[0] = m.in_plane_edge[1] = 0;
+    m.temperature_rise = 0;
     return m;
 }
+
+int whole_number_minimum(int key) { return key == kModes || key == kNodalDiameters ? 0 : 1; }
 
 bool has_profile(const Model& m) { return !m.lists[kThicknessList].empty(); }
 
@@ -335,6 +371,7 @@ const char* name_choices(int key) {
     if (key == kMethod) return "automatic, numerical";
     if (key == kDeflection) return "small, large";
     if (key == kInnerInPlane || key == kOuterInPlane) return "held, free";
+    if (key == kAnalysisKind) return "static, modes, buckling";
     return nullptr;
 }
 
@@ -344,12 +381,15 @@ const char* choice_text(const Model& m, int key) {
     if (key == kDeflection) return m.large ? "large" : "small";
     if (key == kInnerInPlane || key == kOuterInPlane)
         return m.in_plane_free[key == kOuterInPlane] ? "free" : "held";
+    if (key == kAnalysisKind) return kAnalysisKinds[m.kind];
     return nullptr;
 }
 
 double number_value(const Model& m, int key) {
     if (key == kDivisions) return m.values.divisions;
     if (key == kSteps) return m.steps;
+    if (key == kModes) return m.modes;
+    if (key == kNodalDiameters) return m.nodal_diameters;
     const double* slot = number_of(m, key);
     return slot != nullptr ? *slot : 0;
 }
@@ -357,10 +397,14 @@ double number_value(const Model& m, int key) {
 bool set_number(Model& m, int key, double value) {
     if (key < 0 || key >= kModelKeyCount) return false;
     if (kKeys[key].type == KeyType::whole_number) {
-        if (!(value >= 1 && value <= 2147483647.0) ||
+        if (!(value >= whole_number_minimum(key) && value <= 2147483647.0) ||
             value != static_cast<double>(static_cast<std::int64_t>(value)))
             return false;
-        (key == kSteps ? m.steps : m.values.divisions) = static_cast<std::int32_t>(value);
+        int& slot = key == kSteps   ? m.steps
+                    : key == kModes ? m.modes
+                    : key == kNodalDiameters ? m.nodal_diameters
+                                             : m.values.divisions;
+        slot = static_cast<std::int32_t>(value);
         m.given[key] = true;
         return true;
     }
@@ -403,6 +447,16 @@ bool set_text(Model& m, int key, const std::string& value) {
         m.given[key] = true;
         return true;
     }
+    if (key == kAnalysisKind) {
+        for (int kind = kStaticAnalysis; kind <= kBucklingAnalysis; ++kind) {
+            if (value == kAnalysisKinds[kind]) {
+                m.kind = kind;
+                m.given[key] = true;
+                return true;
+            }
+        }
+        return false;
+    }
     if ((key == kInnerInPlane || key == kOuterInPlane) && (value == "held" || value == "free")) {
         m.in_plane_free[key == kOuterInPlane] = value == "free";
         m.given[key] = true;
@@ -431,6 +485,9 @@ bool unset_key(Model& m, int key) {
         case kInnerInPlane: m.in_plane_free[0] = false; break;
         case kOuterInPlane: m.in_plane_free[1] = false; break;
         case kSteps: m.steps = 0; break;
+        case kAnalysisKind: m.kind = kStaticAnalysis; break;
+        case kModes: m.modes = 10; break;
+        case kNodalDiameters: m.nodal_diameters = -1; break;
         case kUnitsLength:
         case kUnitsForce:
             // The values converted into the system hold its units.

@@ -56,6 +56,14 @@ enum ModelKey : int {
     kInnerInPlane,   // support.inner_in_plane: "held" or "free"
     kOuterInPlane,
     kSteps,          // analysis.steps: the load-deflection curve's points
+    kAnalysisKind,   // analysis.kind: "static", "modes" (free vibration) or "buckling"
+    kModes,          // analysis.modes: how many of the lowest modes
+    kNodalDiameters, // analysis.nodal_diameters: the largest n looked at
+    kDensity,        // plate.density: mass per volume
+    kInPlaneForce,   // in_plane.force: a uniform prestress, tension positive
+    kOuterForce,     // in_plane.outer_force: radial edge forces per unit length
+    kInnerForce,
+    kTemperatureRise,  // temperature.rise: uniform, against edges held in the plane
     kModelKeyCount
 };
 
@@ -149,6 +157,7 @@ enum MaterialValue : int {
     kMaterialPoisson,
     kMaterialExpansion,
     kMaterialYield,
+    kMaterialDensity,
     kMaterialValueCount
 };
 
@@ -183,7 +192,22 @@ struct Model {
     bool large;               // analysis.deflection = "large"
     bool in_plane_free[2];    // [0] inner, [1] outer: Nr = 0 rather than u = 0
     int steps;                // 0: no curve
+    int kind;                 // an AnalysisKind
+    int modes;                // analysis.modes, 10 unless given
+    int nodal_diameters;      // analysis.nodal_diameters, -1: no limit
+    double density;           // plate.density
+    double in_plane_force;    // in_plane.force
+    double in_plane_edge[2];  // in_plane.inner_force, in_plane.outer_force
+    double temperature_rise;  // temperature.rise
 };
+
+// What a model asks for: the bending of the plate under its loads, its free
+// vibration or its buckling.
+enum AnalysisKind : int { kStaticAnalysis, kModesAnalysis, kBucklingAnalysis };
+
+// The smallest value a whole-number key takes: 0 for analysis.modes (the
+// checks say why 0 modes is refused) and analysis.nodal_diameters, else 1.
+int whole_number_minimum(int key);
 
 // Whether the model has a thickness profile (then plate.thickness is not
 // needed: the profile's largest thickness stands for it).

@@ -43,6 +43,40 @@ constexpr const char* kCurveTable = "curve";
 constexpr const char* kCurveColumns[] = {"load_factor", "w_max", "w_max_linear"};
 constexpr std::size_t kCurveColumnCount = sizeof kCurveColumns / sizeof kCurveColumns[0];
 
+// The modes of a free vibration (analysis.kind = "modes"), one row each,
+// rising: the counts n of nodal diameters and s of nodal circles, the
+// frequency f = omega / 2 pi (Hz with a declared system or N, mm and t),
+// omega, and the frequency parameter omega a^2 sqrt(rho h / D) (a the outer
+// radius, h and D of the largest thickness).
+constexpr const char* kModesTable = "modes";
+constexpr const char* kVibrationColumns[] = {"nodal_diameters", "nodal_circles", "frequency",
+                                             "angular_frequency", "frequency_parameter"};
+constexpr std::size_t kVibrationColumnCount =
+    sizeof kVibrationColumns / sizeof kVibrationColumns[0];
+// Buckling's modes in the same table: the factor on the in-plane loading
+// and N a^2 / D of the critical outer edge force (or of a rise's uniform
+// force).
+constexpr const char* kBucklingColumns[] = {"nodal_diameters", "nodal_circles", "load_factor",
+                                            "parameter"};
+constexpr std::size_t kBucklingColumnCount = sizeof kBucklingColumns / sizeof kBucklingColumns[0];
+// The rows of a modes result: the radius and each mode's W(r), scaled to a
+// largest |W| of 1, as "mode_1", "mode_2", ... in the table's order.
+constexpr const char* kModeColumnPrefix = "mode_";
+
+// The values of a vibration: the lowest mode's frequency, omega and
+// parameter, the rigid-body modes left out (a plate no edge holds) and the
+// solver's estimated error.
+constexpr const char* kVibrationValues[] = {"frequency_1", "angular_frequency_1",
+                                            "frequency_parameter_1", "rigid_modes",
+                                            "error_estimate"};
+constexpr std::size_t kVibrationValueCount = sizeof kVibrationValues / sizeof kVibrationValues[0];
+// Buckling's: the critical factor, its mode's n and s, its parameter, and
+// (for a temperature rise) the critical rise, factor times the given rise.
+constexpr const char* kBucklingValues[] = {"critical_load_factor", "critical_nodal_diameters",
+                                           "critical_nodal_circles", "critical_parameter",
+                                           "error_estimate", "critical_temperature_rise"};
+constexpr std::size_t kBucklingValueCount = sizeof kBucklingValues / sizeof kBucklingValues[0];
+
 // A named table: named columns of equal length.
 struct Table {
     const char* name;

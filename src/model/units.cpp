@@ -26,11 +26,13 @@ enum Constant {
     kNine,
     kPi,          // pi and 180: a degree is pi/180 rad
     kHalfTurn,
+    kPound,       // 0.45359237: the avoirdupois pound in kg, exact by definition (1959)
     kConstantCount
 };
 
 constexpr double kConstants[kConstantCount] = {2.54, 12.0, 4.4482216152605, 9.80665,
-                                               5.0,  9.0,  3.141592653589793, 180.0};
+                                               5.0,  9.0,  3.141592653589793, 180.0,
+                                               0.45359237};
 
 struct Factor {
     int pow10;
@@ -43,12 +45,14 @@ struct Unit {
     Factor factor;
 };
 
-constexpr Dimension kLength{1, 0, 0, 0}, kForce{0, 1, 0, 0}, kStress{-2, 1, 0, 0},
-    kTemperature{0, 0, 1, 0}, kAngle{0, 0, 0, 1};
+constexpr Dimension kLength{1, 0, 0, 0, 0}, kForce{0, 1, 0, 0, 0}, kStress{-2, 1, 0, 0, 0},
+    kTemperature{0, 0, 1, 0, 0}, kAngle{0, 0, 0, 1, 0}, kTime{0, 0, 0, 0, 1},
+    kMass{-1, 1, 0, 0, 2};  // N s^2 / m
 
 // Units by symbol. Sources: the SI Brochure (9th edition, 2019) for the
 // metric prefixes; NIST SP 811 (2008), appendix B, for the inch, foot,
-// pound-force, kip (1000 lbf), psi (lbf/in^2), ksi, bar and kgf.
+// pound-force, kip (1000 lbf), psi (lbf/in^2), ksi, bar and kgf; the pound
+// (mass) and tonne likewise. A mass is in kg = N s^2 / m.
 constexpr Unit kUnits[] = {
     // length
     {"m", {0, {}, kLength}},
@@ -88,6 +92,13 @@ constexpr Unit kUnits[] = {
     {"rad", {0, {}, kAngle}},
     {"deg", {0, {0, 0, 0, 0, 0, 0, 1, -1}, kAngle}},
     {"\xC2\xB0", {0, {0, 0, 0, 0, 0, 0, 1, -1}, kAngle}},
+    // time and mass (for a density: "7850 kg/m^3", "0.284 lb/in^3")
+    {"s", {0, {}, kTime}},
+    {"kg", {0, {}, kMass}},
+    {"g", {-3, {}, kMass}},
+    {"t", {3, {}, kMass}},
+    {"lb", {0, {0, 0, 0, 0, 0, 0, 0, 0, 1}, kMass}},
+    {"slug", {2, {-1, -1, 1}, kMass}},  // lbf s^2 / ft
 };
 
 // The units a system may be declared in.
@@ -112,28 +123,30 @@ void multiply(Factor& a, const Factor& b, int n) {
     a.dim.force += b.dim.force * n;
     a.dim.temperature += b.dim.temperature * n;
     a.dim.angle += b.dim.angle * n;
+    a.dim.time += b.dim.time * n;
 }
 
 bool same(const Dimension& a, const Dimension& b) {
     return a.length == b.length && a.force == b.force && a.temperature == b.temperature &&
-           a.angle == b.angle;
+           a.angle == b.angle && a.time == b.time;
 }
 
 Dimension dimension_of(Quantity q) {
     switch (q) {
-        case Quantity::dimensionless: return {0, 0, 0, 0};
+        case Quantity::dimensionless: return {0, 0, 0, 0, 0};
         case Quantity::length: return kLength;
         case Quantity::stress: return kStress;
         case Quantity::force: return kForce;
-        case Quantity::force_per_length: return {-1, 1, 0, 0};
+        case Quantity::force_per_length: return {-1, 1, 0, 0, 0};
         case Quantity::moment: return kForce;
         case Quantity::rotation: return kAngle;
-        case Quantity::rotational_stiffness: return {0, 1, 0, -1};
-        case Quantity::per_temperature: return {0, 0, -1, 0};
+        case Quantity::rotational_stiffness: return {0, 1, 0, -1, 0};
+        case Quantity::per_temperature: return {0, 0, -1, 0, 0};
         case Quantity::temperature: return kTemperature;
-        case Quantity::foundation_modulus: return {-3, 1, 0, 0};
+        case Quantity::foundation_modulus: return {-3, 1, 0, 0, 0};
+        case Quantity::mass_density: return {-4, 1, 0, 0, 2};
     }
-    return {0, 0, 0, 0};
+    return {0, 0, 0, 0, 0};
 }
 
 // Whether a unit of dimension d measures q. A radian is a ratio of lengths:
@@ -303,7 +316,7 @@ const char* dimension_words(const Dimension& d) {
                               Quantity::force_per_length, Quantity::rotation,
                               Quantity::rotational_stiffness, Quantity::per_temperature,
                               Quantity::temperature, Quantity::foundation_modulus,
-                              Quantity::dimensionless};
+                              Quantity::mass_density, Quantity::dimensionless};
     for (Quantity q : named)
         if (same(d, dimension_of(q))) return quantity_words(q);
     return "no plate quantity";
@@ -349,6 +362,7 @@ std::string unit_label(Quantity q, const UnitSystem& system) {
         case Quantity::per_temperature: return "1/K";
         case Quantity::temperature: return "K";
         case Quantity::foundation_modulus: return f + "/" + l + "^3";
+        case Quantity::mass_density: return f + "*s^2/" + l + "^4";
     }
     return std::string();
 }
@@ -368,6 +382,7 @@ const char* quantity_words(Quantity q) {
         case Quantity::temperature: return "a temperature difference (K, degC)";
         case Quantity::foundation_modulus:
             return "a foundation modulus, pressure per unit deflection (N/mm^3, MPa/mm, ...)";
+        case Quantity::mass_density: return "a mass density (kg/m^3, g/cm^3, lb/in^3, ...)";
     }
     return "";
 }

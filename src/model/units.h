@@ -11,10 +11,11 @@
 
 namespace platebend {
 
-// What a number measures, as its powers of length, force, temperature and
-// plane angle.
+// What a number measures, as its powers of length, force, temperature,
+// plane angle and time. A declared system measures time in seconds: a mass
+// is a force times s^2 per length (kg = N s^2 / m).
 struct Dimension {
-    int length, force, temperature, angle;
+    int length, force, temperature, angle, time;
 };
 
 // The quantities of a plate's inputs and results.
@@ -30,6 +31,7 @@ enum class Quantity {
     per_temperature,   // thermal expansion: 1/K
     temperature,       // a temperature difference: K (a difference in degC)
     foundation_modulus,  // Winkler: pressure per unit deflection, force / length^3
+    mass_density,      // mass per volume: force * time^2 / length^4 (kg/m^3, t/mm^3, lb/in^3)
 };
 
 // The declared system: indices into the library's length and force units,

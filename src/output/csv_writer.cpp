@@ -64,6 +64,18 @@ void csv_fields(CsvWriter& w, const double* fields, int count) {
     append_fields(w, fields, count < kMaxCsvFields ? count : kMaxCsvFields);
 }
 
+void csv_wide_fields(CsvWriter& w, const double* fields, std::size_t count) {
+    for (std::size_t i = 0; i < count && w.ok; ++i) {
+        if (sizeof w.buffer.bytes - w.buffer.used < 26 && !flush_rows(w.buffer, w.sink)) {
+            w.ok = false;
+            return;
+        }
+        char* p = append_number(w.buffer.bytes + w.buffer.used, fields[i]);
+        *p++ = i + 1 < count ? ',' : '\n';
+        w.buffer.used = static_cast<std::size_t>(p - w.buffer.bytes);
+    }
+}
+
 void csv_case_row(CsvWriter& w, const platebend_case_row& row) {
     const double fields[9] = {row.r,        row.w,        row.slope,
                               row.moment_r, row.moment_t, row.shear,

@@ -48,6 +48,9 @@ bool csv_finish(CsvWriter& w);
 constexpr int kMaxCsvFields = 16;
 bool csv_begin_columns(CsvWriter& w, const TableSink& sink, const std::vector<const char*>& names);
 void csv_fields(CsvWriter& w, const double* fields, int count);
+// A row of any number of fields (the modes' shapes, up to a thousand and
+// one), flushed as the buffer fills.
+void csv_wide_fields(CsvWriter& w, const double* fields, std::size_t count);
 
 // A result's named table as CSV: its column names, then one line per row,
 // each value to 17 significant digits ("%.17g").

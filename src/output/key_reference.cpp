@@ -29,6 +29,7 @@ const char* quantity_kind(Quantity q) {
         case Quantity::per_temperature: return "1/temperature";
         case Quantity::temperature: return "temperature difference";
         case Quantity::foundation_modulus: return "stress per length";
+        case Quantity::mass_density: return "mass density";
     }
     return "number";
 }

@@ -52,7 +52,7 @@ bool is_degenerate(const Range& r) {
     return !(span > size * 1e-9) || !std::isfinite(span);
 }
 
-Range value_range(std::initializer_list<const Curve*> curves) {
+Range value_range(const std::vector<const Curve*>& curves) {
     Range r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (const Curve* c : curves) {
         for (const auto& b : c->buckets) {
@@ -73,9 +73,9 @@ Range value_range(std::initializer_list<const Curve*> curves) {
     return Range{r.lo - margin, r.hi + margin};
 }
 
-Range radius_range(const PlotCurves& report) {
+Range radius_range(const std::vector<const Curve*>& curves) {
     Range r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    for (const Curve* c : {&report.deflection, &report.stress, &report.tangential}) {
+    for (const Curve* c : curves) {
         for (const auto& b : c->buckets) {
             if (!b.used) continue;
             for (const auto* p : {&b.low, &b.high}) {
@@ -224,8 +224,8 @@ void mark_extremes(std::string& svg, const Panel& p, const Series& series) {
     }
 }
 
-void draw_panel(std::string& svg, const Panel& p, std::initializer_list<Series> series,
-                const char* label, bool x_labels) {
+void draw_panel(std::string& svg, const Panel& p, const std::vector<Series>& series,
+                const char* label, bool x_labels, bool extremes = true) {
     svg += "<g class=\"panel\">\n";
     svg += "<rect x=\"" + coord(p.left) + "\" y=\"" + coord(p.top) + "\" width=\"" +
            coord(p.width) + "\" height=\"" + coord(p.height) +
@@ -262,7 +262,7 @@ void draw_panel(std::string& svg, const Panel& p, std::initializer_list<Series> 
             svg += "<polyline class=\"curve\" fill=\"none\" stroke=\"" + std::string(one.colour) +
                    "\" stroke-width=\"1.5\" points=\"" + points + "\"/>\n";
         }
-        mark_extremes(svg, p, one);
+        if (extremes) mark_extremes(svg, p, one);
         if (series.size() > 1) {
             // Legend, top right inside the frame.
             const double y = p.top + 16 + 16 * index;
@@ -307,11 +307,69 @@ std::string axis_label(const char* quantity, const std::string& unit) {
 
 }  // namespace
 
+void start_mode_curves(ModeCurves& plot, std::size_t modes, std::int64_t rows) {
+    plot.modes = modes;
+    plot.shapes.assign(modes < ModeCurves::kPlottedModes ? modes : ModeCurves::kPlottedModes,
+                       Curve{});
+    for (Curve& c : plot.shapes) {
+        for (auto& b : c.buckets) b.used = false;
+        c.rows = rows;
+    }
+}
+
+void mode_curves_point(ModeCurves& plot, std::int64_t row, double r, const double* w) {
+    for (std::size_t k = 0; k < plot.shapes.size(); ++k) add_point(plot.shapes[k], row, r, w[k]);
+}
+
+std::string mode_shapes_svg(const ModeCurves& plot, const std::vector<std::string>& labels,
+                            const std::string& title, const std::string& subtitle,
+                            const std::string& length_unit) {
+    static const char* const kColours[ModeCurves::kPlottedModes] = {
+        "#1f5fbf", "#c0392b", "#27864a", "#7d3c98", "#d68910", "#17a2b8", "#6d4c41", "#555555"};
+    const double width = 860, height = 420;
+    std::vector<const Curve*> curves;
+    std::vector<Series> series;
+    for (std::size_t k = 0; k < plot.shapes.size(); ++k) {
+        curves.push_back(&plot.shapes[k]);
+        series.push_back(Series{&plot.shapes[k], k < labels.size() ? labels[k].c_str() : "",
+                                kColours[k]});
+    }
+    const Panel panel{90, 60, 740, 280, radius_range(curves), value_range(curves)};
+    std::string svg;
+    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + coord(width) + "\" height=\"" +
+           coord(height) + "\" viewBox=\"0 0 " + coord(width) + " " + coord(height) + "\">\n";
+    svg += "<style>text{font-family:sans-serif;font-size:12px;fill:#222}"
+           ".title{font-size:14px;font-weight:bold}.label{font-size:13px}"
+           ".value{font-size:11px}.subtitle{font-size:11px}</style>\n";
+    svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fafafa\"/>\n";
+    svg += "<text x=\"" + coord(width / 2) + "\" y=\"24\" text-anchor=\"middle\" class=\"title\">" +
+           escape_xml(title) + "</text>\n";
+    std::string under = subtitle;
+    if (plot.modes > plot.shapes.size())
+        under += "; the lowest " + std::to_string(plot.shapes.size()) + " of " +
+                 std::to_string(plot.modes) + " modes";
+    svg += "<text x=\"" + coord(width / 2) +
+           "\" y=\"44\" text-anchor=\"middle\" class=\"subtitle\">" + escape_xml(under) +
+           "</text>\n";
+    std::vector<Series> escaped = series;
+    std::vector<std::string> names;
+    for (const Series& one : series) names.push_back(escape_xml(one.name));
+    for (std::size_t k = 0; k < escaped.size(); ++k) escaped[k].name = names[k].c_str();
+    draw_panel(svg, panel, escaped, "mode shape W (largest |W| = 1)", true, false);
+    svg += "<text x=\"" + coord(panel.left + panel.width / 2) + "\" y=\"" +
+           coord(panel.top + panel.height + 40) +
+           "\" text-anchor=\"middle\" class=\"label\">" + axis_label("radius r", length_unit) +
+           "</text>\n";
+    svg += "</svg>\n";
+    return svg;
+}
+
 std::string plot_svg(const PlotCurves& report, const std::string& title,
                      const std::string& subtitle, const std::string& length_unit,
                      const std::string& stress_unit) {
     const double width = 860, height = 660;
-    const Range x = radius_range(report);
+    const Range x = radius_range({&report.deflection, &report.stress, &report.tangential});
     const Panel top{90, 60, 740, 240, x, value_range({&report.deflection})};
     const Panel bottom{90, 340, 740, 240, x, value_range({&report.stress, &report.tangential})};
 

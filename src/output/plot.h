@@ -3,8 +3,10 @@
 // below, over the radius, as one SVG document. Every door draws it here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platebend {
 
@@ -49,6 +51,27 @@ void plot_point(PlotCurves& plot, std::int64_t row, double r, double w, double s
 std::string plot_svg(const PlotCurves& plot, const std::string& title,
                      const std::string& subtitle, const std::string& length_unit = "",
                      const std::string& stress_unit = "");
+
+// The shapes W(r) of the lowest modes (at most kPlottedModes of them),
+// gathered as the rows are computed.
+struct ModeCurves {
+    static constexpr std::size_t kPlottedModes = 8;
+    std::vector<Curve> shapes;
+    std::size_t modes = 0;  // in the result, plotted or not
+};
+
+// Empties the curves for `modes` modes over `rows` rows.
+void start_mode_curves(ModeCurves& plot, std::size_t modes, std::int64_t rows);
+
+// Adds row `row`: its radius and every mode's W there (`w` holds one per
+// mode of the result, in its order).
+void mode_curves_point(ModeCurves& plot, std::int64_t row, double r, const double* w);
+
+// One panel of the shapes over the radius, each mode's curve in its own
+// colour with its label ("(n,s)") in the legend; a zero line.
+std::string mode_shapes_svg(const ModeCurves& plot, const std::vector<std::string>& labels,
+                            const std::string& title, const std::string& subtitle,
+                            const std::string& length_unit = "");
 
 // Text for an XML or HTML document: its special characters escaped, control
 // characters dropped and bytes that are not UTF-8 (a CP932 or Latin-1 title)

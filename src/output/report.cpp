@@ -192,6 +192,8 @@ std::vector<InputLine> input_lines(const Model& m) {
     std::vector<InputLine> lines;
     for (int k = 0; k < kModelKeyCount; ++k) {
         if (!m.given[k]) continue;
+        // A material's density is an input of a vibration only.
+        if (k == kDensity && m.from_material[k] && m.kind != kModesAnalysis) continue;
         const bool number = key_info(k).type == KeyType::number ||
                             key_info(k).type == KeyType::whole_number;
         const std::string value = key_value_text(m, k);
@@ -424,6 +426,62 @@ std::string inline_svg(const std::string& svg) {
     return start == std::string::npos ? svg : svg.substr(start);
 }
 
+// A vibration's or a buckling's modes: the table of n, s and the
+// eigenvalues, and the shapes where the result keeps its rows.
+void modes_section(std::string& html, const Model& m, const Result& r, const std::string& title,
+                   const std::string& length_unit) {
+    const Table* table = find_table(r, kModesTable);
+    if (table == nullptr) return;
+    const bool buckling = m.kind == kBucklingAnalysis;
+    html += std::string("<section id=\"modes\"><h2>Modes</h2>\n<p>") +
+            (buckling ? "The lowest critical factors on the in-plane loading"
+                      : "The lowest natural frequencies") +
+            ", each with its n nodal diameters (w = W(r) cos n&#952;) and s nodal circles "
+            "counted from its shape.</p>\n<table id=\"modes-table\"><thead><tr><th>mode</th>";
+    for (const char* name : table->column_names) html += std::string("<th>") + name + "</th>";
+    html += "</tr></thead><tbody>\n";
+    const std::size_t rows = table_row_count(*table);
+    for (std::size_t i = 0; i < rows; ++i) {
+        html += "<tr><td class=\"num\">" + std::to_string(i + 1) + "</td>";
+        for (const std::vector<double>& column : table->columns)
+            html += "<td class=\"num\">" + six_digits(column[i]) + "</td>";
+        html += "</tr>\n";
+    }
+    html += "</tbody></table>\n";
+    const std::vector<double>* radius = find_column(r, "r");
+    if (radius != nullptr && rows > 0) {
+        ModeCurves curves;
+        start_mode_curves(curves, rows, static_cast<std::int64_t>(radius->size()));
+        std::vector<const std::vector<double>*> shapes;
+        std::vector<std::string> labels;
+        for (std::size_t k = 0; k < curves.shapes.size(); ++k) {
+            const std::string name = "mode_" + std::to_string(k + 1);
+            shapes.push_back(find_column(r, name.c_str()));
+            char label[64];
+            std::snprintf(label, sizeof label, "(%.0f,%.0f)", table->columns[0][k],
+                          table->columns[1][k]);
+            labels.push_back(label);
+        }
+        std::vector<double> w(shapes.size());
+        bool complete = true;
+        for (const auto* shape : shapes) complete = complete && shape != nullptr;
+        if (complete) {
+            for (std::size_t i = 0; i < radius->size(); ++i) {
+                for (std::size_t k = 0; k < shapes.size(); ++k) w[k] = (*shapes[k])[i];
+                mode_curves_point(curves, static_cast<std::int64_t>(i), (*radius)[i], w.data());
+            }
+            html += "<figure>" +
+                    inline_svg(mode_shapes_svg(curves, labels, title,
+                                               buckling ? "buckling mode shapes W(r)"
+                                                        : "mode shapes W(r)",
+                                               length_unit)) +
+                    "<figcaption>Each mode's W(r), scaled to a largest |W| of 1.</figcaption>"
+                    "</figure>\n";
+        }
+    }
+    html += "</section>\n";
+}
+
 constexpr const char* kStyle =
     "body{font-family:sans-serif;font-size:14px;color:#222;max-width:60em;margin:1.5em auto;"
     "padding:0 1em;line-height:1.4}"
@@ -464,8 +522,10 @@ std::string report_html(const Model& m, const Result& r, const ReportInputs& in)
     checks_section(html, m, c, r);
     html += "<section id=\"results\"><h2>4 Results</h2>\n";
     values_table(html, r, Section::results, in.units);
-    html += "</section>\n<section id=\"plots\"><h2>5 Plots</h2>\n";
-    if (in.curves != nullptr) {
+    html += "</section>\n";
+    modes_section(html, m, r, title, in.units.length);
+    html += "<section id=\"plots\"><h2>5 Plots</h2>\n";
+    if (in.curves != nullptr && m.kind == kStaticAnalysis) {
         html += "<figure>" +
                 inline_svg(plot_svg(*in.curves, title,
                                     case_supports_in_words(c) + "; " + case_loads_in_words(c),

@@ -154,6 +154,56 @@ std::string large_deflection_text(const Result& result) {
     return text;
 }
 
+std::string modes_summary_text(const PlateSpec& c, const std::string& title,
+                               const Result& result, const UnitSystem& units, bool buckling,
+                               double density, double rise) {
+    std::string text;
+    if (!title.empty()) appendf(text, "case:        %s\n", title.c_str());
+    appendf(text, "plate:       %s, radius %s to %s, %s, E = %s, nu = %s%s%s\n",
+            is_solid(c) ? "solid" : "annular", sig6(c.inner_radius).c_str(),
+            sig6(c.outer_radius).c_str(), profile_words(c).c_str(),
+            sig6(c.youngs_modulus).c_str(), sig6(c.poisson_ratio).c_str(),
+            buckling ? "" : ", density ", buckling ? "" : sig6(density).c_str());
+    appendf(text, "analysis:    %s, %s%s%s\n", buckling ? "buckling" : "free vibration",
+            c.thick ? "thick-plate theory (Mindlin-Reissner, shear factor 5/6)"
+                    : "thin-plate theory",
+            c.foundation != 0 ? "; Winkler foundation, modulus " : "",
+            c.foundation != 0 ? sig6(c.foundation).c_str() : "");
+    text += units_text(units);
+    appendf(text, "supports:    %s\n", case_supports_in_words(c).c_str());
+    const Table* table = find_table(result, kModesTable);
+    if (table == nullptr) return text;
+    const std::size_t rows = table_row_count(*table);
+    const std::vector<double>* n = find_table_column(*table, "nodal_diameters");
+    const std::vector<double>* s = find_table_column(*table, "nodal_circles");
+    const std::vector<double>* first =
+        find_table_column(*table, buckling ? "load_factor" : "frequency");
+    const std::vector<double>* parameter =
+        find_table_column(*table, buckling ? "parameter" : "frequency_parameter");
+    if (n == nullptr || s == nullptr || first == nullptr || parameter == nullptr) return text;
+    const bool hz = has_units(units);
+    appendf(text, "modes:       %zu lowest; n nodal diameters, s nodal circles\n", rows);
+    appendf(text, "  mode    n    s  %14s  %14s\n",
+            buckling ? "load factor" : hz ? "frequency (Hz)" : "frequency",
+            buckling ? "N a^2/D" : "omega a^2 sqrt(rho h/D)");
+    for (std::size_t i = 0; i < rows; ++i)
+        appendf(text, "  %4zu %4.0f %4.0f  %14s  %14s\n", i + 1, (*n)[i], (*s)[i],
+                sig6((*first)[i]).c_str(), sig6((*parameter)[i]).c_str());
+    double v = 0;
+    if (buckling && rows > 0) {
+        appendf(text, "critical:    load factor %s, mode (%.0f, %.0f)\n", sig6((*first)[0]).c_str(),
+                (*n)[0], (*s)[0]);
+        if (rise != 0 && find_value(result, "critical_temperature_rise", v))
+            appendf(text, "             critical temperature rise %s\n", sig6(v).c_str());
+    }
+    if (find_value(result, "rigid_modes", v) && v > 0)
+        appendf(text, "rigid:       %s left out (zero frequency: no edge holds the plate)\n",
+                v > 1 ? "the translation and the tilt (n = 0 and 1)" : "the translation (n = 0)");
+    if (find_value(result, "error_estimate", v))
+        appendf(text, "error:       estimated error %.2g of the eigenvalues\n", v);
+    return text;
+}
+
 bool seed_tangential_governs(const platebend_summary& m) {
     return m.stress_t.value > m.stress_r.value;
 }

@@ -41,6 +41,15 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
 // result holds no large-deflection values.
 std::string large_deflection_text(const Result& result);
 
+// A vibration or buckling case's summary: the plate, its analysis and the
+// modes (n, s and the frequency and its parameter, or the load factor and
+// its parameter; 6 significant digits), the critical mode of a buckling, a
+// free plate's rigid-body modes named, and the solver's error estimate.
+// `rise` is the temperature rise a buckling's factor multiplies (0: none).
+std::string modes_summary_text(const PlateSpec& c, const std::string& title,
+                               const Result& result, const UnitSystem& units, bool buckling,
+                               double density, double rise);
+
 // Which of a seed plate's stresses governs, as its summary says: the
 // tangential where its largest size exceeds the radial's.
 bool seed_tangential_governs(const platebend_summary& m);

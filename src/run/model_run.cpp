@@ -16,6 +16,7 @@
 #include "run/design.h"
 #include "solver/numerical.h"
 #include "run/large_run.h"
+#include "run/modes_run.h"
 
 namespace platebend {
 namespace {
@@ -302,6 +303,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         }
         return outcome;
     }
+    if (m.kind != kStaticAnalysis) return run_modes(m, sinks, result);
     const PlateSpec c = spec_of(m);
     const LargeDeflectionSpec large_spec = large_spec_of(m);
     const LargeDeflectionSpec* large = m.large ? &large_spec : nullptr;

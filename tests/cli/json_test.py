@@ -172,6 +172,8 @@ class Json(unittest.TestCase):
 
     def test_every_example_holds_the_summary_and_the_rows(self):
         examples = sorted(glob.glob(os.path.join(ARGS.examples, "*.toml")))
+        # The bending cases; a vibration's example is checked below.
+        examples = [e for e in examples if 'kind = "modes"' not in open(e).read()]
         self.assertGreaterEqual(len(examples), 3)
         for example in examples:
             with self.subTest(os.path.basename(example)):
@@ -186,6 +188,30 @@ class Json(unittest.TestCase):
                 self.assertEqual([m["text"] for m in document["messages"]], warnings)
                 # The rows stay the CSV's: no table of them.
                 self.assertEqual(document["tables"], {})
+
+    def test_modes_example_carries_its_table(self):
+        example = os.path.join(ARGS.examples, "diaphragm-modes.toml")
+        document, columns, done = self.solve(example, "--modes", self.path("modes.csv"))
+        self.check_shape(document)
+        table = document["tables"]["modes"]
+        self.assertEqual(list(table), ["nodal_diameters", "nodal_circles", "frequency",
+                                       "angular_frequency", "frequency_parameter"])
+        self.assertEqual(len(table["frequency"]), 6)
+        self.assertEqual(document["values"]["frequency_1"], table["frequency"][0])
+        # The summary lists each mode's frequency to 6 digits; the CSV and
+        # the rows hold the same modes.
+        summary = done.stdout.decode()
+        for k, f in enumerate(table["frequency"]):
+            line = re.search(r"^\s+%d\s+(\d+)\s+(\d+)\s+(\S+)\s+(\S+)$" % (k + 1), summary,
+                             flags=re.M)
+            self.assertIsNotNone(line, summary)
+            self.assertEqual(int(line.group(1)), table["nodal_diameters"][k])
+            self.assertEqual(int(line.group(2)), table["nodal_circles"][k])
+            self.assertEqual(float(line.group(3)), float("%.6g" % f))
+        modes = read_csv(self.path("modes.csv"))
+        for name, column in table.items():
+            self.assertEqual(modes[name], column, name)
+        self.assertEqual(sorted(columns), sorted(["r"] + ["mode_%d" % k for k in range(1, 7)]))
 
     def test_large_deflection_curve_table(self):
         with open(os.path.join(ARGS.examples, "cover.toml")) as f:

@@ -163,7 +163,7 @@ class Help(unittest.TestCase):
         # The materials of a case's own are keys of the help too.
         self.assertEqual(sections.get("materials.NAME"),
                          ["youngs_modulus", "poisson_ratio", "thermal_expansion",
-                          "yield_strength"])
+                          "yield_strength", "density"])
 
 
 class ManPage(unittest.TestCase):
