@@ -485,6 +485,7 @@
   function showApplicableFields() {
     const solid = Number(caseField("plate.inner_radius").value.trim() || NaN) === 0;
     const large = field("deflection").value === "large";
+    const kind = field("analysis_kind").value;
     for (const edge of ["inner", "outer"]) {
       const takes = edge === "inner" && solid ? []
         : supportRules[field(edge).value]?.actions ?? [];
@@ -496,11 +497,21 @@
         ? "A solid plate has no inner edge: its support is not used." : "";
       const inPlane = field(`${edge}_in_plane`);
       const needed = large && !(edge === "inner" && solid);
-      inPlane.closest(".field").hidden = !needed && inPlane.value === "";
+      // A temperature rise pushes against an edge held in the plane.
+      const rise = kind !== "" && field("temperature_rise").value.trim() !== "" &&
+                   !(edge === "inner" && solid);
+      inPlane.closest(".field").hidden = !needed && !rise && inPlane.value === "";
       inPlane.required = needed;
       inPlane.setAttribute("aria-required", String(needed));
     }
     field("steps").closest(".field").hidden = !large && field("steps").value.trim() === "";
+    // Vibration's and buckling's keys where the analysis takes them (an
+    // inner edge's force on an annulus only).
+    for (const box of caseForm.querySelectorAll(".field[data-kinds]")) {
+      const applies = box.dataset.kinds.split(" ").includes(kind) &&
+                      !(box.dataset.annulus && solid);
+      box.hidden = !applies && box.querySelector("input").value.trim() === "";
+    }
   }
 
   // The case in the address after the plate's values: every field that
@@ -642,6 +653,10 @@
     field("case-curve-table").tBodies[0].replaceChildren();
     field("case-columns-plot").replaceChildren();
     field("case-columns-title").textContent = "";
+    field("case-modes").hidden = true;
+    field("case-modes-table").tHead.rows[0].replaceChildren();
+    field("case-modes-table").tBodies[0].replaceChildren();
+    field("case-modes-pictures").replaceChildren();
     field("case-table").textContent = "";
     for (const url of caseDownloads) URL.revokeObjectURL(url);
     caseDownloads = [];
@@ -675,6 +690,11 @@
     const s = reply.summary;
     numberTexts = reply.texts;
     estimateTexts = reply.estimateTexts;
+    if (reply.tables?.modes) {
+      showModes(list, reply);
+      showCaseRows(reply);
+      return;
+    }
     const large = reply.method === "large deflection";
     summaryItem(list, "Largest |w|", `${format(s.w_max)} at r = ${format(s.w_max_r)}`, "w_max", s.w_max);
     if (large) {
@@ -741,7 +761,12 @@
     field("case-plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
     showCurve(s);
     showColumns(reply.columns);
-    // The rows from the result's columns, in the order the result lists them.
+    showCaseRows(reply);
+  }
+
+  // The rows from the result's columns, in the order the result lists them,
+  // the downloads, and the case done.
+  function showCaseRows(reply) {
     const names = Object.keys(reply.columns);
     const rows = [names.join("\t")];
     for (let k = 0; k < reply.rows; ++k) {
@@ -753,6 +778,211 @@
     offerCase("download-case-report", reply.report, "text/html");
     field("case-progress").textContent = `Done: ${reply.rows} rows.`;
     body.dataset.caseState = "done";
+  }
+
+  // ---- Vibration and buckling: the modes table and a picture of each mode --
+
+  // The modes table's columns in words (any other column under its name).
+  const MODE_COLUMNS = {
+    nodal_diameters: "n (nodal diameters)",
+    nodal_circles: "s (nodal circles)",
+    frequency: "frequency f",
+    angular_frequency: "angular frequency ω",
+    frequency_parameter: "λ² = ωa²√(ρh/D)",
+    load_factor: "load factor",
+    parameter: "N a²/D",
+  };
+
+  // A vibration's lowest frequency or a buckling's critical factor, with
+  // their figures, the modes listed and each drawn over the plate (a
+  // buckling's critical mode), the library's plot of the shapes W(r) beside.
+  function showModes(list, reply) {
+    const s = reply.summary;
+    const table = reply.tables.modes;
+    const buckling = reply.model["analysis.kind"] === "buckling";
+    const hz = reply.model["units.length"] ? " Hz" : "";
+    if (buckling) {
+      summaryItem(list, "Critical load factor", `${format(s.critical_load_factor)} (mode n = ` +
+                  `${format(s.critical_nodal_diameters)}, s = ${format(s.critical_nodal_circles)})`,
+                  "critical_load_factor", s.critical_load_factor);
+      if (s.critical_parameter !== undefined) {
+        summaryItem(list, "Critical N a²/D", format(s.critical_parameter), "critical_parameter",
+                    s.critical_parameter);
+      }
+      if (s.critical_temperature_rise !== undefined) {
+        summaryItem(list, "Critical temperature rise", format(s.critical_temperature_rise),
+                    "critical_temperature_rise", s.critical_temperature_rise);
+      }
+    } else {
+      summaryItem(list, "Lowest frequency", `${format(s.frequency_1)}${hz} (ω = ` +
+                  `${format(s.angular_frequency_1)}, λ² = ωa²√(ρh/D) = ` +
+                  `${format(s.frequency_parameter_1)})`, "frequency_1", s.frequency_1);
+      if (s.rigid_modes > 0) {
+        summaryItem(list, "Rigid-body modes", `${format(s.rigid_modes)} left out (zero ` +
+                    `frequency: the translation${s.rigid_modes > 1 ? " and the tilt" : ""})`,
+                    "rigid_modes", s.rigid_modes);
+      }
+    }
+    if (s.error_estimate !== undefined) {
+      summaryItem(list, "Error", `estimated error ${twoDigits(s.error_estimate)} of the ` +
+                  "eigenvalues", "error_estimate", s.error_estimate);
+    }
+    field("case-plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
+
+    const names = Object.keys(table.columns);
+    const head = field("case-modes-table").tHead.rows[0];
+    for (const name of ["mode", ...names]) {
+      const th = document.createElement("th");
+      th.scope = "col";
+      th.textContent = name === "mode" ? "mode" : MODE_COLUMNS[name] ?? name;
+      th.dataset.key = name;
+      head.append(th);
+    }
+    const rows = field("case-modes-table").tBodies[0];
+    for (let k = 0; k < table.rows; ++k) {
+      const row = rows.insertRow();
+      row.insertCell().textContent = String(k + 1);
+      for (const name of names) {
+        const value = table.columns[name][k];
+        const cell = row.insertCell();
+        cell.textContent = format(value);
+        cell.dataset.key = `${name}[${k}]`;
+        cell.dataset.value = String(value);
+      }
+    }
+    field("case-modes-title").textContent = buckling
+      ? "Buckling modes (the lowest critical factors) and the critical mode over the plate"
+      : "Natural frequencies and each mode over the plate, w = W(r)·cos nθ seen from above";
+
+    // A buckling's critical mode; every mode of a vibration.
+    const shown = buckling ? Math.min(1, table.rows) : table.rows;
+    const r = reply.columns.r;
+    const n = (k) => table.columns.nodal_diameters[k];
+    const grid = polarGrid(r, Math.max(0, ...Array.from({ length: shown }, (_, k) => n(k))));
+    const pictures = field("case-modes-pictures");
+    for (let k = 0; k < shown; ++k) {
+      const shape = reply.columns[`mode_${k + 1}`];
+      if (!shape) continue;
+      const [nk, sk] = [n(k), table.columns.nodal_circles[k]];
+      const figure = document.createElement("figure");
+      figure.className = "mode-picture";
+      figure.dataset.mode = String(k + 1);
+      figure.dataset.nodalDiameters = String(nk);
+      figure.dataset.nodalCircles = String(sk);
+      const caption = document.createElement("figcaption");
+      caption.textContent = buckling
+        ? `(${nk}, ${sk}) critical load factor = ${format(table.columns.load_factor?.[k] ??
+                                                           s.critical_load_factor)}`
+        : `(${nk}, ${sk}) f = ${format(table.columns.frequency[k])}${hz}`;
+      figure.append(modePicture(grid, r, shape, nk, `Mode ${k + 1}, ${caption.textContent}: ` +
+                                "w = W(r)·cos nθ over the plate seen from above, nodal lines " +
+                                "drawn"), caption);
+      pictures.append(figure);
+    }
+    field("case-modes").hidden = false;
+  }
+
+  // W(r) at radius x, linear between the rows (rows in rising r; at a step
+  // its outer side).
+  function shapeAt(r, shape, x) {
+    let k = 1;
+    while (k < r.length - 1 && r[k] < x) ++k;
+    const [r0, r1] = [r[k - 1], r[k]];
+    return r1 > r0 ? shape[k - 1] + (shape[k] - shape[k - 1]) * (x - r0) / (r1 - r0) : shape[k];
+  }
+
+  // The pictures' polar grid over the plate, built once per result: rings
+  // between the inner and the outer radius and sectors enough for the
+  // largest n (at least twelve a wave), at most 20 x 144 cells; each cell's
+  // outline as path data, in a picture of SIZE pixels.
+  const PICTURE = { size: 220, rings: 20 };
+  function polarGrid(r, largestN) {
+    const inner = r[0], outer = r[r.length - 1];
+    const sectors = Math.min(144, Math.max(48, 12 * Math.ceil(largestN / 4) * 4));
+    const c = PICTURE.size / 2, scale = (c - 6) / outer;
+    const at = (rho, theta) => `${(c + rho * scale * Math.cos(theta)).toFixed(2)},` +
+                               `${(c - rho * scale * Math.sin(theta)).toFixed(2)}`;
+    const cells = [];
+    for (let i = 0; i < PICTURE.rings; ++i) {
+      const [a, b] = [inner + (outer - inner) * i / PICTURE.rings,
+                      inner + (outer - inner) * (i + 1) / PICTURE.rings];
+      for (let j = 0; j < sectors; ++j) {
+        const [t0, t1] = [2 * Math.PI * j / sectors, 2 * Math.PI * (j + 1) / sectors];
+        const [ra, rb] = [(a * scale).toFixed(2), (b * scale).toFixed(2)];
+        cells.push({ ring: i, theta: (t0 + t1) / 2, rho: (a + b) / 2,
+                     d: `M${at(a, t0)}L${at(b, t0)}A${rb},${rb} 0 0 0 ${at(b, t1)}` +
+                        `L${at(a, t1)}${a > 0 ? `A${ra},${ra} 0 0 1 ${at(a, t0)}` : ""}Z` });
+      }
+    }
+    return { inner, outer, c, scale, at, cells };
+  }
+
+  // A value in [-1, 1] on the diverging scale: blue below zero, white at
+  // zero, red above, in LEVELS steps either side.
+  const LEVELS = 12;
+  function levelColour(level) {
+    const t = Math.abs(level) / LEVELS;
+    const [r, g, b] = level >= 0 ? [178, 24, 43] : [33, 102, 172];
+    const mix = (v) => Math.round(255 + (v - 255) * t);
+    return `rgb(${mix(r)},${mix(g)},${mix(b)})`;
+  }
+
+  // The radii where W changes sign strictly between the edges (a value
+  // within 1e-9 of zero takes no side), each between its two rows.
+  function nodalRadii(r, shape) {
+    const radii = [];
+    let last = -1;
+    for (let k = 0; k < r.length; ++k) {
+      if (!(Math.abs(shape[k]) > 1e-9)) continue;
+      if (last >= 0 && Math.sign(shape[k]) !== Math.sign(shape[last])) {
+        radii.push(r[last] + (r[k] - r[last]) * shape[last] / (shape[last] - shape[k]));
+      }
+      last = k;
+    }
+    return radii;
+  }
+
+  // One mode over the plate seen from above: w = W(r)·cos nθ coloured (the
+  // cells of one colour as one path), the hole of an annulus left white, the
+  // n nodal diameters and the nodal circles where W changes sign.
+  function modePicture(grid, r, shape, n, label) {
+    const size = PICTURE.size;
+    const svg = svgElement("svg", { viewBox: `0 0 ${size} ${size}`, class: "mode-shape",
+                                    role: "img", "aria-label": label });
+    const ringW = Array.from({ length: PICTURE.rings }, (_, i) =>
+      shapeAt(r, shape, grid.cells[i * (grid.cells.length / PICTURE.rings)].rho));
+    const byLevel = new Map();
+    for (const cell of grid.cells) {
+      const level = Math.round(ringW[cell.ring] * Math.cos(n * cell.theta) * LEVELS);
+      const clamped = Math.max(-LEVELS, Math.min(LEVELS, level));
+      byLevel.set(clamped, (byLevel.get(clamped) ?? "") + cell.d);
+    }
+    for (const [level, d] of byLevel) {
+      const colour = levelColour(level);
+      svg.append(svgElement("path", { d, fill: colour, stroke: colour, "stroke-width": 0.4,
+                                      class: "cells" }));
+    }
+    const { c, scale, at, inner, outer } = grid;
+    for (let k = 0; k < n; ++k) {
+      const theta = (2 * k + 1) * Math.PI / (2 * n);
+      // One diameter: through the centre of a disc, both sides of the hole
+      // of an annulus.
+      svg.append(svgElement("path", { class: "nodal-diameter",
+        d: `M${at(inner, theta)}L${at(outer, theta)}M${at(inner, theta + Math.PI)}` +
+           `L${at(outer, theta + Math.PI)}` }));
+    }
+    for (const radius of nodalRadii(r, shape)) {
+      svg.append(svgElement("circle", { class: "nodal-circle", cx: c, cy: c,
+                                        r: (radius * scale).toFixed(2),
+                                        "data-radius": String(radius) }));
+    }
+    svg.append(svgElement("circle", { class: "plate-edge", cx: c, cy: c,
+                                      r: (outer * scale).toFixed(2) }));
+    if (inner > 0) {
+      svg.append(svgElement("circle", { class: "plate-edge hole", cx: c, cy: c,
+                                        r: (inner * scale).toFixed(2) }));
+    }
+    return svg;
   }
 
   // The units a case declares, and its design check where it has one.

@@ -13,10 +13,10 @@
 //     -> { id, kind: "case", errors: [{ key, text }], materials, supports }
 //        for a refused model, or { id, kind: "case", status, statusText,
 //        materials, supports, model, method, summary, governing, texts,
-//        estimateTexts, columns, rows, messages: [{ severity, key, text }],
-//        csv, svg, report }
+//        estimateTexts, columns, rows, tables: { name: { rows, columns } },
+//        messages: [{ severity, key, text }], csv, svg, report }
 //   `texts` maps every number the reply's summary shows (values, the
-//   columns' ends, the support forces' sum) to the library's text of it,
+//   columns' ends, the tables' numbers, the support forces' sum) to the library's text of it,
 //   `estimateTexts` its residuals and error estimates (two digits); `method`
 //   is how the library solved it ("closed form", "numerical", "large
 //   deflection");
@@ -116,6 +116,17 @@ function columnEnds(columns) {
     if (low <= high) ends.push(low, high);
   }
   return ends;
+}
+
+// Every number of the result's tables: the page lists them.
+function tableNumbers(tables) {
+  const numbers = [];
+  for (const table of Object.values(tables)) {
+    for (const values of Object.values(table.columns)) {
+      for (const v of values) numbers.push(v);
+    }
+  }
+  return numbers;
 }
 
 function solve(module, dir, title) {
@@ -282,6 +293,27 @@ function resultContents(module, result, scratch) {
                                  [result, name]);
     columns[name] = module.HEAPF64.slice(pointer >> 3, (pointer >> 3) + rows);
   }
+  // The result's tables by name (a large deflection's curve, the modes of a
+  // vibration or buckling), each { rows, columns: { name: Float64Array } }.
+  const tables = {};
+  const tableCount = module._platebend_result_table_count(result);
+  for (let t = 0; t < tableCount; ++t) {
+    const table = module.UTF8ToString(module._platebend_result_table_name(result, t));
+    const tableRows = module.ccall("platebend_result_table_row_count", "number",
+                                   ["number", "string"], [result, table]);
+    const width = module.ccall("platebend_result_table_column_count", "number",
+                               ["number", "string"], [result, table]);
+    const tableColumns = {};
+    for (let i = 0; i < width; ++i) {
+      const name = module.UTF8ToString(module.ccall("platebend_result_table_column_name", "number",
+        ["number", "string", "number"], [result, table, i]));
+      const pointer = module.ccall("platebend_result_table_column", "number",
+                                   ["number", "string", "string"], [result, table, name]);
+      tableColumns[name] = pointer === 0 ? new Float64Array(0)
+        : module.HEAPF64.slice(pointer >> 3, (pointer >> 3) + tableRows);
+    }
+    tables[table] = { rows: tableRows, columns: tableColumns };
+  }
   const messages = [];
   const messageCount = module._platebend_result_message_count(result);
   for (let i = 0; i < messageCount; ++i) {
@@ -291,7 +323,7 @@ function resultContents(module, result, scratch) {
                     key: module.UTF8ToString(words[(scratch + 8) >> 2]),
                     text: module.UTF8ToString(words[(scratch + 12) >> 2]) });
   }
-  return { summary, rows, columns, messages };
+  return { summary, rows, columns, tables, messages };
 }
 
 function solveCase(module, dir, fields) {
@@ -325,7 +357,8 @@ function solveCase(module, dir, fields) {
         reply.governing = governing === 1 ? "tangential" : governing === 0 ? "radial" : null;
         const s = reply.summary;
         reply.texts = numberTexts(module, [...Object.values(s), s.inner_force + s.outer_force,
-                                           ...columnEnds(reply.columns)]);
+                                           ...columnEnds(reply.columns),
+                                           ...tableNumbers(reply.tables)]);
         reply.estimateTexts = numberTexts(module, [s.balance_residual, s.error_estimate,
                                                    s.newton_residual ?? 0], 2);
         reply.method = ["closed form", "numerical", "large deflection"][

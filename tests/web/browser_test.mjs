@@ -960,6 +960,65 @@ try {
         "small deflection hides the in-plane and steps fields, the curve and the further columns");
   await diaphragm.close();
 
+  // Vibration and buckling: the form offers each analysis' keys where it
+  // takes them (an inner edge's force on an annulus only), a temperature
+  // rise asks for the edges' in-plane condition, and the link keeps the
+  // analysis.
+  const kinds = await context.newPage();
+  kinds.on("request", (request) => requests.push(request.url()));
+  kinds.on("pageerror", (error) => errors.push(String(error)));
+  await kinds.goto(`${page_url}#` + ["plate.inner_radius=0", "plate.outer_radius=100",
+    "plate.thickness=1", "plate.youngs_modulus=200000", "plate.poisson_ratio=0.3",
+    "support.outer=clamped", "pressure[0].value=0.1"].join("&"));
+  const MODES_FIELDS = ["modes", "nodal_diameters", "density", "in_plane_force",
+                        "in_plane_outer_force", "in_plane_inner_force", "temperature_rise"];
+  const visibleFields = async () => {
+    const shown = [];
+    for (const id of MODES_FIELDS) if (await kinds.isVisible(`#${id}`)) shown.push(id);
+    return shown.join(" ");
+  };
+  const hashHas = (part) => kinds.waitForFunction((p) => location.hash.includes(p), part,
+                                                  { timeout: 10000 }).then(() => true, () => false);
+  check(await kinds.isVisible("#analysis_kind") &&
+        await kinds.inputValue("#analysis_kind") === "" && await visibleFields() === "" &&
+        !(await kinds.evaluate(() => location.hash)).includes("analysis.kind"),
+        "a static case shows the analysis' choice and none of vibration's or buckling's keys",
+        await visibleFields());
+  await kinds.selectOption("#analysis_kind", "modes");
+  check(await visibleFields() === "modes nodal_diameters density in_plane_force temperature_rise" &&
+        await hashHas("analysis.kind=modes") &&
+        (await kinds.textContent("label[for=density]")).includes("mass per volume") &&
+        (await kinds.textContent("#density-hint")).includes("t/mm³ with N and mm"),
+        "free vibration offers the modes, the largest n, the density with its unit, the " +
+        "prestress and the rise", await visibleFields());
+  await kinds.selectOption("#analysis_kind", "buckling");
+  const solidBuckling = await visibleFields();
+  await kinds.fill("#inner_radius", "20");
+  check(solidBuckling === "modes nodal_diameters in_plane_outer_force temperature_rise" &&
+        await visibleFields() ===
+          "modes nodal_diameters in_plane_outer_force in_plane_inner_force temperature_rise",
+        "buckling offers the edge forces (the inner one on an annulus only) and the rise",
+        `${solidBuckling} / ${await visibleFields()}`);
+  const inPlaneBefore = await kinds.isVisible("#outer_in_plane");
+  await kinds.fill("#temperature_rise", "50");
+  check(!inPlaneBefore && await kinds.isVisible("#outer_in_plane") &&
+        await kinds.isVisible("#inner_in_plane") && await hashHas("temperature.rise=50"),
+        "a temperature rise shows the edges' in-plane condition it pushes against");
+  await kinds.selectOption("#analysis_kind", "");
+  check(await visibleFields() === "temperature_rise",
+        "a static case hides the keys it does not take, save one that holds a value",
+        await visibleFields());
+  await kinds.goto("about:blank");
+  await kinds.goto(`${page_url}#plate.outer_radius=100&analysis.kind=vibration`);
+  await kinds.waitForFunction(() => document.body.dataset.caseState === "invalid", null,
+                              { timeout: 60000 });
+  check((await kinds.textContent("#analysis_kind-message")).includes(
+          "\"vibration\" is not one of this field's choices (, modes, buckling)") &&
+        await kinds.getAttribute("#analysis_kind", "aria-invalid") === "true",
+        "a link's analysis other than the choices is refused beside the field",
+        await kinds.textContent("#analysis_kind-message"));
+  await kinds.close();
+
   // The page's numbers are the library's texts: a radius of 1234565 lies
   // halfway between 1234560 and 1234570, and the library (like the program)
   // rounds it to the even 1234560. The largest sigma_eq line, its radius and

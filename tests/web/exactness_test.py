@@ -209,6 +209,24 @@ def worker_replies(args, root):
         if governing is not None and reply["governing"] != governing:
             failed.append(f"{what}: governed by the {reply['governing']} stress, not the "
                           f"{governing}")
+    # The result's tables reach the page: the diaphragm's curve, column by
+    # column the values the result also gives by index, each number with the
+    # library's text; a result without a curve has no table.
+    for (what, _, _, _), reply in zip(WORKER_CASES, got["cases"]):
+        tables = reply.get("tables") or {}
+        if what != "a diaphragm in large deflection":
+            if tables:
+                failed.append(f"{what}: tables {sorted(tables)} in a result without a curve")
+            continue
+        curve = tables.get("curve", {})
+        columns = curve.get("columns", {})
+        indexed = {c: [reply["summary"].get(f"curve_{c}[{k}]") for k in range(3)]
+                   for c in ("load_factor", "w_max", "w_max_linear")}
+        if curve.get("rows") != 3 or columns != indexed:
+            failed.append(f"{what}: the curve table {curve} is not the result's {indexed}")
+        wrong = [(v, t) for v, t in reply["tableTexts"] if t != native(v)]
+        if wrong or len(reply["tableTexts"]) != 9:
+            failed.append(f"{what}: the curve's numbers show as {wrong}, not the library's texts")
     if not any(v == 1234565 and t == "1234560" for v, t in got["cases"][0]["texts"]):
         failed.append(f"the clamped disc does not show r = 1234565 as 1234560: "
                       f"{got['cases'][0]['texts']}")

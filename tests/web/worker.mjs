@@ -5,8 +5,10 @@
 // one JSON object for exactness_test.py to hold against the native library:
 //   texts: [[number, the engine's text of it], ...] for `--numbers`;
 //   cases: for each case of `--cases`, { solves, status, governing, method,
-//          texts, estimates, rows } (texts the reply's text of every summary
-//          value, estimates of its residuals and error estimates);
+//          texts, estimates, rows, summary, tables, tableTexts } (texts the
+//          reply's text of every summary value, estimates of its residuals
+//          and error estimates, tables the result's tables by name,
+//          tableTexts the reply's text of each of their numbers);
 //   supports: the reply's support rules;
 //   refused: for each support and edge action, whether the engine's checks
 //            refuse that action on that support's outer edge.
@@ -63,7 +65,15 @@ for (const fields of cases) {
   out.cases.push({ solves: { ...calls }, status: reply.status, errors: reply.errors,
                    governing: reply.governing, method: reply.method, texts: summaryTexts,
                    estimates: estimates.map(([v, t]) => [Number.isNaN(v) ? "nan" : v, t]),
-                   rows: reply.rows,
+                   rows: reply.rows, summary: reply.summary,
+                   // The result's tables, each column as a list, every number
+                   // with the text the reply gives it.
+                   tables: Object.fromEntries(Object.entries(reply.tables ?? {}).map(
+                     ([name, table]) => [name, { rows: table.rows, columns: Object.fromEntries(
+                       Object.entries(table.columns).map(([c, v]) => [c, [...v]])) }])),
+                   tableTexts: Object.values(reply.tables ?? {}).flatMap((table) =>
+                     Object.values(table.columns).flatMap((v) => [...v]))
+                     .map((v) => [v, reply.texts?.get(v)]),
                    csv: reply.csv?.length ?? 0, svg: reply.svg?.length ?? 0,
                    report: reply.report?.length ?? 0 });
   out.supports = reply.supports;
