@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -378,7 +379,7 @@ std::string large_warning(const Result& r) {
 // at a fixed set of radii).
 TEST(LargeDeflectionModel, LinearWarningGivesTheLargeDeflectionAnswer) {
     for (const char* rows : {"", "[output]\ndivisions = 10000\n"}) {
-        const Result r = run(disc_case("[support]\nouter = \"clamped\"\n" + std::string(rows)));
+        const Result r = run(disc_case("[support]\ninner = \"free\"\nouter = \"clamped\"\n" + std::string(rows)));
         ASSERT_EQ(r.status, PLATEBEND_OK);
         const std::string text = large_warning(r);
         EXPECT_NE(text.find("0.105 with the edges held in the plane, 0.131 with them free"),
@@ -402,7 +403,7 @@ TEST(LargeDeflectionModel, LinearWarningQuotesNoAnswerForAnotherPlate) {
           LeftOut{"[analysis]\ntheory = \"thick\"\n", "solver does not take thick-plate theory:"},
           LeftOut{"[analysis]\ntheory = \"thick\"\n[foundation]\nmodulus = 1e-5\n",
                   "solver does not take a foundation or thick-plate theory:"}}) {
-        std::string text = disc_case("[support]\nouter = \"clamped\"\n" + std::string(c.keys));
+        std::string text = disc_case("[support]\ninner = \"free\"\nouter = \"clamped\"\n" + std::string(c.keys));
         if (std::string(c.keys).find("temperature") != std::string::npos)
             text.insert(text.find("[load]"), "thermal_expansion = 1.2e-5\n");
         const Result r = run(text);
@@ -422,7 +423,7 @@ TEST(LargeDeflectionModel, AProfileIsMeasuredByItsThinnestPart) {
         const Result r = run("[plate]\ninner_radius = 0\nouter_radius = 10.0\n"
                              "thickness = [[0.0, 0.2], [5.0, 0.2], [5.0, 0.1], [10.0, 0.1]]\n"
                              "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[load]\npressure = " +
-                             shortest(q) + "\n[support]\nouter = \"clamped\"\n");
+                             shortest(q) + "\n[support]\ninner = \"free\"\nouter = \"clamped\"\n");
         ASSERT_EQ(r.status, PLATEBEND_OK);
         const double w = value(r, "w_max");
         ASSERT_GT(w, 0.1 / 4);
@@ -574,6 +575,49 @@ TEST(GoverningStress, ReadsTheRowAndFaceOfTheLargestSigmaEq) {
     empty.columns.resize(3);
     EXPECT_EQ(governing_stress(empty), -1) << "a result without rows";
     EXPECT_EQ(governing_stress(Result{}), -1) << "a result without columns";
+}
+
+}  // namespace
+}  // namespace platebend
+
+namespace platebend {
+namespace {
+
+// A result solved into again takes its rows into the block of the earlier
+// solve where it is large enough (a smaller, a larger and a mapped block in
+// turn): every row as a fresh result's, bit for bit, and a copy its own.
+TEST(ResultColumns, SolvedAgainGivesAFreshResultsRows) {
+    const char* const plate =
+        "[plate]\ninner_radius = 20.0\nouter_radius = 100.0\nthickness = 5.0\n"
+        "youngs_modulus = 200000.0\npoisson_ratio = 0.3\n[support]\ninner = \"free\"\nouter = \"clamped\"\n"
+        "[load]\npressure = 0.1\n[output]\ndivisions = ";
+    ModelSinks sinks;
+    sinks.keep_rows = true;
+    Result again;
+    for (const char* divisions : {"1000", "10", "300000", "2000"}) {
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        ASSERT_TRUE(parse_case_file(std::string(plate) + divisions + "\n", "case.toml", file,
+                                    errors));
+        Result fresh;
+        run_model(file.model, sinks, fresh);
+        run_model(file.model, sinks, again);
+        ASSERT_EQ(fresh.status, 0) << divisions;
+        ASSERT_EQ(again.row_count, fresh.row_count) << divisions;
+        ASSERT_EQ(again.columns.size(), fresh.columns.size()) << divisions;
+        const Result copy = again;
+        for (std::size_t c = 0; c < fresh.columns.size(); ++c) {
+            ASSERT_EQ(again.columns[c].size(), static_cast<std::size_t>(fresh.row_count));
+            EXPECT_EQ(std::memcmp(again.columns[c].data(), fresh.columns[c].data(),
+                                  fresh.columns[c].size() * sizeof(double)),
+                      0)
+                << divisions << " " << fresh.column_names[c];
+            EXPECT_NE(copy.columns[c].data(), again.columns[c].data());
+            EXPECT_EQ(std::memcmp(copy.columns[c].data(), fresh.columns[c].data(),
+                                  fresh.columns[c].size() * sizeof(double)),
+                      0);
+        }
+    }
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST(ModesRun, AClampedDiscHasLeissasFrequencies) {
     ASSERT_NE(find_column(r, "r"), nullptr);
     for (int k = 1; k <= 4; ++k) {
         const std::string name = "mode_" + std::to_string(k);
-        const std::vector<double>* w = find_column(r, name.c_str());
+        const Column* w = find_column(r, name.c_str());
         ASSERT_NE(w, nullptr) << name;
         double largest = 0;
         for (double v : *w) largest = std::fmax(largest, std::fabs(v));

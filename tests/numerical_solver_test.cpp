@@ -716,11 +716,10 @@ Result run_text(const std::string& text) {
     return result;
 }
 
-const std::vector<double>& column(const Result& r, const char* name) {
-    static const std::vector<double> none;
-    const std::vector<double>* c = find_column(r, name);
+std::vector<double> column(const Result& r, const char* name) {
+    const Column* c = find_column(r, name);
     EXPECT_NE(c, nullptr) << name;
-    return c != nullptr ? *c : none;
+    return c != nullptr ? std::vector<double>(c->begin(), c->end()) : std::vector<double>{};
 }
 
 double value(const Result& r, const char* name) {

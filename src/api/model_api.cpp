@@ -293,7 +293,7 @@ PLATEBEND_API size_t PLATEBEND_CALL platebend_result_row_count(const platebend_r
 PLATEBEND_API const double* PLATEBEND_CALL platebend_result_column(const platebend_result* result,
                                                                    const char* name) {
     if (result == nullptr) return nullptr;
-    const std::vector<double>* column = find_column(result->result, name);
+    const Column* column = find_column(result->result, name);
     return column != nullptr ? column->data() : nullptr;
 }
 

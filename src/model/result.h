@@ -159,11 +159,92 @@ constexpr double code_threshold(const char* code) {
 // The code's row of kMessageCodes (the code's own pointer kept), or nullptr.
 const MessageCode* message_code(const char* code);
 
+// Room for a result's columns: one allocation for all of them. Large ones
+// are mapped from the system on their own and asked to be backed by huge
+// pages where the system has them (a column of 10^6 rows is 4,000 pages of
+// 4 kB, each a fault when first written, against 4 of 2 MB); the pages are
+// not zeroed first, the run writes every row.
+class ColumnBlock {
+public:
+    ColumnBlock() = default;
+    explicit ColumnBlock(std::size_t doubles);
+    ColumnBlock(ColumnBlock&& other) noexcept;
+    ColumnBlock& operator=(ColumnBlock&& other) noexcept;
+    ColumnBlock(const ColumnBlock&) = delete;
+    ColumnBlock& operator=(const ColumnBlock&) = delete;
+    ~ColumnBlock();
+    double* data() const { return data_; }
+    std::size_t capacity() const { return capacity_; }  // in doubles
+
+private:
+    double* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t mapped_ = 0;  // bytes mapped from the system; 0 for operator new
+    void* map_ = nullptr;
+};
+
+// A column of a result: a run of doubles in its result's block.
+class Column {
+public:
+    Column() = default;
+    Column(double* data, std::size_t size) : data_(data), size_(size) {}
+    double* data() { return data_; }
+    const double* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    double& operator[](std::size_t i) { return data_[i]; }
+    const double& operator[](std::size_t i) const { return data_[i]; }
+    const double& front() const { return data_[0]; }
+    const double& back() const { return data_[size_ - 1]; }
+    double* begin() { return data_; }
+    double* end() { return data_ + size_; }
+    const double* begin() const { return data_; }
+    const double* end() const { return data_ + size_; }
+
+private:
+    double* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// A result's columns, of equal length, in one block (a copy copies the
+// block; a move keeps it).
+class Columns {
+public:
+    Columns() = default;
+    Columns(std::initializer_list<std::vector<double>> columns) { *this = columns; }
+    Columns(const Columns& other);
+    Columns& operator=(const Columns& other);
+    Columns(Columns&&) noexcept = default;
+    Columns& operator=(Columns&&) noexcept = default;
+    // Copies these columns (of equal length) in.
+    Columns& operator=(std::initializer_list<std::vector<double>> columns);
+    // count columns of rows each, their numbers not yet written; the block
+    // given is used if it is large enough.
+    void allocate(std::size_t count, std::size_t rows, ColumnBlock reuse = ColumnBlock{});
+    // count empty columns.
+    void resize(std::size_t count);
+    void clear() { views_.clear(); }
+    // The block, for another result's columns; these are left empty.
+    ColumnBlock release_block();
+    std::size_t size() const { return views_.size(); }
+    bool empty() const { return views_.empty(); }
+    Column& operator[](std::size_t i) { return views_[i]; }
+    const Column& operator[](std::size_t i) const { return views_[i]; }
+    Column* begin() { return views_.data(); }
+    Column* end() { return views_.data() + views_.size(); }
+    const Column* begin() const { return views_.data(); }
+    const Column* end() const { return views_.data() + views_.size(); }
+
+private:
+    ColumnBlock block_;
+    std::vector<Column> views_;
+};
+
 struct Result {
     int status = 0;
     std::int64_t row_count = 0;
     std::vector<const char*> column_names;      // the columns kept
-    std::vector<std::vector<double>> columns;   // one per name, row_count long
+    Columns columns;                            // one per name, row_count long
     std::vector<const char*> value_names;
     std::vector<double> values;                 // one per name
     std::vector<Message> messages;
@@ -171,13 +252,13 @@ struct Result {
     std::vector<Table> tables;                 // beside the rows, whether or not they are kept
 };
 
-// Keeps the columns of these names, row_count rows each, made one by one
-// in place: a column copied from a first one would hold one column more
-// than the result at the peak.
-void keep_columns(Result& r, const std::vector<const char*>& names);
+// Keeps the columns of these names, row_count rows each, in one block (the
+// one given where it is large enough: the block of an earlier solve).
+void keep_columns(Result& r, const std::vector<const char*>& names,
+                  ColumnBlock reuse = ColumnBlock{});
 
 // The column of that name, or nullptr.
-const std::vector<double>* find_column(const Result& r, const char* name);
+const Column* find_column(const Result& r, const char* name);
 
 // The value of that name; false if the result holds none.
 bool find_value(const Result& r, const char* name, double& value);

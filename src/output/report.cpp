@@ -448,11 +448,11 @@ void modes_section(std::string& html, const Model& m, const Result& r, const std
         html += "</tr>\n";
     }
     html += "</tbody></table>\n";
-    const std::vector<double>* radius = find_column(r, "r");
+    const Column* radius = find_column(r, "r");
     if (radius != nullptr && rows > 0) {
         ModeCurves curves;
         start_mode_curves(curves, rows, static_cast<std::int64_t>(radius->size()));
-        std::vector<const std::vector<double>*> shapes;
+        std::vector<const Column*> shapes;
         std::vector<std::string> labels;
         for (std::size_t k = 0; k < curves.shapes.size(); ++k) {
             const std::string name = "mode_" + std::to_string(k + 1);

@@ -291,6 +291,8 @@ Model model_of(const platebend_case& c) {
 ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) {
     ModelOutcome outcome{};
     outcome.csv_ok = outcome.plot_ok = true;
+    // A result solved into again keeps its columns' block for the new rows.
+    ColumnBlock block = result.columns.release_block();
     result = Result{};
     const std::vector<ModelFinding> found = check_model(m);
     if (!found.empty()) {
@@ -312,7 +314,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     const std::vector<const char*> names = column_names(c, m.large);
     for (const char* name : names) work.fields.push_back(field_of(name));
     if (sinks.keep_rows) {
-        keep_columns(result, names);
+        keep_columns(result, names, std::move(block));
     }
     if (sinks.csv != nullptr) {
         work.csv = std::make_unique<CsvWriter>();

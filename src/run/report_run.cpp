@@ -14,10 +14,10 @@ namespace {
 
 // The curves of a result's kept columns; false when it kept none.
 bool curves_of_columns(const Result& r, PlotCurves& curves) {
-    const std::vector<double>* radius = find_column(r, "r");
-    const std::vector<double>* w = find_column(r, "w");
-    const std::vector<double>* stress_r = find_column(r, "stress_r");
-    const std::vector<double>* stress_t = find_column(r, "stress_t");
+    const Column* radius = find_column(r, "r");
+    const Column* w = find_column(r, "w");
+    const Column* stress_r = find_column(r, "stress_r");
+    const Column* stress_t = find_column(r, "stress_t");
     if (radius == nullptr || w == nullptr || stress_r == nullptr || stress_t == nullptr)
         return false;
     start_plot(curves, r.row_count);
