@@ -1019,6 +1019,92 @@ try {
         await kinds.textContent("#analysis_kind-message"));
   await kinds.close();
 
+  {
+  // Free vibration of a clamped disc (a = 100, h = 1, E = 200000, nu = 0.3,
+  // rho = 7.85e-9): the published lowest lambda^2 = omega a^2 sqrt(rho h / D)
+  // is 10.2158, then (1,0) 21.260, (2,0) 34.877, (0,1) 39.771 with its nodal
+  // circle at r/a = 0.379 (Leissa). The page lists the modes and draws each
+  // over the disc with its nodal lines, counted from the rows; without a
+  // density it is refused beside that field, in the program's words.
+  const vibration = await context.newPage();
+  const consoleErrors = [];
+  vibration.on("console", (message) => {
+    if (message.type() === "error") consoleErrors.push(message.text());
+  });
+  vibration.on("request", (request) => requests.push(request.url()));
+  vibration.on("pageerror", (error) => errors.push(String(error)));
+  const discFields = ["plate.inner_radius=0", "plate.outer_radius=100", "plate.thickness=1",
+    "plate.youngs_modulus=200000", "plate.poisson_ratio=0.3", "support.outer=clamped",
+    "analysis.kind=modes", "analysis.modes=6", "output.divisions=100"];
+  const vibrationState = async (wanted) => {
+    await vibration.waitForFunction(() => !["editing", "computing"].includes(document.body.dataset.caseState),
+                                    null, { timeout: 60000 });
+    const state = await vibration.evaluate(() => document.body.dataset.caseState);
+    if (state !== wanted) {
+      throw new Error(`the vibration is ${state}, not ${wanted}: ` +
+                      `${await vibration.textContent("#case-progress")} ${await vibration.textContent("#case")}`);
+    }
+  };
+  await vibration.goto(`${page_url}#` + discFields.join("&"));
+  await vibrationState("invalid");
+  const massless = solveCase("massless", "[plate]\ninner_radius = 0\nouter_radius = 100\n" +
+    "thickness = 1\nyoungs_modulus = 200000\npoisson_ratio = 0.3\n[support]\n" +
+    "outer = \"clamped\"\n[analysis]\nkind = \"modes\"\nmodes = 6\n[output]\ndivisions = 100\n");
+  const densityMessage = await vibration.textContent("#density-message");
+  check(massless.status === 1 && massless.findings.some((f) => f.startsWith("plate.density ")) &&
+        densityMessage === massless.findings.filter((f) => f.startsWith("plate.density ")).join(" ") &&
+        await vibration.getAttribute("#density", "aria-invalid") === "true" &&
+        await vibration.isVisible("#density"),
+        "free vibration without a density is refused beside the density, in the program's words",
+        `${densityMessage} / ${massless.findings}`);
+  await vibration.fill("#density", "7.85e-9");
+  await vibrationState("done");
+  const modes = await vibration.$$eval("#case-modes-table tbody tr", (rows) => rows.map((row) =>
+    Object.fromEntries([...row.cells].filter((cell) => cell.dataset.key).map((cell) =>
+      [cell.dataset.key.replace(/\[\d+\]$/, ""), Number(cell.dataset.value)]))));
+  const discD = 200000 / (12 * (1 - 0.09));
+  const lambda = (m) => 2 * Math.PI * m.frequency * 1e4 * Math.sqrt(7.85e-9 / discD);
+  const published = [[0, 0, 10.2158], [1, 0, 21.260], [2, 0, 34.877], [0, 1, 39.771]];
+  check(modes.length === 6 && await vibration.isVisible("#case-modes") &&
+        Math.abs(modes[0].frequency_parameter - 10.2158) <= 5e-5 &&
+        await vibration.textContent('#case-modes-table [data-key="frequency_parameter[0]"]') === "10.2158" &&
+        published.every(([n, s, value], k) => modes[k].nodal_diameters === n &&
+          modes[k].nodal_circles === s &&
+          Math.abs(modes[k].frequency_parameter - value) <= 5e-4 &&
+          Math.abs(lambda(modes[k]) - modes[k].frequency_parameter) <= 1e-9 * value),
+        "the clamped disc's modes are the published ones, lambda^2 = 10.2158 first, each from " +
+        "its frequency", JSON.stringify(modes));
+  // Each picture: its nodal diameters and circles as the rows' W and n give
+  // them, captioned with the table's texts; the axisymmetric lowest mode
+  // of one sign, the (1,0) of both.
+  const pictures = await vibration.$$eval("#case-modes-pictures figure", (figures) =>
+    figures.map((figure) => ({
+      n: Number(figure.dataset.nodalDiameters), s: Number(figure.dataset.nodalCircles),
+      diameters: figure.querySelectorAll(".nodal-diameter").length,
+      circles: [...figure.querySelectorAll(".nodal-circle")].map((c) => Number(c.dataset.radius)),
+      fills: [...figure.querySelectorAll("path.cells")].map((p) => p.getAttribute("fill")),
+      caption: figure.querySelector("figcaption").textContent })));
+  const frequencyTexts = await vibration.$$eval('#case-modes-table [data-key^="frequency["]',
+                                                (cells) => cells.map((cell) => cell.textContent));
+  const signs = (fills) => new Set(fills.map((fill) => {
+    const [r, , b] = fill.match(/\d+/g).map(Number);
+    return Math.sign(r - b);
+  }).filter((sign) => sign !== 0));
+  const at = (n, s) => pictures.find((p) => p.n === n && p.s === s);
+  check(pictures.length === 6 &&
+        pictures.every((p, k) => p.caption === `(${p.n}, ${p.s}) f = ${frequencyTexts[k]}`) &&
+        at(1, 0)?.diameters === 1 && at(1, 0)?.circles.length === 0 &&
+        at(0, 1)?.diameters === 0 && at(0, 1)?.circles.length === 1 &&
+        Math.abs(at(0, 1).circles[0] / 100 - 0.379) <= 0.002 &&
+        pictures.every((p) => p.diameters === p.n && p.circles.length === p.s) &&
+        signs(at(0, 0).fills).size === 1 && signs(at(1, 0).fills).size === 2,
+        "a picture of each mode over the disc, its nodal diameters and circles counted right " +
+        "((1,0): one diameter; (0,1): one circle at r/a = 0.379)",
+        JSON.stringify(pictures.map(({ fills, ...p }) => p)));
+  check(consoleErrors.length === 0, "the modes leave no error in the console", consoleErrors.join("; "));
+  await vibration.close();
+  }
+
   // The page's numbers are the library's texts: a radius of 1234565 lies
   // halfway between 1234560 and 1234570, and the library (like the program)
   // rounds it to the even 1234560. The largest sigma_eq line, its radius and
