@@ -99,10 +99,10 @@ std::string batch_item_text(const BatchItem& item) {
         appendf(text,
                 "%s: table written; largest |w| %s at r = %s, largest sigma_eq %s at r = %s, "
                 "residual %.2g\n",
-                item.directory.c_str(), sig6(m.w.value).c_str(), sig6(m.w.r).c_str(),
+                shown(item.directory).c_str(), sig6(m.w.value).c_str(), sig6(m.w.r).c_str(),
                 sig6(m.stress_eq.value).c_str(), sig6(m.stress_eq.r).c_str(), m.edge_residual);
     } else {
-        appendf(text, "%s: failed (see the messages above)\n", item.directory.c_str());
+        appendf(text, "%s: failed (see the messages above)\n", shown(item.directory).c_str());
     }
     return text + item.out;
 }
@@ -235,7 +235,7 @@ void work(const Options& o, std::vector<BatchItem>& items, std::atomic<std::size
             code = run_seed(one, Stream{nullptr, &item.out}, Stream{nullptr, &item.err},
                             &item.plate);
         } catch (const std::exception& e) {
-            item.err += std::string("platebend: ") + item.directory + ": " + e.what() + "\n";
+            item.err += std::string("platebend: ") + shown(item.directory) + ": " + e.what() + "\n";
         }
         item.plate.state = nullptr;
         item.plate.rows = nullptr;

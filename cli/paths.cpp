@@ -12,21 +12,6 @@
 
 namespace platebend::cli {
 
-std::string shown(const std::string& path) {
-    std::string out;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 namespace {
 
 // Where a chain of symbolic links ends, even where its last target does not

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "model/shown_text.h"
+
 namespace platebend::cli {
 
-// A path as a message shows it: control characters escaped (\xNN), so that
-// a name holding a newline or an escape sequence cannot forge or garble the
-// terminal's lines.
-std::string shown(const std::string& path);
+// A path, a title or a directory as a message shows it: control bytes and
+// bytes that are not UTF-8 escaped (\xNN), the one rule of model/shown_text.h.
+using platebend::shown;
 
 // Whether two paths name one file: the same file (device and inode) where
 // both exist, otherwise the same absolute path, a symbolic link's final

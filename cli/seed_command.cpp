@@ -233,7 +233,7 @@ int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch
     Stream out = stdout_taken ? err : console_out;
     if (!o.quiet && !stdout_taken) {
         put(out, "%s",
-            seed_summary_text(s, summary, method.converge, method.tolerance, description(facts),
+            seed_summary_text(s, summary, method.converge, method.tolerance, shown(description(facts)),
                               wanted(table) ? shown(output) : "")
                 .c_str());
         if (wanted(csv)) put(out, "csv:         %s\n", shown(o.csv).c_str());

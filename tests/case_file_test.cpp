@@ -247,6 +247,45 @@ TEST(CaseFile, WindowsLineEndsGiveTheSameFindings) {
     EXPECT_EQ(errors[0].source_line, "poisson_ratio = 0.6");  // without its CR
 }
 
+// A finding quotes its line as a terminal may show it: a control byte or a
+// byte that is not UTF-8 escaped, so that the file cannot write escape
+// sequences to the terminal or break its lines, and a long line cut at 80
+// characters with its length, so that a line of megabytes does not flood it.
+TEST(CaseFile, QuotedLinesAreEscapedAndShortened) {
+    const std::string long_comment(200000, 'x');
+    struct Case {
+        const char* what;
+        std::string line7;
+        std::string quoted;
+    } cases[] = {
+        {"escape sequences in a comment", "poisson_ratio = 0.6 # \x1b[31mred\x1b]0;t\x07",
+         "poisson_ratio = 0.6 # \\x1B[31mred\\x1B]0;t\\x07"},
+        {"bytes that are not UTF-8", "poisson_ratio = 0.6 # \xff\xfe \xc3( \xe2\x82",
+         "poisson_ratio = 0.6 # \\xFF\\xFE \\xC3( \\xE2\\x82"},
+        {"UTF-8 kept", "poisson_ratio = 0.6 # \xc2\xb5m \xe2\x82\xac",
+         "poisson_ratio = 0.6 # \xc2\xb5m \xe2\x82\xac"},
+        {"a line of 200 KB", "poisson_ratio = 0.6 # " + long_comment,
+         "poisson_ratio = 0.6 # " + long_comment.substr(0, 58) + "... (200022 bytes in all)"},
+        {"a long line cut between characters, not inside one",
+         "poisson_ratio = 0.6 # " + std::string(57, 'x') + "\xe2\x82\xac\xe2\x82\xac",
+         "poisson_ratio = 0.6 # " + std::string(57, 'x') + "\xe2\x82\xac... (85 bytes in all)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaseFile file;
+        std::vector<CaseFileError> errors;
+        EXPECT_FALSE(parse_case_file(join(edited_lines({{7, c.line7}})), "odd.toml", file, errors));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors[0].line, 7);
+        EXPECT_EQ(errors[0].source_line, c.quoted);
+        for (const CaseFileError& e : errors)
+            for (const char byte : e.text + e.source_line)
+                EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 && byte != '\x7f' &&
+                            byte != '\xff')
+                    << e.text;
+    }
+}
+
 // A profile of many points on one line has many decimal points, none of
 // which nests a table; the dots of a key, its header's or an inline table's,
 // still do.

@@ -20,6 +20,7 @@
 #include "input/materials.h"
 #include "model/model.h"
 #include "model/plate_case.h"
+#include "model/shown_text.h"
 
 namespace platebend {
 namespace {
@@ -45,7 +46,8 @@ public:
             if (text[i] == '\n') starts_.push_back(i + 1);
     }
 
-    // Line `line` (from 1) without its end; "" for none.
+    // Line `line` (from 1) without its end, as a message quotes it
+    // (shown_line: escaped, a long line cut); "" for none.
     std::string text(int line) const {
         if (line < 1 || static_cast<std::size_t>(line) > starts_.size()) return std::string();
         const std::size_t begin = starts_[static_cast<std::size_t>(line) - 1];
@@ -53,10 +55,7 @@ public:
                               ? starts_[static_cast<std::size_t>(line)] - 1
                               : text_.size();
         if (end > begin && text_[end - 1] == '\r') --end;
-        // A line too long to read in a message is shown by its start.
-        constexpr std::size_t kLongest = 160;
-        if (end - begin > kLongest) return text_.substr(begin, kLongest) + "...";
-        return text_.substr(begin, end - begin);
+        return shown_line(text_.substr(begin, end - begin));
     }
 
 private:

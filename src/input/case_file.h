@@ -23,7 +23,10 @@ struct CaseFileError {
     int line;          // counted from 1; 0 when the file has no line for it
     std::string key;   // "plate.outer_radius", or "" for the file's syntax
     std::string text;  // what is wrong
-    std::string source_line;  // the text of that line, without its end
+    // The text of that line, without its end, as a message may quote it:
+    // control bytes and bytes that are not UTF-8 escaped, a line of more
+    // than 80 characters cut (model/shown_text.h, shown_line).
+    std::string source_line;
 };
 
 struct CaseFile {

@@ -152,6 +152,27 @@ std::string cell(const std::string& text) {
     return out;
 }
 
+// Text for a roff man page: a backslash as \e, a hyphen as \- (so that
+// a key or an option can be searched for and copied), a line's leading
+// dot or apostrophe guarded by \&.
+std::string roff(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool line_start = i == 0 || text[i - 1] == '\n';
+        if (line_start && (c == '.' || c == '\'')) out += "\\&";
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    return out;
+}
+
+// A key of the man page: its name in bold, what it is below.
+void roff_entry(std::string& out, const std::string& head, const std::string& text) {
+    out += ".TP\n.B " + roff(head) + "\n" + roff(text) + "\n";
+}
+
 }  // namespace
 
 std::string case_keys_text() {
@@ -212,6 +233,30 @@ std::string case_keys_markdown() {
                    "` | " + cell(field_kind(list, f)) + " | " +
                    cell(default_words(list_field_default(list, f), true)) + " | " +
                    cell(list_field_description(list, f)) + " |\n";
+    return out;
+}
+
+std::string case_keys_roff() {
+    std::string out =
+        "Every section and key of the case file (TOML). A key a.b is b in the\n"
+        "table [a]; title stands before every table. Once [units] is declared, a\n"
+        "number may carry its unit (\"254 mm\", \"30 psi\"); a bare number is in\n"
+        "the declared units.\n";
+    for (const auto& [section, keys] : sections()) {
+        out += section.empty() ? std::string(".PP\n") : ".SS [" + roff(section) + "]\n";
+        for (int k : keys) roff_entry(out, leaf_of(key_info(k).name), key_text(k));
+    }
+    for (int list = 0; list < kModelListCount; ++list) {
+        out += ".SS " + roff(list_form(list)) + "\n";
+        out += roff(list_description(list)) + "\n";
+        for (int f = 0; f < list_field_count(list); ++f)
+            roff_entry(out, list_field_name(list, f), field_text(list, f));
+    }
+    out += ".SS " + roff(kMaterialsForm) + "\n" + roff(kMaterialsWords) + "\n";
+    for (int v = 0; v < kMaterialValueCount; ++v)
+        roff_entry(out, material_value_name(v),
+                   std::string("as ") + key_info(material_key(v)).name + " (" +
+                       key_kind(material_key(v)) + ")");
     return out;
 }
 

@@ -15,4 +15,8 @@ std::string case_keys_text();
 // Markdown tables: the keys by their C API names, then the lists' fields.
 std::string case_keys_markdown();
 
+// The same as roff for the man page (docs/platebend.1.in, its CASE FILE KEYS
+// section): a subsection a section, a tagged paragraph a key.
+std::string case_keys_roff();
+
 }  // namespace platebend

@@ -614,6 +614,70 @@ class StandardInput(unittest.TestCase):
         self.assertEqual(r.stderr.count("\n"), 1)
 
 
+class TerminalEscapes(unittest.TestCase):
+    """What a file or a directory's name holds reaches the terminal escaped:
+    an escape sequence could recolour it, set its title or hide lines, and a
+    byte that is not UTF-8 garbles it. Control bytes and such bytes print as
+    \\xNN, as in paths; a long quoted line is cut."""
+
+    def assert_clean(self, out):
+        self.assertFalse(any(b < 0x20 and b not in b"\n" or b == 0x7F for b in out), out)
+        out.decode("utf-8")  # raises on a byte that is not UTF-8
+
+    def test_description_title_and_directories(self):
+        s = Scratch()
+        odd = b"\x1b[31mred\x1b]0;t\x07 \xff"
+        odd_shown = b"\\x1B[31mred\\x1B]0;t\\x07 \\xFF"
+        # The seed plate's description, on its plate: line.
+        s.write("IN_FM.txt", odd + b"\n" + plate_text().split("\n", 1)[1].encode())
+        r = subprocess.run([ARGS.program, "-i", s.path("IN_FM.txt"), "-o", s.path("o.xls")],
+                           capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertTrue(r.stdout.startswith(b"plate:       " + odd_shown + b"\n"), r.stdout)
+        self.assert_clean(r.stdout + r.stderr)
+        # A case's title, on its plate: line.
+        case = s.write("odd.toml", 'title = "\\u001b[31mred\\u001b]0;t\\u0007"\n'
+                       '[plate]\ninner_radius = 10\nouter_radius = 100\nthickness = 5\n'
+                       'youngs_modulus = 206000\npoisson_ratio = 0.3\n[support]\n'
+                       'inner = "free"\nouter = "clamped"\n[load]\npressure = 0.1\n')
+        r = subprocess.run([ARGS.program, "solve", case], capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"\\x1B[31mred\\x1B]0;t\\x07\n", r.stdout)
+        self.assert_clean(r.stdout + r.stderr)
+        # A batch's lines: one directory written, one failed.
+        dirs = [s.path("d\x1b[31m\n"), s.path("e\x1b]0;x\x07")]
+        for d in dirs:
+            os.mkdir(d)
+        s.write(os.path.join(dirs[0], "IN_FM.txt"), plate_text())
+        r = subprocess.run([ARGS.program, *dirs], capture_output=True)
+        self.assertEqual(r.returncode, 1, r.stderr)
+        lines = r.stdout.decode().splitlines()
+        self.assertEqual(len(lines), 2, r.stdout)
+        self.assertTrue(lines[0].startswith(s.path("d\\x1B[31m\\x0A: table written; ")))
+        self.assertEqual(lines[1], s.path("e\\x1B]0;x\\x07: failed (see the messages above)"))
+        self.assert_clean(r.stdout + r.stderr)
+
+    def test_a_case_files_quoted_lines(self):
+        s = Scratch()
+        good = ['[plate]', 'inner_radius = 10', 'outer_radius = 100', 'thickness = 5',
+                'youngs_modulus = 206000', 'poisson_ratio = 0.3', '[support]', 'inner = "free"',
+                'outer = "clamped"', '[load]', 'pressure = 0.1']
+        for what, line, quoted in [
+                ("not UTF-8", b"poisson_ratio = 0.3 # \xff\x1b[2J",
+                 b"poisson_ratio = 0.3 # \\xFF\\x1B[2J"),
+                ("200 KB", b"poisson_ratio = 0.7 # " + b"x" * 200000,
+                 b"poisson_ratio = 0.7 # " + b"x" * 58 + b"... (200022 bytes in all)")]:
+            with self.subTest(what):
+                lines = [g.encode() for g in good]
+                lines[5] = line
+                case = s.write("bad.toml", b"\n".join(lines) + b"\n")
+                r = subprocess.run([ARGS.program, "solve", case], capture_output=True)
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn(b"    6 | " + quoted + b"\n", r.stderr)
+                self.assertLess(len(r.stderr), 2000)
+                self.assert_clean(r.stdout + r.stderr)
+
+
 class Batch(unittest.TestCase):
     """Many directories at once, on several workers."""
 

@@ -4,7 +4,9 @@
 drift:
 
 - docs/case-file.md's key tables are the Markdown the model's key table gives
-  (platebend_docs markdown), between the markers;
+  (platebend_docs markdown), between the markers, and the man page's CASE
+  FILE KEYS section (docs/platebend.1.in) the roff it gives (platebend_docs
+  roff), and the built man page names every key under its section;
 - `platebend solve --help` prints the same key table, and it names every key
   the C API lists (platebend_model_key_name) under its section;
 - the public header's key list is the C API's keys, and its message-code
@@ -13,7 +15,7 @@ drift:
   docs_test.py --docs-tool build/tests/platebend_docs --library build/libplatebend.so \\
       --program build/cli/platebend --man-page build/platebend.1 --source .
   docs_test.py --docs-tool build/tests/platebend_docs --source . --update
-      rewrites the generated block of docs/case-file.md.
+      rewrites the generated blocks of docs/case-file.md and docs/platebend.1.in.
 """
 import argparse
 import ctypes
@@ -27,6 +29,9 @@ import unittest
 BEGIN = "<!-- generated from the model's key table (src/model/model.cpp): " \
         "tests/docs/docs_test.py --update rewrites it -->\n"
 END = "<!-- end of the generated key table -->\n"
+MAN_BEGIN = ".\\\" generated from the model's key table (src/model/model.cpp): " \
+            "tests/docs/docs_test.py --update rewrites it\n"
+MAN_END = ".\\\" end of the generated key table\n"
 ARGS = None
 
 
@@ -39,14 +44,37 @@ def case_file_path():
     return os.path.join(ARGS.source, "docs", "case-file.md")
 
 
-def split_block(text):
+def man_page_source():
+    return os.path.join(ARGS.source, "docs", "platebend.1.in")
+
+
+def split_block(text, begin=BEGIN, end_mark=END, name="docs/case-file.md"):
     """The text before the generated block, the block, the text after."""
-    if BEGIN not in text or END not in text[text.find(BEGIN):]:
-        raise AssertionError("docs/case-file.md lacks the markers of the generated key table:\n"
-                             + BEGIN + END)
-    start = text.index(BEGIN) + len(BEGIN)
-    end = text.index(END, start)
+    if begin not in text or end_mark not in text[text.find(begin):]:
+        raise AssertionError(name + " lacks the markers of the generated key table:\n"
+                             + begin + end_mark)
+    start = text.index(begin) + len(begin)
+    end = text.index(end_mark, start)
     return text[:start], text[start:end], text[end:]
+
+
+def split_man_page(text, name="docs/platebend.1.in"):
+    return split_block(text, MAN_BEGIN, MAN_END, name)
+
+
+def roff_as_help(roff):
+    """The man page's key section in the help's layout, for help_sections:
+    ".SS [plate]" a heading line, ".TP" / ".B name" an indented key."""
+    lines, tagged = [], False
+    for line in roff.replace("\\-", "-").replace("\\&", "").splitlines():
+        if line.startswith(".SS "):
+            lines.append(line[4:])
+        elif line == ".TP":
+            tagged = True
+        elif tagged and line.startswith(".B "):
+            lines.append("  " + line[3:])
+            tagged = False
+    return "\n".join(lines)
 
 
 def api_keys():
@@ -167,6 +195,30 @@ class Help(unittest.TestCase):
 
 
 class ManPage(unittest.TestCase):
+    def test_key_section_is_the_model_table(self):
+        with open(man_page_source(), encoding="utf-8") as f:
+            _, block, _ = split_man_page(f.read())
+        want = tool("roff")
+        if block != want:
+            diff = "".join(difflib.unified_diff(block.splitlines(True), want.splitlines(True),
+                                                "docs/platebend.1.in", "the key table"))
+            self.fail("docs/platebend.1.in's CASE FILE KEYS differ from the model's key "
+                      "table; tests/docs/docs_test.py --update rewrites them:\n" + diff)
+
+    def test_key_section_names_every_key_under_its_section(self):
+        if not ARGS.man_page:
+            self.skipTest("no man page built")
+        with open(ARGS.man_page, encoding="utf-8") as f:
+            _, block, _ = split_man_page(f.read(), ARGS.man_page)
+        sections = help_sections(roff_as_help(block))
+        for key in api_keys():
+            section, _, leaf = key.rpartition(".")
+            with self.subTest(key):
+                self.assertIn(leaf, sections.get(section, []))
+        self.assertEqual(sections.get("materials.NAME"),
+                         ["youngs_modulus", "poisson_ratio", "thermal_expansion",
+                          "yield_strength"])
+
     def test_names_every_section_and_key(self):
         if not ARGS.man_page:
             self.skipTest("no man page built")
@@ -210,6 +262,11 @@ def update():
     before, _, after = split_block(open(path, encoding="utf-8").read())
     with open(path, "w", encoding="utf-8") as f:
         f.write(before + tool("markdown") + after)
+    print(f"rewrote the key table of {path}")
+    path = man_page_source()
+    before, _, after = split_man_page(open(path, encoding="utf-8").read())
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(before + tool("roff") + after)
     print(f"rewrote the key table of {path}")
 
 

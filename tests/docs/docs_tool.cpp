@@ -3,6 +3,7 @@
 //
 //   platebend_docs markdown   the case file's keys as Markdown (docs/case-file.md)
 //   platebend_docs help       the same as the program's solve --help prints it
+//   platebend_docs roff       the same as the man page's roff (docs/platebend.1.in)
 //   platebend_docs codes      the message codes, one a line
 #include <cstdio>
 #include <cstring>
@@ -18,11 +19,13 @@ int main(int argc, char** argv) {
         out = platebend::case_keys_markdown();
     } else if (std::strcmp(what, "help") == 0) {
         out = platebend::case_keys_text();
+    } else if (std::strcmp(what, "roff") == 0) {
+        out = platebend::case_keys_roff();
     } else if (std::strcmp(what, "codes") == 0) {
         for (const platebend::MessageCode& code : platebend::kMessageCodes)
             out += std::string(code.code) + "\n";
     } else {
-        std::fprintf(stderr, "usage: platebend_docs markdown|help|codes\n");
+        std::fprintf(stderr, "usage: platebend_docs markdown|help|roff|codes\n");
         return 2;
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
