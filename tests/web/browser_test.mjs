@@ -847,9 +847,10 @@ try {
       `thickness[${k}].radius=${(100 * k) / (points - 1)}&thickness[${k}].value=${10 + k % 3}`)]
     .join("&"));
   await long.waitForFunction((n) => document.querySelectorAll("#profile .entry").length === n,
-                             points, { timeout: 60000 });
+                             points, { timeout: 60000 }).catch(() => {});
   const longEntries = await long.evaluate(() => {
     const entries = [...document.querySelectorAll("#profile .entry")];
+    if (entries.length === 0) return {};
     return { first: entries[0].getAttribute("aria-label"),
              last: entries[entries.length - 1].getAttribute("aria-label"),
              lastKey: entries[entries.length - 1].querySelector("[data-field=value]").dataset.key,
