@@ -441,23 +441,25 @@
   // ("pressure[1].value"), and ids the tests and labels can name
   // ("band-1-value", "band-1-remove").
   function numberEntries(list) {
+    [...list.querySelectorAll(".entry")].forEach((entry, i) => numberEntry(list, entry, i));
+  }
+
+  function numberEntry(list, entry, i) {
     const name = list.dataset.name;
-    [...list.querySelectorAll(".entry")].forEach((entry, i) => {
-      const title = `${name[0].toUpperCase()}${name.slice(1)} ${i + 1}`;
-      entry.querySelector(".entry-title").textContent = title;
-      entry.setAttribute("aria-label", title);
-      for (const input of entry.querySelectorAll("[data-field]")) {
-        input.id = `${name}-${i}-${input.dataset.field}`;
-        input.dataset.key = `${list.dataset.list}[${i}].${input.dataset.field}`;
-        input.setAttribute("aria-describedby", `${input.id}-message`);
-        const box = input.closest(".field");
-        box.querySelector("label").htmlFor = input.id;
-        box.querySelector(".message").id = `${input.id}-message`;
-      }
-      const remove = entry.querySelector(".remove");
-      remove.id = `${name}-${i}-remove`;
-      remove.textContent = `Remove ${name} ${i + 1}`;
-    });
+    const title = `${name[0].toUpperCase()}${name.slice(1)} ${i + 1}`;
+    entry.querySelector(".entry-title").textContent = title;
+    entry.setAttribute("aria-label", title);
+    for (const input of entry.querySelectorAll("[data-field]")) {
+      input.id = `${name}-${i}-${input.dataset.field}`;
+      input.dataset.key = `${list.dataset.list}[${i}].${input.dataset.field}`;
+      input.setAttribute("aria-describedby", `${input.id}-message`);
+      const box = input.closest(".field");
+      box.querySelector("label").htmlFor = input.id;
+      box.querySelector(".message").id = `${input.id}-message`;
+    }
+    const remove = entry.querySelector(".remove");
+    remove.id = `${name}-${i}-remove`;
+    remove.textContent = `Remove ${name} ${i + 1}`;
   }
 
   function addEntry(list, values = {}) {
@@ -465,8 +467,11 @@
     for (const input of entry.querySelectorAll("[data-field]")) {
       input.value = values[input.dataset.field] ?? "";
     }
-    list.querySelector(".entries").append(entry);
-    numberEntries(list);
+    // Added last: only the new entry takes its number (a link's many
+    // entries are added one by one, the others keep theirs).
+    const entries = list.querySelector(".entries");
+    entries.append(entry);
+    numberEntry(list, entry, entries.children.length - 1);
     return entry;
   }
 

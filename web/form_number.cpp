@@ -4,6 +4,7 @@
 // form takes what `platebend solve` takes, and nothing else.
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,13 +31,69 @@ char* copy_for_caller(const std::string& text) {
 // floating-point number, as the case file's reader takes it; `other` for any
 // other text (and for text of more than one line).
 enum class Read { number, integer, other };
+
+// Digits with single underscores between them, from text[i]; false when
+// there are none. A decimal integer part (`leading_zero` false) is "0" or
+// has no leading zero.
+bool toml_digits(const std::string& text, std::size_t& i, bool leading_zero) {
+    const std::size_t first = i;
+    while (i < text.size()) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            ++i;
+        } else if (text[i] == '_' && i > first && text[i - 1] != '_' && i + 1 < text.size() &&
+                   text[i + 1] >= '0' && text[i + 1] <= '9') {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (i == first) return false;
+    return leading_zero || text[first] != '0' || i == first + 1;
+}
+
+// The number of a TOML float in decimal notation ("1e-308", "-2.5E-310")
+// that toml++ refuses as out of range. Under emscripten toml++ reads floats
+// with libc++'s stream extraction, which fails whenever strtod reports
+// ERANGE, even for a subnormal or underflowing result; the program's build
+// (libstdc++) takes strtod's value unless it overflows. So does this: the
+// text must be a TOML float and its value finite.
+bool read_tiny_float(const std::string& text, double& number) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return false;
+    const std::string trimmed = text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+    std::size_t i = 0;
+    if (trimmed[i] == '+' || trimmed[i] == '-') ++i;
+    if (!toml_digits(trimmed, i, false)) return false;
+    bool fraction_or_exponent = false;
+    if (i < trimmed.size() && trimmed[i] == '.') {
+        ++i;
+        if (!toml_digits(trimmed, i, true)) return false;
+        fraction_or_exponent = true;
+    }
+    if (i < trimmed.size() && (trimmed[i] == 'e' || trimmed[i] == 'E')) {
+        ++i;
+        if (i < trimmed.size() && (trimmed[i] == '+' || trimmed[i] == '-')) ++i;
+        if (!toml_digits(trimmed, i, true)) return false;
+        fraction_or_exponent = true;
+    }
+    if (i != trimmed.size() || !fraction_or_exponent) return false;
+    std::string plain;
+    for (char c : trimmed)
+        if (c != '_') plain += c;
+    char* end = nullptr;
+    const double parsed = std::strtod(plain.c_str(), &end);
+    if (end != plain.c_str() + plain.size() || !std::isfinite(parsed)) return false;
+    number = parsed;
+    return true;
+}
+
 Read read_value(const std::string& text, double& number, std::int64_t& integer) {
     if (text.find_first_of("\r\n") != std::string::npos) return Read::other;
     toml::table root;
     try {
         root = toml::parse("value = " + text);
     } catch (const toml::parse_error&) {
-        return Read::other;
+        return read_tiny_float(text, number) ? Read::number : Read::other;
     }
     const toml::node* node = root.size() == 1 ? root.get("value") : nullptr;
     if (node == nullptr) return Read::other;

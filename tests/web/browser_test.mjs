@@ -358,6 +358,15 @@ try {
   check(await page.textContent("#case-summary") === "" &&
         await page.getAttribute("#download-case-csv", "aria-disabled") === "true",
         "a refused case shows no result");
+  // A subnormal thickness is a number, as the program reads it (its other
+  // findings about such a plate aside); one beyond double's range is not.
+  for (const [text, taken] of [["1e-308", true], ["2.5E-310", true], ["1e400", false]]) {
+    await page.fill("#thickness", text);
+    await caseState("invalid");
+    const said = await caseMessage("thickness");
+    check(said.includes("not a number") !== taken,
+          `the thickness ${text} is ${taken ? "taken" : "refused"} as the program does`, said);
+  }
   await page.fill("#poisson_ratio", "0.3");
   await page.fill("#thickness", "10");
   await page.fill("#divisions", "40");
@@ -817,6 +826,45 @@ try {
   check(await stepped.locator("#section-picture polygon").count() === 0,
         "a point without its thickness draws no section");
   await stepped.close();
+
+  // A link with a long profile fills it in one pass: every point, numbered
+  // in order, each entry numbered once (not the whole list again for each
+  // point added), counted as the entries' title changes.
+  const long = await context.newPage();
+  long.on("pageerror", (error) => errors.push(String(error)));
+  await long.goto(page_url);
+  await long.evaluate(() => {
+    self.titleChanges = 0;
+    new MutationObserver((records) => { self.titleChanges += records.length; })
+      .observe(document.querySelector("#profile"),
+               { subtree: true, attributes: true, attributeFilter: ["aria-label"] });
+  });
+  const points = 2000;
+  await long.evaluate((hash) => { location.hash = hash; }, [
+    "plate.inner_radius=0", "plate.outer_radius=100", "plate.youngs_modulus=200000",
+    "plate.poisson_ratio=0.3", "support.outer=clamped", "pressure[0].value=0.1",
+    ...Array.from({ length: points }, (_, k) =>
+      `thickness[${k}].radius=${(100 * k) / (points - 1)}&thickness[${k}].value=${10 + k % 3}`)]
+    .join("&"));
+  await long.waitForFunction((n) => document.querySelectorAll("#profile .entry").length === n,
+                             points, { timeout: 60000 }).catch(() => {});
+  const longEntries = await long.evaluate(() => {
+    const entries = [...document.querySelectorAll("#profile .entry")];
+    if (entries.length === 0) return {};
+    return { first: entries[0].getAttribute("aria-label"),
+             last: entries[entries.length - 1].getAttribute("aria-label"),
+             lastKey: entries[entries.length - 1].querySelector("[data-field=value]").dataset.key,
+             lastValue: document.querySelector(`#point-${entries.length - 1}-value`)?.value };
+  });
+  const titleChanges = await long.evaluate(() => self.titleChanges);
+  check(longEntries.first === "Point 1" && longEntries.last === `Point ${points}` &&
+        longEntries.lastKey === `thickness[${points - 1}].value` &&
+        longEntries.lastValue === String(10 + (points - 1) % 3),
+        "a link's 2,000 profile points are all there, numbered in order",
+        JSON.stringify(longEntries));
+  check(titleChanges === points, "each of a link's entries is numbered once",
+        `${titleChanges} titles set for ${points} points`);
+  await long.close();
 
   // Large deflection: a clamped disc held in the plane, q a^4/(E h^4) = 50
   // in five load steps, set from a link without its in-plane condition.
