@@ -54,7 +54,8 @@ using Policy = bm::policies::policy<
     bm::policies::underflow_error<bm::policies::ignore_error>,
     bm::policies::domain_error<bm::policies::ignore_error>,
     bm::policies::pole_error<bm::policies::ignore_error>,
-    bm::policies::evaluation_error<bm::policies::ignore_error>>;
+    bm::policies::evaluation_error<bm::policies::ignore_error>,
+    bm::policies::promote_double<false>>;
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
