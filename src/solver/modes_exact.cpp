@@ -78,28 +78,30 @@ double asymptotic_ik(int nu, double x, bool k_kind) {
     return k_kind ? std::sqrt(0.5 * kPi<double> / x) * sum : sum / std::sqrt(2 * kPi<double> * x);
 }
 
+// I_m(x) / I_{m-1}(x) by its continued fraction (modified Lentz, started
+// from 0 so that f is the fraction itself), 1 / (2m/x + 1 / (2(m+1)/x + ...)):
+// stable downward, and far cheaper than a second Bessel function.
+double i_ratio(int m, double x) {
+    const double tiny = 1e-300;
+    double f = tiny, c = f, d = 0;
+    for (int j = 0; j < 10000; ++j) {
+        const double b = 2.0 * (m + j) / x;
+        d = b + d;
+        if (d == 0) d = tiny;
+        c = b + 1 / c;
+        if (c == 0) c = tiny;
+        d = 1 / d;
+        const double delta = c * d;
+        f *= delta;
+        if (std::fabs(delta - 1) < 1e-17) break;
+    }
+    return f;
+}
+
 double scaled_i(int n, double x) {
     if (x <= kLargeArgument) return bm::cyl_bessel_i(n, x, Policy()) * std::exp(-x);
-    // I_n / I_{n-1} by its continued fraction (modified Lentz), downward-stable.
     double value = asymptotic_ik(0, x, false);
-    for (int m = 1; m <= n; ++m) {
-        // I_m / I_{m-1} = 1 / (2m/x + 1 / (2(m+1)/x + ...))
-        const double tiny = 1e-300;
-        double f = tiny, c = f, d = 0;
-        for (int j = 0; j < 10000; ++j) {
-            const double b = 2.0 * (m + j) / x;
-            const double a = j == 0 ? 1.0 : 1.0;
-            d = b + a * d;
-            if (d == 0) d = tiny;
-            c = b + a / c;
-            if (c == 0) c = tiny;
-            d = 1 / d;
-            const double delta = c * d;
-            f *= delta;
-            if (std::fabs(delta - 1) < 1e-17) break;
-        }
-        value *= 1 / f;
-    }
+    for (int m = 1; m <= n; ++m) value *= i_ratio(m, x);
     return value;
 }
 
@@ -149,7 +151,8 @@ Value column_value(const Column& col, int n, double rho) {
         case Fn::I: {
             // e^{x - k} I_n(x): scaled at the outer edge.
             const double s = std::exp(x - col.shift);
-            const double i = scaled_i(n, x), i1 = scaled_i(n + 1, x);
+            const double i = scaled_i(n, x);
+            const double i1 = x > 0 ? i * i_ratio(n + 1, x) : scaled_i(n + 1, x);
             const double di = x > 0 ? n / x * i + i1 : (n == 1 ? 0.5 : 0.0);
             return {s * i, s * col.k * di};
         }

@@ -63,6 +63,7 @@ def cases():
     table.append(case(outer="clamped", prestress=-0.005, modes=6))
     table.append(case(outer="simply", inner="clamped", b=0.5, prestress=-0.01, modes=6))
     table.append(case(outer="clamped", prestress=30.0, modes=6))  # nearly a membrane
+    table.append(case(outer="simply", prestress=200.0, modes=6))  # I and K past their series
     for outer in ["free", "clamped", "guided"]:
         table.append(case(outer=outer, foundation=0.5, modes=6))
     table.append(case(outer="free", inner="free", b=0.5, foundation=0.2, prestress=0.03, modes=6))
