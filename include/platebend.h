@@ -37,9 +37,9 @@
  * support codes and fields at the end of a struct that carries its size;
  * no name, number, layout or meaning of an earlier version changes. */
 #define PLATEBEND_VERSION_MAJOR 1
-#define PLATEBEND_VERSION_MINOR 4
+#define PLATEBEND_VERSION_MINOR 5
 #define PLATEBEND_VERSION_PATCH 0
-/* MAJOR * 10000 + MINOR * 100 + PATCH: 10400 for 1.4.0. */
+/* MAJOR * 10000 + MINOR * 100 + PATCH: 10500 for 1.5.0. */
 #define PLATEBEND_VERSION_NUMBER \
     (PLATEBEND_VERSION_MAJOR * 10000 + PLATEBEND_VERSION_MINOR * 100 + PLATEBEND_VERSION_PATCH)
 
@@ -108,7 +108,7 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status);
 /* The library's version, "MAJOR.MINOR.PATCH" (the project's version). */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void);
 
-/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10400). */
+/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10500). */
 PLATEBEND_API int PLATEBEND_CALL platebend_version_number(void);
 
 /* ---- The plate ----------------------------------------------------------- */
@@ -431,7 +431,7 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
  *   "analysis.deflection"                                text: small, large
  *   "support.inner_in_plane" "support.outer_in_plane"    text: held, free
  *   "analysis.steps"                                     a whole number
- * and for free vibration and buckling:
+ * and, since 1.5, for free vibration and buckling:
  *   "analysis.kind"                                      text: static, modes, buckling
  *   "analysis.modes" "analysis.nodal_diameters"          whole numbers (0 allowed)
  *   "plate.density"                                      a number (mass per volume)
@@ -496,7 +496,7 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_set_number(platebend_model* mod
  * PLATEBEND_INVALID_ARGUMENT for another key or a value it does not take. */
 PLATEBEND_API int PLATEBEND_CALL platebend_model_set_text(platebend_model* model,
                                                           const char* key, const char* value);
-/* Since 1.4: platebend_model_set_text, and where it refuses the value
+/* Since 1.5: platebend_model_set_text, and where it refuses the value
  * (PLATEBEND_INVALID_ARGUMENT) the reason in `why`, NUL-terminated and cut
  * at `capacity` bytes ("plate.material: no material \"x\" (known: ...)";
  * why may be NULL, capacity 0). Untouched on PLATEBEND_OK. */
@@ -613,7 +613,7 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
  * large-deflection model with "analysis.steps" (columns "load_factor",
  * "w_max", "w_max_linear", one row per step; the values
  * "curve_load_factor[k]", "curve_w_max[k]", "curve_w_max_linear[k]" hold
- * the same numbers); "modes", the modes of a model with "analysis.kind"
+ * the same numbers); since 1.5 "modes", the modes of a model with "analysis.kind"
  * "modes" (columns "nodal_diameters", "nodal_circles", "frequency",
  * "angular_frequency", "frequency_parameter") or "buckling"
  * ("nodal_diameters", "nodal_circles", "load_factor", "parameter"), one row
@@ -653,7 +653,7 @@ PLATEBEND_API const double* PLATEBEND_CALL platebend_result_table_column(
  * the two). Written to `path` all or nothing, as platebend_run_files writes
  * its table: the file holds the complete page or is left as it was.
  * PLATEBEND_OK; PLATEBEND_INVALID_ARGUMENT for a NULL argument, a result
- * that holds no solution (a refused model) or, since 1.4, a path ending in
+ * that holds no solution (a refused model) or, since 1.5, a path ending in
  * ".pdf" (in any case): the library writes the HTML page only, and never
  * under a PDF's name; `platebend solve --report NAME.pdf` prints it to PDF
  * with a browser the library does not start. PLATEBEND_OUTPUT_LINK_REFUSED,
