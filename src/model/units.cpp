@@ -113,7 +113,7 @@ const Unit* find_unit(const std::string& symbol) {
     return nullptr;
 }
 
-Factor one() { return Factor{0, {}, {0, 0, 0, 0}}; }
+Factor one() { return Factor{0, {}, {0, 0, 0, 0, 0}}; }
 
 // a * b^n.
 void multiply(Factor& a, const Factor& b, int n) {
