@@ -65,9 +65,10 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m, const 
                        .c_str(),
                    stdout);
         for (const auto& [path, what] :
-             {std::pair{&o.csv, "csv:         %s\n"}, std::pair{&o.modes, "modes:       %s\n"},
-              std::pair{&o.plot, "plot:        %s\n"}, std::pair{&o.report, "report:      %s\n"}})
-            if (!path->empty() && *path != "-") std::printf(what, shown(*path).c_str());
+             {std::pair{&o.csv, "csv:         "}, std::pair{&o.modes, "modes:       "},
+              std::pair{&o.plot, "plot:        "}, std::pair{&o.report, "report:      "}})
+            if (!path->empty() && *path != "-")
+                std::printf("%s%s\n", what, shown(*path).c_str());
         return;
     }
     double foundation_force = 0;

@@ -135,7 +135,9 @@ TEST(ModesModel, RefusalsNameTheirKeyAndLine) {
         for (const CaseFileError& e : errors) {
             if (e.key != r.key) continue;
             found = true;
-            if (r.line > 0) EXPECT_EQ(e.line, r.line) << e.text;
+            if (r.line > 0) {
+                EXPECT_EQ(e.line, r.line) << e.text;
+            }
             EXPECT_NE(e.text.find(r.says), std::string::npos) << e.text;
         }
         EXPECT_TRUE(found) << (errors.empty() ? "no error" : errors[0].key + ": " + errors[0].text);
@@ -248,7 +250,9 @@ TEST(ModesRun, AClampedDiscHasLeissasFrequencies) {
         EXPECT_LE(largest, 1 + 1e-12) << name;
         EXPECT_GE(largest, 0.99) << name;
         EXPECT_NEAR(w->back(), 0, 1e-9) << name;
-        if (k == 2 || k == 3) EXPECT_NEAR(w->front(), 0, 1e-9) << name;
+        if (k == 2 || k == 3) {
+            EXPECT_NEAR(w->front(), 0, 1e-9) << name;
+        }
     }
 }
 

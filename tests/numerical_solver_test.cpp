@@ -752,8 +752,9 @@ TEST(NumericalRun, AQuantityZeroEverywhereIsAtTheInnerRadius) {
         EXPECT_EQ(value(r, "w_max"), 0) << analysis;
         for (const char* at : {"w_max_r", "stress_eq_max_r", "stress_r_max_r", "stress_t_max_r"})
             EXPECT_EQ(value(r, at), 20.0) << analysis << at;
-        if (std::string(analysis).find("thick") != std::string::npos)
+        if (std::string(analysis).find("thick") != std::string::npos) {
             EXPECT_EQ(value(r, "stress_shear_max_r"), 20.0);
+        }
     }
 }
 

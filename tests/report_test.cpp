@@ -356,7 +356,7 @@ TEST(Report, ListsTextKeysByTheirTextAndDigestsThem) {
         const std::string page = model_report(m, r, nullptr, "");
         digests[i] = digest_of(page);
         EXPECT_EQ(digests[i], sha256_hex(inputs_text(m)));
-        for (const std::string wanted :
+        for (const std::string& wanted :
              {std::string("<code>units.length</code></td><td>mm</td>"),
               std::string("<code>units.force</code></td><td>N</td>"),
               std::string("<code>plate.material</code></td><td>steel-s355</td>"),
