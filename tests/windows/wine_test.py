@@ -262,11 +262,14 @@ def main():
         # 32-bit x86): its rows and its rounding estimate (general.cpp,
         # closed_form.cpp) are a closed form to 1e-9, not a table defined
         # digit for digit, and the loads' totals and the rings on an edge are
-        # summed in the same wider type (solve.cpp, case_run.cpp). Every other
-        # member is checked.
+        # summed in the same wider type (solve.cpp, case_run.cpp). The exact
+        # modes (modes_exact.cpp) call Boost.Math's Bessel functions, whose
+        # series take their factorials and gamma in long double inside the
+        # library; their roots are held to 1e-9 by an independent
+        # determinant, not digit for digit. Every other member is checked.
         members = re.split(r"^(\S+):\s+file format.*$", listing, flags=re.M)
         code = "".join(body for name, body in zip(members[1::2], members[2::2])
-                       if not re.match(r"(general|closed_form|solve|case_run)\.cpp\.o(bj)?$",
+                       if not re.match(r"(general|closed_form|solve|case_run|modes_exact)\.cpp\.o(bj)?$",
                                        name))
         # Loads and stores of doubles (the 32-bit ABI returns them on the x87
         # stack) are exact; arithmetic there would round to 64 bits.
