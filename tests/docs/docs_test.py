@@ -217,7 +217,7 @@ class ManPage(unittest.TestCase):
                 self.assertIn(leaf, sections.get(section, []))
         self.assertEqual(sections.get("materials.NAME"),
                          ["youngs_modulus", "poisson_ratio", "thermal_expansion",
-                          "yield_strength"])
+                          "yield_strength", "density"])
 
     def test_names_every_section_and_key(self):
         if not ARGS.man_page:
