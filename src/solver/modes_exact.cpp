@@ -660,15 +660,15 @@ bool has_exact_modes(const PlateSpec& p, const ModeAnalysis& a) {
     return uniform_force(p, a, force);
 }
 
-ModesSolved solve_modes_exact(const PlateSpec& spec, const ModeAnalysis& a) {
-    if (!has_exact_modes(spec, a))
+ModesSolved solve_modes_exact(const PlateSpec& plate, const ModeAnalysis& a) {
+    if (!has_exact_modes(plate, a))
         return refusal(PLATEBEND_INVALID_ARGUMENT, "refused",
                        "the exact modes hold a uniform thin plate only");
-    const double E = spec.youngs_modulus, h = spec.thickness, nu = spec.poisson_ratio;
-    const double outer_r = spec.outer_radius;
-    const bool solid = is_solid(spec);
+    const double E = plate.youngs_modulus, h = plate.thickness, nu = plate.poisson_ratio;
+    const double outer_r = plate.outer_radius;
+    const bool solid = is_solid(plate);
     if (!(E > 0) || !(h > 0) || !(outer_r > 0) || !(nu > -1 && nu < 0.5) ||
-        (!solid && !(spec.inner_radius < outer_r)))
+        (!solid && !(plate.inner_radius < outer_r)))
         return refusal(PLATEBEND_INVALID_CASE, "refused",
                        "the plate needs a positive modulus, thickness and radii and -1 < nu < 0.5");
     if (a.modes < 1 || a.modes > 1000)
@@ -678,12 +678,12 @@ ModesSolved solve_modes_exact(const PlateSpec& spec, const ModeAnalysis& a) {
     Problem p;
     p.buckling = a.kind == ModeKind::buckling;
     p.annulus = !solid;
-    p.eta = solid ? 0 : spec.inner_radius / outer_r;
+    p.eta = solid ? 0 : plate.inner_radius / outer_r;
     p.nu = nu;
-    p.outer = spec.outer.support;
-    p.inner = solid ? PLATEBEND_FREE : spec.inner.support;
-    p.outer_k = spec.outer.stiffness * outer_r / D;
-    p.inner_k = spec.inner.stiffness * outer_r / D;
+    p.outer = plate.outer.support;
+    p.inner = solid ? PLATEBEND_FREE : plate.inner.support;
+    p.outer_k = plate.outer.stiffness * outer_r / D;
+    p.inner_k = plate.inner.stiffness * outer_r / D;
     if ((p.outer == PLATEBEND_ELASTIC && !(p.outer_k >= 0)) ||
         (p.annulus && p.inner == PLATEBEND_ELASTIC && !(p.inner_k >= 0)))
         return refusal(PLATEBEND_INVALID_CASE, "refused",
@@ -697,7 +697,7 @@ ModesSolved solve_modes_exact(const PlateSpec& spec, const ModeAnalysis& a) {
             return refusal(PLATEBEND_PLATE_NOT_HELD, "refused",
                            "buckling needs an edge that holds the deflection");
         double force = 0;
-        uniform_force(spec, a, force);
+        uniform_force(plate, a, force);
         if (!(force < 0))
             return refusal(PLATEBEND_INVALID_CASE, "refused",
                            force == 0 ? "the plate carries no in-plane load to buckle under"
@@ -707,7 +707,7 @@ ModesSolved solve_modes_exact(const PlateSpec& spec, const ModeAnalysis& a) {
         rho_h = a.density * h;
         if (!(a.density > 0))
             return refusal(PLATEBEND_INVALID_CASE, "refused", "vibration needs a density above 0");
-        if (!(spec.foundation >= 0))
+        if (!(plate.foundation >= 0))
             return refusal(PLATEBEND_INVALID_CASE, "refused", "the foundation modulus is negative");
         p.tau = a.prestress * outer_r * outer_r / D;
         if (!std::isfinite(p.tau))
@@ -745,7 +745,7 @@ ModesSolved solve_modes_exact(const PlateSpec& spec, const ModeAnalysis& a) {
     int rigid_listed = 0;
     for (int n = 0; n <= std::min(1, n_limit); ++n) {
         if (rigid_of(p, n, held) == 0) continue;
-        if (spec.foundation > 0) {
+        if (plate.foundation > 0) {
             Root r;
             r.n = n;
             r.t = 0;
@@ -786,7 +786,7 @@ ModesSolved solve_modes_exact(const PlateSpec& spec, const ModeAnalysis& a) {
     for (Root& r : roots) found.push_back(std::move(r));
     auto eigen = [&](const Root& r) {
         if (p.buckling) return r.t * r.t / -load_tau;
-        double omega2 = spec.foundation / rho_h;
+        double omega2 = plate.foundation / rho_h;
         if (r.t > 0) {
             double alpha = r.t, beta = r.t;
             if (p.tau >= 0) beta = std::sqrt(r.t * r.t + p.tau);
