@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// A plate under loads that vary around the circumference: point loads on
+// small contact discs, linearly varying pressure, a tilting moment on a
+// rigid hub, rings of point supports (bolts). Linear theory, so the field is
+// the axisymmetric solution of the plate's other loads and edge actions
+// (solve_general) plus the sum over harmonics n of w_n(r) cos n theta and
+// w_n(r) sin n theta, each harmonic an ordinary differential equation in r
+// with the same supports: in closed form for a uniform thin plate, by the
+// numerical solver's machinery for profiles and foundations.
+//
+// Conventions (every door and the docs state them the same way):
+//   theta counter-clockwise from the x axis, x = r cos theta;
+//   Mr, Mt as for the axisymmetric plate; Mrt = -D (1 - nu) d/dr((1/r) dw/dtheta);
+//   Qr = -D d(lap w)/dr, Qt = -D (1/r) d(lap w)/dtheta;
+//   stresses of the bottom face: 6 M / h^2, stress_rt = 6 Mrt / h^2;
+//   stress_eq: von Mises of (stress_r, stress_t, stress_rt), with 3 tau^2;
+//   a point support's reaction is positive against the load (as the edge
+//   forces are);
+//   the hub's moment turns it about the diameter theta = 90 degrees, so that
+//   w(r1, theta) = phi r1 cos theta with phi > 0 for a positive moment; the
+//   hub is held against moving along w.
+//
+// The error estimate bounds the error of every quantity over that
+// quantity's largest size on the plate, at points at least three contact
+// radii from a point load (where the series of the contact disc's
+// harmonics is summed with its closed-form singular part).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "model/plate_spec.h"
+#include "model/progress.h"
+#include "solver/outcome.h"
+
+namespace platebend {
+
+// Every quantity of the field at one point, in the plate's units; theta in
+// radians.
+struct FieldValues {
+    double r, theta;
+    double w, slope;  // slope = dw/dr
+    double moment_r, moment_t, moment_rt;
+    double shear_r, shear_t;
+    double stress_r, stress_t, stress_rt, stress_eq;  // the bottom face
+};
+
+class FieldSolution {
+public:
+    virtual ~FieldSolution() = default;
+    // inner radius <= r <= outer radius (r = 0 on a solid plate is its
+    // centre, where theta does not matter).
+    virtual FieldValues at(double r, double theta) const = 0;
+    // The vertical force per unit length of edge the support takes from
+    // the plate at theta (Kirchhoff's effective shear Qr + (1/r) dMrt/dtheta,
+    // positive against the load); 0 on an edge that holds no deflection.
+    virtual double edge_reaction(bool outer, double theta) const = 0;
+};
+
+struct FieldSolved {
+    SolveOutcome outcome;
+    std::unique_ptr<FieldSolution> solution;  // set where outcome.status is PLATEBEND_OK
+    // Each point support's reaction, circle by circle in the spec's order,
+    // point k of a circle at angle + 2 pi k / count; positive against the load.
+    std::vector<double> support_reactions;
+    // The hub (has_hub): its rotation phi and stiffness, moment per rotation.
+    double hub_rotation = 0;
+    double hub_stiffness = 0;
+    // The harmonics summed (the largest n), for the report.
+    int harmonics = 0;
+};
+
+// Solves a checked plate whose has_field_loads(p) holds. Refuses (status
+// and message code, never a guess) what it cannot bound: large deflection is
+// not taken here at all.
+FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel = nullptr);
+
+}  // namespace platebend
