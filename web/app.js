@@ -1290,6 +1290,14 @@
     stress_eq_top: "top face's σeq",
   };
 
+  // The columns' symbols, for an axis.
+  const COLUMN_SYMBOLS = {
+    w: "w", slope: "dw/dr", moment_r: "Mr", moment_t: "Mt", shear: "Qr", stress_r: "σr",
+    stress_t: "σt", stress_eq: "σeq", thickness: "h", rotation: "ψ", stress_shear: "τ",
+    u: "u", force_r: "Nr", force_t: "Nt", stress_r_top: "σr top", stress_t_top: "σt top",
+    stress_eq_top: "σeq top",
+  };
+
   // A column's unit in the case's units (none in consistent units; a slope
   // in radians either way).
   function columnUnit(name, model) {
@@ -1393,7 +1401,7 @@
                                     "text-anchor": "middle" }, withUnit("radius r", rUnit)));
     svg.append(svgElement("text", { x: 14, y: (TOP + H - BOTTOM) / 2, class: "axis-label",
       "text-anchor": "middle", transform: `rotate(-90 14 ${(TOP + H - BOTTOM) / 2})` },
-      withUnit(words, unit)));
+      withUnit(COLUMN_SYMBOLS[name] ?? name, unit)));
     const line = (rs, ys) => thinned(Array.from(rs, (rv, k) => [rv, ys[k]])
       .filter(([a, b]) => Number.isFinite(a) && Number.isFinite(b)))
       .map(([a, b]) => `${px(a).toFixed(2)},${py(b).toFixed(2)}`).join(" ");

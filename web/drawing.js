@@ -95,16 +95,16 @@ const PlatebendDrawing = (function () {
     group.append(element("path", { d, stroke: colour, "stroke-width": 1, fill: "none" }));
   }
 
-  // The largest step of the magnification sequence 1, 2, 5, 10, 20, ... that
-  // keeps the drawn thickness at most `most` pixels and at least `least`.
+  // The magnification of a thickness drawn `pixels` thick to scale: the
+  // first of 1, 2, 5, 10, 20, ... that draws it at least `least` pixels
+  // thick, or the one before where that one would pass `most`.
   function magnification(pixels, least, most) {
     if (!(pixels > 0) || pixels >= least) return 1;
-    let factor = 1;
-    for (let k = 0; factor * pixels < least && k < 60; ++k) {
-      factor = [1, 2, 5][(k + 1) % 3] * 10 ** Math.floor((k + 1) / 3);
-    }
-    while (factor > 1 && factor * pixels > most) factor /= 2;
-    return factor;
+    const factors = [1];
+    for (let k = 1; k < 60; ++k) factors.push([1, 2, 5][k % 3] * 10 ** Math.floor(k / 3));
+    const first = factors.findIndex((f) => f * pixels >= least);
+    if (first < 0) return factors[factors.length - 1];
+    return factors[first] * pixels > most ? factors[first - 1] : factors[first];
   }
 
   const SUPPORT_WORDS = {
@@ -139,7 +139,7 @@ const PlatebendDrawing = (function () {
 
     const W = 640, X0 = 56, X1 = W - 86, Ym = 112;
     const scale = (X1 - X0) / b;
-    const factor = Number.isFinite(hMax) && hMax > 0 ? magnification(hMax * scale, 10, 24) : 1;
+    const factor = Number.isFinite(hMax) && hMax > 0 ? magnification(hMax * scale, 8, 30) : 1;
     const drawnH = (t) => (Number.isFinite(t) && t > 0 ? t * scale * factor : 12);
     const x = (r) => X0 + r * scale;
     const xa = x(a), xb = x(b);
@@ -190,8 +190,9 @@ const PlatebendDrawing = (function () {
         fill: "none", stroke: hot, "stroke-width": 2.5 }));
       section.append(element("polyline", { points: top.map(([px, py]) => `${px},${py}`).join(" "),
         fill: "none", stroke: cold, "stroke-width": 2.5 }));
-      section.append(label((xa + xb) / 2, faceBottom((a + b) / 2) + 12,
-        `ΔT = ${c.temperature_difference.text} (bottom − top)`, { colour: hot, role: "temperature" }));
+      // Its label above the loads, clear of the foundation's springs.
+      section.append(label(xa + 2, 26, `ΔT = ${c.temperature_difference.text} (bottom − top face)`,
+                           { anchor: "start", colour: hot, role: "temperature" }));
       items.push(`temperature difference ${c.temperature_difference.text} through the thickness ` +
                  "(bottom face minus top face)");
     }
@@ -236,8 +237,9 @@ const PlatebendDrawing = (function () {
                                          "stroke-width": 1 }));
       const text = given(band.value_to) ? `q = ${band.value.text} → ${band.value_to.text}`
                                         : `q = ${band.value.text}`;
-      group.append(label((x(from) + x(to)) / 2, Math.min(...tails.map((t) => Number(t.split(",")[1]))) - 5,
-                         text, { colour: LOAD, role: "pressure" }));
+      // At the band's start, clear of a ring's arrow in its middle.
+      group.append(label(x(from) + 2, Math.min(...tails.map((t) => Number(t.split(",")[1]))) - 5,
+                         text, { anchor: "start", colour: LOAD, role: "pressure" }));
     });
     c.rings.forEach((ring, i) => {
       items.push(`ring load ${at(ring.load, "not given")} at r = ${at(ring.radius, "not given")}`);
@@ -257,7 +259,8 @@ const PlatebendDrawing = (function () {
       items.push(`Winkler foundation, modulus ${c.foundation_modulus.text}`);
       const group = element("g", { "data-part": "foundation" });
       svg.append(group);
-      const ground = Ym + 44;
+      // The ground below the thickest part, the springs down to it.
+      const ground = Math.max(Ym + 44, ...bottom.map(([, py]) => py + 22));
       const n = Math.max(2, Math.round((xb - xa) / 28));
       for (let k = 0; k <= n; ++k) {
         const r = a + (b - a) * (k + 0.5) / (n + 1);
@@ -400,7 +403,9 @@ const PlatebendDrawing = (function () {
     };
     if (!solid) dimension(X0, xa, 186, `a = ${aText}`, "inner-radius");
     dimension(X0, xb, 210, `b = ${bText}`, "outer-radius");
-    const hText = profile.length >= 2 ? `h ≤ ${String(hMax)}` : `h = ${at(c.thickness, "?")}`;
+    // A profile's thickness at the outer edge: its last point's.
+    const hText = profile.length >= 2 ? `h = ${profile[profile.length - 1].value.text}`
+                                      : `h = ${at(c.thickness, "?")}`;
     {
       const xt = xb + 34, r = b;
       const [y0, y1] = [faceTop(r), faceBottom(r)];

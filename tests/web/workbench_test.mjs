@@ -111,7 +111,7 @@ async function toScale(page, a, b, h) {
   });
   const caption = await page.textContent("#drawing-caption");
   const factor = caption.includes(", to scale") ? 1
-    : Number((/thickness drawn (\d+) times magnified/.exec(caption) || [])[1]);
+    : Number((/thickness drawn ([\d.]+) times magnified/.exec(caption) || [])[1]);
   const length = geometry.right - geometry.axis;
   const scaled = Math.abs(geometry.height / length / (factor * h / b) - 1) < 0.02 &&
                  Math.abs((geometry.left - geometry.axis) / length - a / b) < 0.01;
@@ -302,12 +302,14 @@ try {
         .then((points) => points.trim().split(/\s+/).length === 8),
         "the stepped hub's section follows its four profile points, top and bottom");
     } else if (stem === "diaphragm-large" || stem === "diaphragm-modes") {
-      // A thin diaphragm: its thickness magnified, by the factor stated.
+      // A thin diaphragm: to scale, its thickness magnified by the factor
+      // stated (the larger one, 0.5 thick over a radius of 50, twice).
       const [h, b] = [Number(await page.inputValue("#thickness")),
                       Number(await page.inputValue("#outer_radius"))];
       const factor = await toScale(page, 0, b, h);
-      check(factor > 1 && await page.getAttribute("#drawing-picture svg", "data-magnification") ===
-            String(factor), `${stem}: the thickness is magnified ${factor} times, as stated`);
+      check(Number.isFinite(factor) && (stem === "diaphragm-modes" || factor === 2) &&
+            await page.getAttribute("#drawing-picture svg", "data-magnification") === String(factor),
+            `${stem}: to scale, the thickness magnified ${factor} times, as stated`);
     }
     if (stem === "diaphragm-large") {
       check(words.includes("outer edge held in the plane (u = 0)") &&
@@ -364,6 +366,47 @@ try {
         "a kept reference is overlaid and the differences of the main values listed",
         `${difference} against ${wAfter - wBefore}`);
   await page.screenshot({ path: join(shots, "case-reference.png") });
+
+  // ---- Seen from above: point loads, bolts and a hub --------------------
+  // The form has no fields for them yet (loads around the circumference are
+  // being added to the model); the drawing takes them as the form will give
+  // them (point_load[N], point_support[N], hub.moment) and draws them from
+  // above, at their radii and angles.
+  const above = await page.evaluate(() => {
+    const t = (text) => ({ text, value: Number(text) });
+    const none = { text: "", value: NaN };
+    const edge = (support) => ({ support, inPlane: "", stiffness: none, moment: none,
+                                 rotation: none, displacement: none });
+    const { svg, items } = PlatebendDrawing.draw({
+      units: "", inner_radius: t("20"), outer_radius: t("100"), thickness: t("5"), profile: [],
+      inner: edge("clamped"), outer: edge("free"), bands: [], rings: [],
+      foundation_modulus: none, temperature_difference: none, deflection: "", steps: none,
+      kind: "", in_plane_force: none, in_plane_outer_force: none, in_plane_inner_force: none,
+      temperature_rise: none,
+      pointLoads: [{ load: t("300"), radius: t("80"), angle: t("90"), contact_radius: none }],
+      pointSupports: [{ radius: t("60"), count: t("6"), angle: t("0") }],
+      hub: { moment: t("5000") },
+    });
+    document.body.append(svg);
+    const plate = svg.querySelector("[data-part=top-view] circle").getBBox();
+    const centre = [plate.x + plate.width / 2, plate.y + plate.height / 2];
+    const scale = plate.width / 2 / 100;
+    const load = svg.querySelector("[data-part=point-load] circle");
+    const bolts = [...svg.querySelectorAll("[data-part=point-support] circle")].map((c) =>
+      [Number(c.getAttribute("cx")), Number(c.getAttribute("cy"))]);
+    svg.remove();
+    return { items, centre, scale, hub: !!svg.querySelector("[data-part=hub]"),
+             load: [Number(load.getAttribute("cx")), Number(load.getAttribute("cy"))], bolts };
+  });
+  const radiusOf = ([x, y]) => Math.hypot(x - above.centre[0], y - above.centre[1]) / above.scale;
+  check(above.items.includes("point load 300 at r = 80, θ = 90°") &&
+        above.items.includes("6 point supports (bolts) on r = 60 from θ = 0°") &&
+        above.items.includes("rigid hub at the inner edge, tilting moment 5000") && above.hub,
+        "point loads, bolts and a hub are named and drawn from above", above.items.join(" | "));
+  check(Math.abs(radiusOf(above.load) - 80) < 0.5 && above.load[1] < above.centre[1] &&
+        above.bolts.length === 6 && above.bolts.every((b) => Math.abs(radiusOf(b) - 60) < 0.5) &&
+        Math.abs(above.bolts[0][1] - above.centre[1]) < 0.5 && above.bolts[0][0] > above.centre[0],
+        "each at its radius and angle (θ counter-clockwise from the right)", JSON.stringify(above));
 
   // ---- Keyboard alone: an example, a support, the plot, the other view ----
   const keys = await context.newPage();
