@@ -1755,8 +1755,11 @@
   }
 
   let readingName = "";
+  // The case panel as it was before a read: a file refused leaves it so.
+  let beforeRead = null;
   function readCase(name, text) {
     readingName = name;
+    beforeRead = { state: body.dataset.caseState, progress: field("case-progress").textContent };
     field("case-file-message").textContent = "";
     caseRunner.send({ kind: "read", text });
   }
@@ -1770,8 +1773,13 @@
       message.textContent = `${readingName}: ${reply.findings.map((f) =>
         (f.line > 0 ? `line ${f.line}: ` : "") + f.text).join("; ") || reply.statusText}`;
       message.classList.add("error");
-      field("case-progress").textContent = "Not read: the case file's findings are above.";
-      body.dataset.caseState = "invalid";
+      // A computation the read overtook is sent again.
+      if (["editing", "computing"].includes(beforeRead.state)) {
+        computeCase();
+      } else {
+        field("case-progress").textContent = beforeRead.progress;
+        body.dataset.caseState = beforeRead.state;
+      }
       return;
     }
     const { pairs, missing } = fieldsOfCase(reply.fields);

@@ -215,6 +215,18 @@ try {
   check(/<section id="model"><h2>[^<]*<\/h2>\s*<figure id="drawing"><svg/.test(report) &&
         report.includes("inner edge clamped") && !report.includes("<script"),
         "the report's model section holds the drawing with its words");
+  // The report as a reviewer opens it: the drawing shows, in its section 2.
+  const reportFile = join(scratch, "report.html");
+  writeFileSync(reportFile, report);
+  const reader = await context.newPage();
+  watch(reader);
+  await reader.goto(pathToFileURL(reportFile).href);
+  const figure = await reader.locator("#drawing svg").boundingBox();
+  check(figure !== null && figure.width > 300 && figure.height > 100,
+        "the report shows the drawing", JSON.stringify(figure));
+  await reader.locator("#drawing").scrollIntoViewIfNeeded();
+  await reader.screenshot({ path: join(shots, "report-drawing.png") });
+  await reader.close();
   const drawingFile = await downloaded("#download-drawing");
   check(drawingFile.startsWith("<svg") && drawingFile.includes("xmlns=\"http://www.w3.org/2000/svg\"") &&
         drawingFile.includes("P = 800"), "the drawing downloads as an SVG file");
@@ -322,6 +334,28 @@ try {
             "the in-plane condition is drawn at the edge");
     }
   }
+
+  // A case file opened: read by the library; one it refuses leaves the form
+  // as it was, its findings (with their lines) beside the file's field.
+  const broken = join(scratch, "broken.toml");
+  writeFileSync(broken, "[plate]\nouter_radius = = 3\n");
+  const hashBefore = await page.evaluate(() => location.hash);
+  await page.setInputFiles("#case-file", broken);
+  await page.waitForFunction(() => document.querySelector("#case-file-message").textContent
+    .startsWith("broken.toml"), null, { timeout: 30000 }).catch(() => {});
+  const refusedFile = await page.textContent("#case-file-message");
+  check(refusedFile.startsWith("broken.toml: line 2") &&
+        await page.evaluate(() => location.hash) === hashBefore && await caseState(page) === "done",
+        "a case file the library refuses names its line and leaves the form", refusedFile);
+  const opened = join(scratch, "opened.toml");
+  writeFileSync(opened, examples.find((e) => e.file === "cover.toml").text.replace("5.0", "6.0"));
+  await page.setInputFiles("#case-file", opened);
+  await page.waitForFunction(() => document.querySelector("#case-file-message").textContent
+    .startsWith("opened.toml read"), null, { timeout: 30000 });
+  await done(page);
+  check(await page.inputValue("#outer_radius") === "6" &&
+        (await description(page)).includes("solid plate of radius 6"),
+        "an opened case file fills the form and the drawing");
 
   // ---- Any column against r, hover, extremes, a reference --------------
   await page.click("#example-flange");
