@@ -483,7 +483,8 @@
 
   function numberEntry(list, entry, i) {
     const name = list.dataset.name;
-    const title = `${name[0].toUpperCase()}${name.slice(1)} ${i + 1}`;
+    const words = name.replace(/_/g, " ");
+    const title = `${words[0].toUpperCase()}${words.slice(1)} ${i + 1}`;
     entry.querySelector(".entry-title").textContent = title;
     entry.setAttribute("aria-label", title);
     for (const input of entry.querySelectorAll("[data-field]")) {
@@ -496,7 +497,7 @@
     }
     const remove = entry.querySelector(".remove");
     remove.id = `${name}-${i}-remove`;
-    remove.textContent = `Remove ${name} ${i + 1}`;
+    remove.textContent = `Remove ${words} ${i + 1}`;
   }
 
   function addEntry(list, values = {}) {
@@ -722,6 +723,7 @@
   }
 
   function showCase(reply) {
+    addMissingFields(reply.keys);
     clearCase();
     offerMaterials(reply.materials);
     supportRules = reply.supports;
@@ -1754,6 +1756,77 @@
     return { pairs, missing };
   }
 
+  // ---- Keys the form has no field for: fields made from the library's keys
+
+  // The case file's [load] keys the form gives as its first band and ring.
+  const FORM_ELSEWHERE = new Set(["load.pressure", "load.pressure_from", "load.ring_load",
+                                  "load.ring_radius"]);
+
+  // A key the library has and the form does not gets a field of its own (a
+  // list, a fieldset whose entries have its fields), in "Further keys" at
+  // the end of the form: a key added to the model (loads around the
+  // circumference, a hub) is in the form, and the drawing, at once.
+  function addMissingFields(keys) {
+    if (!keys) return;
+    const further = field("further-keys");
+    const lists = new Map();
+    for (const key of keys) {
+      const at = key.indexOf("[].");
+      if (at > 0) {
+        const name = key.slice(0, at);
+        if (!listOf(name)) (lists.get(name) ?? lists.set(name, []).get(name)).push(key.slice(at + 3));
+        continue;
+      }
+      if (FORM_ELSEWHERE.has(key) || caseField(key)) continue;
+      const id = `key-${key.replace(/[^\w]/g, "_")}`;
+      const box = document.createElement("div");
+      box.className = "field";
+      box.innerHTML = `<label></label><input inputmode="decimal" value="">` +
+                      `<p class="message" role="alert"></p>`;
+      const [labelEl, input, message] = box.children;
+      labelEl.htmlFor = id;
+      labelEl.textContent = key;
+      input.id = id;
+      input.dataset.key = key;
+      input.setAttribute("aria-describedby", `${id}-message`);
+      message.id = `${id}-message`;
+      further.querySelector(".further-fields").append(box);
+    }
+    for (const [name, names] of lists) {
+      const template = document.createElement("template");
+      template.id = `${name}-template`;
+      template.innerHTML = `<div class="entry" role="group"><p class="entry-title"></p>` +
+        names.map(() => `<div class="field"><label></label><input inputmode="decimal" value="">` +
+                         `<p class="message" role="alert"></p></div>`).join("") +
+        `<button type="button" class="remove">Remove</button></div>`;
+      const entryFields = template.content.querySelectorAll(".field");
+      names.forEach((fieldName, i) => {
+        entryFields[i].querySelector("label").dataset.for = fieldName;
+        entryFields[i].querySelector("label").textContent = fieldName;
+        entryFields[i].querySelector("input").dataset.field = fieldName;
+      });
+      document.body.append(template);
+      const list = document.createElement("fieldset");
+      list.className = "list";
+      list.id = `list-${name}`;
+      list.dataset.list = name;
+      list.dataset.name = name;
+      const legend = document.createElement("legend");
+      legend.textContent = `[[${name}]]`;
+      const entries = document.createElement("div");
+      entries.className = "entries";
+      const add = document.createElement("button");
+      add.type = "button";
+      add.className = "add";
+      add.id = `add-${name}`;
+      add.textContent = `Add a ${name.replace(/_/g, " ")}`;
+      list.append(legend, entries, add);
+      further.querySelector(".further-lists").append(list);
+      LISTS.push(list);
+    }
+    further.hidden = further.querySelectorAll(".field, fieldset").length === 0;
+  }
+
   let readingName = "";
   // The case panel as it was before a read: a file refused leaves it so.
   let beforeRead = null;
@@ -1782,6 +1855,7 @@
       }
       return;
     }
+    addMissingFields(reply.keys);
     const { pairs, missing } = fieldsOfCase(reply.fields);
     applyCase(pairs);
     message.textContent = `${readingName} read` + (missing.length > 0

@@ -10,9 +10,10 @@
 //        table, csv, svg }
 //   { id, kind: "case", fields: [[key, text], ...] } (a model's keys, the
 //        lists' entries as "pressure[N].value", in the order of N)
-//     -> { id, kind: "case", errors: [{ key, text }], materials, supports }
+//     -> { id, kind: "case", errors: [{ key, text }], materials, supports, keys }
 //        for a refused model, or { id, kind: "case", status, statusText,
-//        materials, supports, model, method, summary, governing, texts,
+//        materials, supports, keys (the library's, as platebend_model_key_name
+//        names them), model, method, summary, governing, texts,
 //        estimateTexts, columns, rows, tables: { name: { rows, columns } },
 //        messages: [{ severity, key, text }], csv, svg, report, hoverRows,
 //        ticks: { column: [values] }, differences: { name: [difference,
@@ -410,7 +411,7 @@ function solveCase(module, dir, fields, reference) {
       const findings = checkModel(module, model, keys)
         .filter((f) => !refused.some((r) => r.key === f.key));
       if (refused.length + findings.length > 0) {
-        return { errors: [...refused, ...findings], materials, supports,
+        return { errors: [...refused, ...findings], materials, supports, keys,
                  model: modelValues(module, model, keys, scratch) };
       }
 
@@ -420,7 +421,7 @@ function solveCase(module, dir, fields, reference) {
                                   ["number", "string", "number"], [model, dir, scratch]);
       const result = module.HEAPU32[scratch >> 2];
       try {
-        const reply = { status, statusText: statusText(module, status), materials, supports,
+        const reply = { status, statusText: statusText(module, status), materials, supports, keys,
                         model: modelValues(module, model, keys, scratch) };
         if (result !== 0) Object.assign(reply, resultContents(module, result, scratch));
         if (status !== 0) return reply;
@@ -501,9 +502,9 @@ function readCase(module, text) {
         const at = diagnostics + i * DIAGNOSTIC_SIZE;
         findings.push({ line: module.HEAP32[at >> 2], text: module.UTF8ToString(at + 12) });
       }
-      const reply = { status, statusText: statusText(module, status), findings, fields: [] };
-      if (status !== 0) return reply;
       const keys = modelKeys(module);
+      const reply = { status, statusText: statusText(module, status), findings, fields: [], keys };
+      if (status !== 0) return reply;
       const singles = keys.filter((key) => !key.includes("[]."));
       const lists = listFields(keys);
       const entryKeys = [];

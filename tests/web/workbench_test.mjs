@@ -442,6 +442,50 @@ try {
         Math.abs(above.bolts[0][1] - above.centre[1]) < 0.5 && above.bolts[0][0] > above.centre[0],
         "each at its radius and angle (θ counter-clockwise from the right)", JSON.stringify(above));
 
+  // A key the library names and the form has no field for gets one: here
+  // the library's replies are given the keys of bolts, point loads and a
+  // hub (being added to the model), and the form then offers them and the
+  // drawing shows what is typed into them from above.
+  const further = await context.newPage();
+  watch(further);
+  await further.addInitScript(() => {
+    const extra = ["point_support[].radius", "point_support[].count", "point_support[].angle",
+                   "point_load[].load", "point_load[].radius", "point_load[].angle",
+                   "point_load[].contact_radius", "hub.moment"];
+    const setter = Object.getOwnPropertyDescriptor(Worker.prototype, "onmessage").set;
+    Object.defineProperty(Worker.prototype, "onmessage", {
+      set(handler) {
+        setter.call(this, (event) => {
+          const data = event.data;
+          if (!data || !data.keys) return handler(event);
+          return handler({ data: Object.assign({}, data, { keys: [...data.keys, ...extra] }) });
+        });
+      },
+    });
+  });
+  await further.goto(pageUrl);
+  await further.waitForFunction(() => !document.querySelector("#further-keys").hidden, null,
+                                { timeout: 60000 });
+  await further.click("#add-point_support");
+  await further.fill("#point_support-0-radius", "120");
+  await further.fill("#point_support-0-count", "8");
+  await further.click("#add-point_load");
+  await further.fill("#point_load-0-load", "300");
+  await further.fill("#point_load-0-radius", "100");
+  await further.fill("#point_load-0-angle", "45");
+  await further.fill("#key-hub_moment", "5000");
+  words = await description(further);
+  check(await further.locator("#drawing-picture [data-part=point-support] circle").count() === 8 &&
+        await further.locator("#drawing-picture [data-part=point-load]").count() === 1 &&
+        await further.locator("#drawing-picture [data-part=hub]").count() === 1 &&
+        words.includes("8 point supports (bolts) on r = 120 from θ = 0°") &&
+        words.includes("point load 300 at r = 100, θ = 45°") &&
+        words.includes("rigid hub at the inner edge, tilting moment 5000"),
+        "keys the form lacked get fields, and what they hold is drawn from above", words.join(" | "));
+  await further.evaluate(() => document.querySelector("#list-point_support").scrollIntoView());
+  await further.screenshot({ path: join(shots, "case-further-keys.png") });
+  await further.close();
+
   // ---- Keyboard alone: an example, a support, the plot, the other view ----
   const keys = await context.newPage();
   watch(keys);
