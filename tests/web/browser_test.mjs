@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page in a real browser (Debian's chromium, headless, driven by
 // playwright-core; no browser is downloaded): opened from a file with no
-// network, it must give the native program's table and summary, download
+// network, its view of main1's input (#seed) must give the native
+// program's table and summary, download
 // main1's bytes, reproduce a shared link, fill itself from an IN_FM.txt, and
 // show the library's message beside a field with a decimal comma and the
 // library's warnings beside a result; its case form must give the program's
