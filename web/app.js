@@ -1616,6 +1616,7 @@
       in_plane_inner_force: v("in_plane.inner_force"), temperature_rise: v("temperature.rise"),
       // Loads around the circumference, where the form has their lists.
       pointLoads: drawnEntries("point_load"), pointSupports: drawnEntries("point_support"),
+      linearPressures: drawnEntries("linear_pressure"),
       hub: caseField("hub.moment") && caseField("hub.moment").value.trim() !== ""
         ? { moment: v("hub.moment") } : null,
     };

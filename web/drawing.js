@@ -144,7 +144,9 @@ const PlatebendDrawing = (function () {
     const x = (r) => X0 + r * scale;
     const xa = x(a), xb = x(b);
 
-    const pictureTop = c.pointLoads.length + c.pointSupports.length > 0 || c.hub;
+    const linearPressures = c.linearPressures ?? [];
+    const pictureTop = c.pointLoads.length + c.pointSupports.length + linearPressures.length > 0 ||
+                       c.hub;
     const H = 236 + (pictureTop ? 240 : 0);
     const svg = element("svg", { xmlns: SVG, viewBox: `0 0 ${W} ${H}`, width: W, height: H,
       role: "img", "font-family": "system-ui, sans-serif", class: "plate-drawing-svg" });
@@ -454,6 +456,20 @@ const PlatebendDrawing = (function () {
                                        stroke: SUPPORT, "stroke-width": 1 }));
         }
       });
+      // A pressure linear across the plate: an arrow towards where it
+      // rises, from the centre.
+      linearPressures.forEach((p, i) => {
+        const angle = Number.isFinite(num(p.angle)) ? num(p.angle) : 0;
+        items.push(`linear pressure ${at(p.value_at_centre, "0")} at the centre, rising ` +
+                   `${at(p.gradient, "?")} per unit length towards θ = ${at(p.angle, "0")}°`);
+        const sub = element("g", { "data-part": "linear-pressure", "data-index": String(i) });
+        group.append(sub);
+        const [x1, y1] = pos(b * 0.95, angle);
+        arrow(sub, cx, cy, x1, y1, LOAD, 1.4);
+        sub.append(label(cx, cy + R + 16 + 14 * i,
+          `p = ${at(p.value_at_centre, "0")} + ${at(p.gradient, "?")}·r·cos(θ − ${at(p.angle, "0")}°)`,
+          { colour: LOAD, role: "linear-pressure" }));
+      });
       c.pointLoads.forEach((p, i) => {
         items.push(`point load ${at(p.load, "?")} at r = ${at(p.radius, "?")}, θ = ${at(p.angle, "0")}°`);
         const r = num(p.radius), angle = Number.isFinite(num(p.angle)) ? num(p.angle) : 0;
@@ -461,7 +477,10 @@ const PlatebendDrawing = (function () {
         const [px, py] = pos(r, angle);
         const sub = element("g", { "data-part": "point-load", "data-index": String(i) });
         group.append(sub);
-        sub.append(element("circle", { cx: px, cy: py, r: 4, fill: LOAD }));
+        // The disc it acts on, at least a dot.
+        const contact = num(p.contact_radius);
+        sub.append(element("circle", { cx: px, cy: py, fill: LOAD,
+                                       r: Math.max(4, Number.isFinite(contact) ? contact * k : 0) }));
         sub.append(label(px + 7, py - 6, `P = ${at(p.load, "?")}`, { anchor: "start", colour: LOAD, role: "point-load" }));
       });
     }

@@ -451,7 +451,8 @@ try {
   await further.addInitScript(() => {
     const extra = ["point_support[].radius", "point_support[].count", "point_support[].angle",
                    "point_load[].load", "point_load[].radius", "point_load[].angle",
-                   "point_load[].contact_radius", "hub.moment"];
+                   "point_load[].contact_radius", "linear_pressure[].value_at_centre",
+                   "linear_pressure[].gradient", "linear_pressure[].angle", "hub.moment"];
     const setter = Object.getOwnPropertyDescriptor(Worker.prototype, "onmessage").set;
     Object.defineProperty(Worker.prototype, "onmessage", {
       set(handler) {
@@ -474,13 +475,18 @@ try {
   await further.fill("#point_load-0-radius", "100");
   await further.fill("#point_load-0-angle", "45");
   await further.fill("#key-hub_moment", "5000");
+  await further.click("#add-linear_pressure");
+  await further.fill("#linear_pressure-0-gradient", "0.001");
+  await further.fill("#linear_pressure-0-angle", "270");
   words = await description(further);
   check(await further.locator("#drawing-picture [data-part=point-support] circle").count() === 8 &&
         await further.locator("#drawing-picture [data-part=point-load]").count() === 1 &&
         await further.locator("#drawing-picture [data-part=hub]").count() === 1 &&
         words.includes("8 point supports (bolts) on r = 120 from θ = 0°") &&
         words.includes("point load 300 at r = 100, θ = 45°") &&
-        words.includes("rigid hub at the inner edge, tilting moment 5000"),
+        words.includes("rigid hub at the inner edge, tilting moment 5000") &&
+        words.includes("linear pressure 0 at the centre, rising 0.001 per unit length towards θ = 270°") &&
+        await further.locator("#drawing-picture [data-part=linear-pressure]").count() === 1,
         "keys the form lacked get fields, and what they hold is drawn from above", words.join(" | "));
   await further.evaluate(() => document.querySelector("#list-point_support").scrollIntoView());
   await further.screenshot({ path: join(shots, "case-further-keys.png") });
