@@ -147,7 +147,7 @@ const PlatebendDrawing = (function () {
     const linearPressures = c.linearPressures ?? [];
     const pictureTop = c.pointLoads.length + c.pointSupports.length + linearPressures.length > 0 ||
                        c.hub;
-    const H = 236 + (pictureTop ? 240 : 0);
+    const H = 236 + (pictureTop ? 250 + 14 * linearPressures.length : 0);
     const svg = element("svg", { xmlns: SVG, viewBox: `0 0 ${W} ${H}`, width: W, height: H,
       role: "img", "font-family": "system-ui, sans-serif", class: "plate-drawing-svg" });
     svg.append(element("rect", { x: 0, y: 0, width: W, height: H, fill: "#ffffff" }));
