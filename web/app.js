@@ -416,11 +416,48 @@
   document.addEventListener("dragover", (event) => event.preventDefault());
   document.addEventListener("drop", (event) => {
     event.preventDefault();
-    if (event.dataTransfer.files.length > 0) openFile(event.dataTransfer.files[0]);
+    const file = event.dataTransfer.files[0];
+    if (!file) return;
+    // A case file fills the case; anything else is main1's input.
+    if (/\.toml$/i.test(file.name)) {
+      file.text().then((text) => readCase(file.name, text));
+    } else {
+      showView("seed");
+      openFile(file);
+    }
   });
+  // ---- Two views, each with its link: the case (the page opens on it) and
+  // main1's input. The address names the view first ("#seed&load_kind=1&..."),
+  // then both forms' values; a link without a view that holds the plate's
+  // nine values and no case key is main1's (the links of earlier pages).
+  function viewOf(hash) {
+    const params = new URLSearchParams(hash.slice(1));
+    if (params.has("seed")) return "seed";
+    if (params.has("case")) return "case";
+    const keys = [...params.keys()];
+    const plate = keys.some((key) => FIELDS.includes(key));
+    const ofCase = keys.some((key) => key !== "case" && !FIELDS.includes(key));
+    return plate && !ofCase ? "seed" : "case";
+  }
+
+  function showView(view) {
+    body.dataset.view = view;
+    field("case-section").hidden = view !== "case";
+    field("seed-view").hidden = view !== "seed";
+    for (const [id, of] of [["nav-case", "case"], ["nav-seed", "seed"]]) {
+      if (of === view) field(id).setAttribute("aria-current", "page");
+      else field(id).removeAttribute("aria-current");
+    }
+  }
+
   window.addEventListener("hashchange", () => {
-    if (hashToForm()) computeForm();
-    if (hashToCase()) computeCase();
+    showView(viewOf(location.hash));
+    const plate = hashToForm();
+    const ofCase = hashToCase();
+    if (plate) computeForm();
+    if (ofCase) computeCase();
+    // A view's bare link ("#seed") keeps the forms as they are, in the address too.
+    if (!plate && !ofCase) writeHash();
   });
 
   // ---- Any annular or solid plate: the case form -------------------------
@@ -446,7 +483,8 @@
 
   function numberEntry(list, entry, i) {
     const name = list.dataset.name;
-    const title = `${name[0].toUpperCase()}${name.slice(1)} ${i + 1}`;
+    const words = name.replace(/_/g, " ");
+    const title = `${words[0].toUpperCase()}${words.slice(1)} ${i + 1}`;
     entry.querySelector(".entry-title").textContent = title;
     entry.setAttribute("aria-label", title);
     for (const input of entry.querySelectorAll("[data-field]")) {
@@ -459,7 +497,7 @@
     }
     const remove = entry.querySelector(".remove");
     remove.id = `${name}-${i}-remove`;
-    remove.textContent = `Remove ${name} ${i + 1}`;
+    remove.textContent = `Remove ${words} ${i + 1}`;
   }
 
   function addEntry(list, values = {}) {
@@ -538,14 +576,21 @@
 
   function writeHash() {
     const params = FIELDS.map((name) => `${name}=${encodeURIComponent(field(name).value)}`);
-    history.replaceState(null, "", "#" + [...params, ...caseParams()].join("&"));
+    const view = body.dataset.view === "seed" ? ["seed"] : [];
+    history.replaceState(null, "", "#" + [...view, ...params, ...caseParams()].join("&"));
   }
 
   // A link's case replaces the form's whole case: fields it does not name
   // are empty (a support its default), and the lists hold its entries, in
   // the order of their numbers. False when the link holds no case.
   function hashToCase() {
-    const params = [...new URLSearchParams(location.hash.slice(1))];
+    return applyCase([...new URLSearchParams(location.hash.slice(1))]);
+  }
+
+  // A case's values, [key, text] pairs, replace the form's whole case: as a
+  // link's (hashToCase) or a case file's the library read (readCase). False
+  // when they hold no key of the case form.
+  function applyCase(params) {
     const singles = caseFields().filter((element) => !element.closest(".entry"));
     const entries = new Map(LISTS.map((list) => [list, new Map()]));
     let any = false;
@@ -593,6 +638,7 @@
   // The form's values are checked before they go to the model: a refused
   // value is named beside its field and nothing is sent.
   function computeCase() {
+    drawPlate();
     writeHash();
     const refused = refusals(caseFields());
     if (refused.length > 0) {
@@ -603,8 +649,9 @@
       body.dataset.caseState = "invalid";
       return;
     }
-    caseRunner.send({ kind: "case",
-                      fields: caseFields().map((element) => [element.dataset.key, element.value]) });
+    const fields = caseFields().map((element) => [element.dataset.key, element.value]);
+    lastSent = new Map(fields);
+    caseRunner.send({ kind: "case", fields, reference: referenceValues() });
   }
 
   // An edge's reaction in words; null for an edge that holds nothing: a
@@ -659,6 +706,10 @@
     field("case-columns-plot").replaceChildren();
     field("case-columns-title").textContent = "";
     field("case-modes").hidden = true;
+    field("case-explorer").hidden = true;
+    field("column-plot").replaceChildren();
+    field("plot-readout").textContent = "";
+    if (explored) explored.draw = null;
     field("case-modes-table").tHead.rows[0].replaceChildren();
     field("case-modes-table").tBodies[0].replaceChildren();
     field("case-modes-pictures").replaceChildren();
@@ -672,10 +723,16 @@
   }
 
   function showCase(reply) {
+    addMissingFields(reply.keys);
     clearCase();
     offerMaterials(reply.materials);
     supportRules = reply.supports;
     showApplicableFields();
+    // Values with units, as the library read them, drawn.
+    if (reply.model) {
+      lastModel = reply.model;
+      drawPlate();
+    }
     const list = field("case-summary");
     if (reply.errors) {
       for (const e of reply.errors) caseMessage(e.key, e.text, true);
@@ -766,6 +823,7 @@
     field("case-plot").innerHTML = reply.svg;  // the library's own SVG, its texts escaped
     showCurve(s);
     showColumns(reply.columns);
+    showExplorer(reply);
     showCaseRows(reply);
   }
 
@@ -780,7 +838,7 @@
     field("case-table").textContent = rows.join("\n") + "\n";
     offerCase("download-case-csv", reply.csv, "text/csv");
     offerCase("download-case-svg", reply.svg, "image/svg+xml");
-    offerCase("download-case-report", reply.report, "text/html");
+    offerCase("download-case-report", reportWithDrawing(reply.report), "text/html");
     field("case-progress").textContent = `Done: ${reply.rows} rows.`;
     body.dataset.caseState = "done";
   }
@@ -1222,15 +1280,404 @@
     picture.replaceChildren(svg, caption);
   }
 
+  // ---- Plots an engineer reads: any column against r, with a reference ---
+
+  const COLUMN_WORDS = {
+    w: "deflection w", slope: "slope dw/dr", moment_r: "radial moment Mr",
+    moment_t: "tangential moment Mt", shear: "shear force Qr", stress_r: "radial stress σr",
+    stress_t: "tangential stress σt", stress_eq: "equivalent stress σeq (von Mises)",
+    thickness: "thickness h", rotation: "rotation of the normal", stress_shear: "shear stress",
+    u: "radial displacement u", force_r: "membrane force Nr", force_t: "membrane force Nt",
+    stress_r_top: "top face's σr", stress_t_top: "top face's σt",
+    stress_eq_top: "top face's σeq",
+  };
+
+  // The columns' symbols, for an axis.
+  const COLUMN_SYMBOLS = {
+    w: "w", slope: "dw/dr", moment_r: "Mr", moment_t: "Mt", shear: "Qr", stress_r: "σr",
+    stress_t: "σt", stress_eq: "σeq", thickness: "h", rotation: "ψ", stress_shear: "τ",
+    u: "u", force_r: "Nr", force_t: "Nt", stress_r_top: "σr top", stress_t_top: "σt top",
+    stress_eq_top: "σeq top",
+  };
+
+  // A column's unit in the case's units (none in consistent units; a slope
+  // in radians either way).
+  function columnUnit(name, model) {
+    const length = model["units.length"], force = model["units.force"];
+    if (name === "slope" || name === "rotation") return "rad";
+    if (!length || !force) return "";
+    if (["r", "w", "u", "thickness"].includes(name)) return length;
+    if (name.startsWith("stress")) return `${force}/${length}²`;
+    if (name.startsWith("moment")) return `${force}·${length}/${length}`;
+    if (["shear", "force_r", "force_t"].includes(name)) return `${force}/${length}`;
+    return "";
+  }
+  const withUnit = (words, unit) => (unit ? `${words} (${unit})` : words);
+
+  // The main values a reference is compared on, where both results hold them.
+  const MAIN_VALUES = [
+    ["w_max", "largest |w|"], ["w_max_over_h", "largest |w| / h"],
+    ["stress_eq_max", "largest σeq"], ["stress_r_max", "largest |σr|"],
+    ["stress_t_max", "largest |σt|"], ["inner_force", "inner edge's force"],
+    ["outer_force", "outer edge's force"], ["inner_moment", "inner edge's moment"],
+    ["outer_moment", "outer edge's moment"], ["utilisation", "utilisation"],
+    ["frequency_1", "lowest frequency"], ["critical_load_factor", "critical load factor"],
+  ];
+
+  let explored = null;   // the shown result: { columns, rows, model, summary, texts, hoverRows, ticks, differences }
+  let reference = null;  // a kept one, with its own texts
+  let hoverAt = -1;      // the index into explored.hoverRows shown
+
+  // The texts of another result (a reference): its own map.
+  const textIn = (texts, v) => texts.get(v) ?? "—";
+  // A number of the shown result, in its reply's texts (the other form's
+  // replies have texts of their own).
+  const shown = (v) => {
+    const text = explored.texts.get(v);
+    if (text === undefined) throw new Error(`the engine sent no text for ${numberText(v)}`);
+    return text;
+  };
+
+  function showExplorer(reply) {
+    const names = Object.keys(reply.columns).filter((name) => name !== "r" &&
+                                                              !/^mode_\d+$/.test(name));
+    if (names.length === 0 || !reply.columns.r) return;
+    explored = { columns: reply.columns, rows: reply.rows, model: reply.model,
+                 summary: reply.summary, texts: reply.texts, hoverRows: reply.hoverRows,
+                 ticks: reply.ticks, differences: reply.differences || {} };
+    const select = field("plot-column");
+    const chosen = select.value;
+    select.replaceChildren(...names.map((name) => new Option(
+      withUnit(COLUMN_WORDS[name] ?? name, columnUnit(name, reply.model)), name)));
+    select.value = names.includes(chosen) ? chosen : names.includes("w") ? "w" : names[0];
+    hoverAt = -1;
+    drawExplorer();
+    showReferenceTable();
+    field("case-explorer").hidden = false;
+  }
+
+  // The chosen column against r: axes with the case's units and ticks, the
+  // zero line, the extremes marked, a kept reference dashed beneath.
+  function drawExplorer() {
+    const plot = field("column-plot");
+    if (!explored) return;
+    const name = field("plot-column").value;
+    const { columns, model } = explored;
+    const r = columns.r, y = columns[name];
+    const ref = reference && reference.columns[name] ? reference : null;
+    const W = 660, H = 300, LEFT = 84, RIGHT = 18, TOP = 18, BOTTOM = 46;
+    const [x0, x1] = extent(ref ? [r, ref.columns.r] : [r], false);
+    const [y0, y1] = extent(ref ? [y, ref.columns[name]] : [y], true);
+    const px = (v) => LEFT + (x1 > x0 ? (v - x0) / (x1 - x0) : 0.5) * (W - LEFT - RIGHT);
+    const py = (v) => TOP + (y1 > y0 ? (y1 - v) / (y1 - y0) : 0.5) * (H - TOP - BOTTOM);
+    const words = COLUMN_WORDS[name] ?? name;
+    const unit = columnUnit(name, model), rUnit = columnUnit("r", model);
+    // The extremes: the largest and the smallest value, each with its radius.
+    let low = -1, high = -1;
+    y.forEach((v, k) => {
+      if (!Number.isFinite(v)) return;
+      if (low < 0 || v < y[low]) low = k;
+      if (high < 0 || v > y[high]) high = k;
+    });
+    const svg = svgElement("svg", { viewBox: `0 0 ${W} ${H}`, class: "page-plot column-plot",
+      role: "img", "data-column": name, "aria-label": `${words} against the radius` +
+        (high >= 0 ? `; largest ${shown(y[high])} at r = ${shown(r[high])}, smallest ` +
+                     `${shown(y[low])} at r = ${shown(r[low])}` : "") });
+    svg.append(svgElement("rect", { x: LEFT, y: TOP, width: W - LEFT - RIGHT, height: H - TOP - BOTTOM,
+                                    class: "frame" }));
+    // Ticks where the library gave them (inside the axes), and the ends.
+    for (const v of explored.ticks[name] ?? []) {
+      if (v < y0 || v > y1) continue;
+      svg.append(svgElement("line", { x1: LEFT, x2: W - RIGHT, y1: py(v), y2: py(v),
+                                      class: v === 0 ? "zero" : "grid" }));
+      svg.append(svgElement("text", { x: LEFT - 6, y: py(v) + 4, class: "tick", "text-anchor": "end" },
+                            shown(v)));
+    }
+    for (const v of explored.ticks.r ?? []) {
+      if (v < x0 || v > x1) continue;
+      svg.append(svgElement("line", { x1: px(v), x2: px(v), y1: TOP, y2: H - BOTTOM, class: "grid" }));
+      svg.append(svgElement("text", { x: px(v), y: H - BOTTOM + 16, class: "tick", "text-anchor": "middle" },
+                            shown(v)));
+    }
+    svg.append(svgElement("text", { x: (LEFT + W - RIGHT) / 2, y: H - 8, class: "axis-label",
+                                    "text-anchor": "middle" }, withUnit("radius r", rUnit)));
+    svg.append(svgElement("text", { x: 14, y: (TOP + H - BOTTOM) / 2, class: "axis-label",
+      "text-anchor": "middle", transform: `rotate(-90 14 ${(TOP + H - BOTTOM) / 2})` },
+      withUnit(COLUMN_SYMBOLS[name] ?? name, unit)));
+    const line = (rs, ys) => thinned(Array.from(rs, (rv, k) => [rv, ys[k]])
+      .filter(([a, b]) => Number.isFinite(a) && Number.isFinite(b)))
+      .map(([a, b]) => `${px(a).toFixed(2)},${py(b).toFixed(2)}`).join(" ");
+    if (ref) {
+      svg.append(svgElement("polyline", { points: line(ref.columns.r, ref.columns[name]),
+        class: "curve reference dashed", "data-key": `reference:${name}` }));
+    }
+    svg.append(svgElement("polyline", { points: line(r, y), class: "curve curve-0", "data-key": name }));
+    for (const [k, which] of [[high, "largest"], [low, "smallest"]]) {
+      if (k < 0 || (which === "smallest" && y[low] === y[high])) continue;
+      const [cx, cy] = [px(r[k]), py(y[k])];
+      svg.append(svgElement("circle", { cx, cy, r: 4, class: "extreme", "data-extreme": which,
+                                        "data-row": String(k), "data-value": String(y[k]) }));
+      const right = cx < (LEFT + W) / 2;
+      svg.append(svgElement("text", { x: cx + (right ? 7 : -7), y: cy + (which === "largest" ? -7 : 14),
+        class: "extreme-label", "text-anchor": right ? "start" : "end" },
+        `${which} ${shown(y[k])} at r = ${shown(r[k])}`));
+    }
+    if (ref) {
+      const legend = svgElement("text", { x: W - RIGHT - 4, y: TOP + 14, class: "legend", "text-anchor": "end" });
+      legend.append(svgElement("tspan", { class: "curve-0" }, "— this result  "),
+                    svgElement("tspan", { class: "reference" }, "- - reference"));
+      svg.append(legend);
+    }
+    const cursor = svgElement("g", { class: "cursor", visibility: "hidden" });
+    cursor.append(svgElement("line", { x1: 0, x2: 0, y1: TOP, y2: H - BOTTOM }),
+                  svgElement("circle", { cx: 0, cy: 0, r: 4 }));
+    svg.append(cursor);
+    const toRadius = (clientX) => {
+      const box = svg.getBoundingClientRect();
+      const sx = (clientX - box.left) * W / box.width;
+      return x0 + (sx - LEFT) / (W - LEFT - RIGHT) * (x1 - x0);
+    };
+    svg.addEventListener("pointermove", (event) => showHover(nearestHover(toRadius(event.clientX))));
+    plot.replaceChildren(svg);
+    plot.dataset.column = name;
+    explored.draw = { px, py, cursor, name };
+    if (hoverAt >= 0) showHover(hoverAt);
+    else field("plot-readout").textContent = "";
+  }
+
+  // The hover row nearest radius x.
+  function nearestHover(x) {
+    const rows = explored.hoverRows, r = explored.columns.r;
+    let best = 0;
+    rows.forEach((k, i) => {
+      if (Math.abs(r[k] - x) < Math.abs(r[rows[best]] - x)) best = i;
+    });
+    return best;
+  }
+
+  // The values at hover row i: the chosen column, the others the rows hold,
+  // and the reference's at the nearest radius.
+  function showHover(i) {
+    if (!explored || !explored.draw || explored.hoverRows.length === 0) return;
+    hoverAt = Math.max(0, Math.min(explored.hoverRows.length - 1, i));
+    const k = explored.hoverRows[hoverAt];
+    const { px, py, cursor, name } = explored.draw;
+    const r = explored.columns.r[k], v = explored.columns[name][k];
+    cursor.setAttribute("visibility", "visible");
+    const [lineEl, dot] = cursor.children;
+    lineEl.setAttribute("x1", px(r).toFixed(2));
+    lineEl.setAttribute("x2", px(r).toFixed(2));
+    dot.setAttribute("cx", px(r).toFixed(2));
+    dot.setAttribute("cy", Number.isFinite(v) ? py(v).toFixed(2) : -10);
+    const unit = (n) => columnUnit(n, explored.model);
+    const value = (n) => `${shown(explored.columns[n][k])}${unit(n) ? ` ${unit(n)}` : ""}`;
+    const others = ["w", "stress_eq", "moment_r"].filter((n) => n !== name && explored.columns[n]);
+    let text = `r = ${value("r")}: ${COLUMN_WORDS[name] ?? name} = ${value(name)}` +
+      (others.length ? `; ${others.map((n) => `${n} = ${shown(explored.columns[n][k])}`).join(", ")}` : "");
+    if (reference && reference.columns[name]) {
+      const rr = reference.columns.r;
+      let j = 0;
+      for (const m of reference.hoverRows) if (Math.abs(rr[m] - r) < Math.abs(rr[j] - r)) j = m;
+      text += `; reference ${textIn(reference.texts, reference.columns[name][j])} at r = ` +
+              `${textIn(reference.texts, rr[j])}`;
+    }
+    const readout = field("plot-readout");
+    readout.textContent = text;
+    readout.dataset.row = String(k);
+    readout.dataset.r = String(r);
+    readout.dataset.value = String(v);
+  }
+
+  field("plot-column").addEventListener("change", () => drawExplorer());
+  field("column-plot").addEventListener("keydown", (event) => {
+    if (!explored) return;
+    const last = explored.hoverRows.length - 1;
+    const step = event.shiftKey ? 10 : 1;
+    const moves = { ArrowRight: hoverAt + step, ArrowLeft: hoverAt < 0 ? 0 : hoverAt - step,
+                    Home: 0, End: last };
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    showHover(moves[event.key]);
+  });
+  field("column-plot").addEventListener("pointerleave", () => {
+    if (explored?.draw) explored.draw.cursor.setAttribute("visibility", "hidden");
+  });
+
+  // The main values against the kept reference's: each, the difference and
+  // the change in percent of the reference (the worker's texts).
+  function showReferenceTable() {
+    const table = field("reference-table");
+    const tbody = table.tBodies[0];
+    tbody.replaceChildren();
+    if (!reference || !explored) {
+      table.hidden = true;
+      return;
+    }
+    field("reference-caption").textContent = `This result against the reference (${reference.label})`;
+    for (const [name, words] of MAIN_VALUES) {
+      const before = reference.summary[name], now = explored.summary[name];
+      if (typeof before !== "number" || typeof now !== "number") continue;
+      const same = Object.is(before, now);
+      const found = explored.differences[name];
+      const [difference, percent] = same ? ["0", "0 %"] : found
+        ? [shown(found[0]), Number.isFinite(found[1]) ? `${shown(found[1])} %` : "—"] : ["—", "—"];
+      const row = tbody.insertRow();
+      row.dataset.key = name;
+      row.insertCell().textContent = words;
+      row.insertCell().textContent = textIn(reference.texts, before);
+      row.insertCell().textContent = shown(now);
+      const cell = row.insertCell();
+      cell.textContent = difference;
+      cell.dataset.value = same ? "0" : found ? String(found[0]) : "";
+      row.insertCell().textContent = percent;
+    }
+    table.hidden = tbody.rows.length === 0;
+  }
+
+  field("keep-reference").addEventListener("click", () => {
+    if (!explored) return;
+    const title = explored.model.title || "the case";
+    reference = { columns: explored.columns, summary: explored.summary, texts: explored.texts,
+                  hoverRows: explored.hoverRows, label: `${title}, kept at ` +
+                  `${new Date().toTimeString().slice(0, 5)}` };
+    field("clear-reference").hidden = false;
+    body.dataset.reference = "kept";
+    drawExplorer();
+    showReferenceTable();
+  });
+  field("clear-reference").addEventListener("click", () => {
+    reference = null;
+    field("clear-reference").hidden = true;
+    delete body.dataset.reference;
+    drawExplorer();
+    showReferenceTable();
+    field("keep-reference").focus();
+  });
+
+  // The reference's main values, sent with each case: the worker gives the
+  // differences' texts.
+  function referenceValues() {
+    if (!reference) return null;
+    return Object.fromEntries(MAIN_VALUES.map(([name]) => [name, reference.summary[name]])
+      .filter(([, v]) => typeof v === "number"));
+  }
+
+  // ---- The drawing of the plate ---------------------------------------
+
+  // What the model held when the case was last sent: a value with its unit
+  // ("6 mm") is drawn as the library converted it, while its text is the
+  // one sent.
+  let lastSent = new Map();
+  let lastModel = {};
+
+  // A field's text and number: a plain number as typed, a value with its
+  // unit as the library read it (NaN until then).
+  function drawnValue(element) {
+    if (!element) return { text: "", value: NaN };
+    const text = element.value.trim();
+    const plain = text === "" ? NaN : Number(text);
+    const key = element.dataset.key;
+    const value = Number.isFinite(plain) ? plain
+      : lastSent.get(key) === element.value && typeof lastModel[key] === "number" ? lastModel[key]
+      : NaN;
+    return { text, value };
+  }
+
+  // The entries of a list as the drawing reads them (each field's text and
+  // number); none where the form has no such list.
+  function drawnEntries(list) {
+    const fieldset = listOf(list);
+    const entries = fieldset ? [...fieldset.querySelectorAll(".entry")] : [];
+    return entries.map((entry) => Object.fromEntries([...entry.querySelectorAll("[data-field]")]
+      .map((input) => [input.dataset.field, drawnValue(input)])));
+  }
+
+  function drawingCase() {
+    const v = (key) => drawnValue(caseField(key));
+    const edge = (name) => ({
+      support: field(name).value,
+      inPlane: field(`${name}_in_plane`).value,
+      stiffness: v(`edge.${name}.stiffness`), moment: v(`edge.${name}.moment`),
+      rotation: v(`edge.${name}.rotation`), displacement: v(`edge.${name}.displacement`),
+    });
+    const length = field("units_length").value;
+    return {
+      units: length ? `${length}, forces in ${field("units_force").value || "?"}` : "",
+      inner_radius: v("plate.inner_radius"), outer_radius: v("plate.outer_radius"),
+      thickness: v("plate.thickness"),
+      profile: drawnEntries("thickness").map((p) => ({ radius: p.radius, value: p.value })),
+      inner: edge("inner"), outer: edge("outer"),
+      bands: drawnEntries("pressure"), rings: drawnEntries("ring"),
+      foundation_modulus: v("foundation.modulus"),
+      temperature_difference: v("temperature.difference"),
+      deflection: field("deflection").value, steps: v("analysis.steps"),
+      kind: field("analysis_kind").value,
+      in_plane_force: v("in_plane.force"), in_plane_outer_force: v("in_plane.outer_force"),
+      in_plane_inner_force: v("in_plane.inner_force"), temperature_rise: v("temperature.rise"),
+      // Loads around the circumference, where the form has their lists.
+      pointLoads: drawnEntries("point_load"), pointSupports: drawnEntries("point_support"),
+      linearPressures: drawnEntries("linear_pressure"),
+      hub: caseField("hub.moment") && caseField("hub.moment").value.trim() !== ""
+        ? { moment: v("hub.moment") } : null,
+    };
+  }
+
+  let drawingUrl = null;
+  let drawingText = "";
+  function drawPlate() {
+    const { svg, items, caption } = PlatebendDrawing.draw(drawingCase());
+    const picture = field("drawing-picture");
+    const list = field("drawing-description");
+    list.replaceChildren(...items.map((item) => {
+      const li = document.createElement("li");
+      li.textContent = item;
+      return li;
+    }));
+    field("drawing-caption").textContent = caption;
+    if (drawingUrl) URL.revokeObjectURL(drawingUrl);
+    drawingUrl = null;
+    const link = field("download-drawing");
+    if (!svg) {
+      picture.replaceChildren();
+      drawingText = "";
+      link.removeAttribute("href");
+      link.setAttribute("aria-disabled", "true");
+      return;
+    }
+    svg.setAttribute("aria-describedby", "drawing-description drawing-caption");
+    picture.replaceChildren(svg);
+    drawingText = new XMLSerializer().serializeToString(svg);
+    drawingUrl = URL.createObjectURL(new Blob([drawingText], { type: "image/svg+xml" }));
+    link.href = drawingUrl;
+    link.removeAttribute("aria-disabled");
+  }
+
+  // The library's report with the page's drawing of the plate in its
+  // section 2 (the model), with the words beside it; the report as the
+  // library wrote it where that section is not found.
+  function reportWithDrawing(report) {
+    const at = report.indexOf("<section id=\"model\">");
+    const heading = at < 0 ? -1 : report.indexOf("</h2>", at);
+    if (heading < 0 || drawingText === "") return report;
+    const escape = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+    const words = [...field("drawing-description").children].map((li) => li.textContent);
+    const figure = `\n<figure id="drawing">${drawingText}<figcaption>` +
+      `${escape(field("drawing-caption").textContent)} ${escape(words.join("; "))}.` +
+      "</figcaption></figure>\n";
+    return report.slice(0, heading + 5) + figure + report.slice(heading + 5);
+  }
+
   function caseChanged() {
     drawSection();
+    drawPlate();
     showApplicableFields();
     body.dataset.caseState = "editing";
     clearTimeout(caseTimer);
     caseTimer = setTimeout(computeCase, 150);
   }
   const caseProgress = makePanel("case-progress", "caseState", "case-stop", clearCase);
-  const caseRunner = makeRunner(caseProgress, showCase);
+  const caseRunner = makeRunner(caseProgress,
+    (reply) => (reply.kind === "read" ? showRead(reply) : showCase(reply)));
   field("case-stop").addEventListener("click", () => caseRunner.stop());
   caseForm.addEventListener("input", (event) => {
     linkRefusals.delete(event.target);
@@ -1256,11 +1703,196 @@
     }
   });
 
+  // ---- The examples and case files: read by the library, into the form ----
+
+  // The library's defaults of a choice, which the form's selects offer as
+  // their empty first option.
+  const DEFAULT_CHOICES = new Set(["thin", "automatic", "small", "static"]);
+
+  // A case the library read, as the form's fields: every key the model
+  // holds; the case file's [load] pressure as the first band (from
+  // load.pressure_from) and its ring load as the first ring, as the model
+  // adds them to its lists. Returns the form's [key, text] pairs and the keys
+  // the form has no field for.
+  function fieldsOfCase(fields) {
+    const values = new Map(fields);
+    const pairs = [];
+    const missing = [];
+    const text = (v) => typeof v === "number" ? numberText(v) : v;
+    const bands = [], rings = [];
+    if (values.has("load.pressure") && values.get("load.pressure") !== 0) {
+      const band = { value: values.get("load.pressure") };
+      if (values.has("load.pressure_from")) band.from = values.get("load.pressure_from");
+      bands.push(band);
+    }
+    if (values.has("load.ring_load") && values.get("load.ring_load") !== 0) {
+      rings.push({ load: values.get("load.ring_load"), radius: values.get("load.ring_radius") });
+    }
+    const shift = { pressure: bands.length, ring: rings.length };
+    for (const [i, band] of bands.entries()) {
+      for (const [name, v] of Object.entries(band)) pairs.push([`pressure[${i}].${name}`, text(v)]);
+    }
+    for (const [i, ring] of rings.entries()) {
+      for (const [name, v] of Object.entries(ring)) pairs.push([`ring[${i}].${name}`, text(v)]);
+    }
+    for (const [key, value] of values) {
+      if (key.startsWith("load.")) continue;
+      const entry = LIST_KEY.exec(key);
+      if (entry) {
+        const n = Number(entry[2]) + (shift[entry[1]] ?? 0);
+        const named = `${entry[1]}[${n}].${entry[3]}`;
+        if (!listOf(entry[1])) missing.push(key);
+        else pairs.push([named, text(value)]);
+        continue;
+      }
+      const element = caseField(key);
+      if (!element) {
+        missing.push(key);
+        continue;
+      }
+      const shown = element.tagName === "SELECT" && DEFAULT_CHOICES.has(value) &&
+        ![...element.options].some((o) => o.value === value) ? "" : text(value);
+      pairs.push([key, shown]);
+    }
+    return { pairs, missing };
+  }
+
+  // ---- Keys the form has no field for: fields made from the library's keys
+
+  // The case file's [load] keys the form gives as its first band and ring.
+  const FORM_ELSEWHERE = new Set(["load.pressure", "load.pressure_from", "load.ring_load",
+                                  "load.ring_radius"]);
+
+  // A key the library has and the form does not gets a field of its own (a
+  // list, a fieldset whose entries have its fields), in "Further keys" at
+  // the end of the form: a key added to the model (loads around the
+  // circumference, a hub) is in the form, and the drawing, at once.
+  function addMissingFields(keys) {
+    if (!keys) return;
+    const further = field("further-keys");
+    const lists = new Map();
+    for (const key of keys) {
+      const at = key.indexOf("[].");
+      if (at > 0) {
+        const name = key.slice(0, at);
+        if (!listOf(name)) (lists.get(name) ?? lists.set(name, []).get(name)).push(key.slice(at + 3));
+        continue;
+      }
+      if (FORM_ELSEWHERE.has(key) || caseField(key)) continue;
+      const id = `key-${key.replace(/[^\w]/g, "_")}`;
+      const box = document.createElement("div");
+      box.className = "field";
+      box.innerHTML = `<label></label><input inputmode="decimal" value="">` +
+                      `<p class="message" role="alert"></p>`;
+      const [labelEl, input, message] = box.children;
+      labelEl.htmlFor = id;
+      labelEl.textContent = key;
+      input.id = id;
+      input.dataset.key = key;
+      input.setAttribute("aria-describedby", `${id}-message`);
+      message.id = `${id}-message`;
+      further.querySelector(".further-fields").append(box);
+    }
+    for (const [name, names] of lists) {
+      const template = document.createElement("template");
+      template.id = `${name}-template`;
+      template.innerHTML = `<div class="entry" role="group"><p class="entry-title"></p>` +
+        names.map(() => `<div class="field"><label></label><input inputmode="decimal" value="">` +
+                         `<p class="message" role="alert"></p></div>`).join("") +
+        `<button type="button" class="remove">Remove</button></div>`;
+      const entryFields = template.content.querySelectorAll(".field");
+      names.forEach((fieldName, i) => {
+        entryFields[i].querySelector("label").dataset.for = fieldName;
+        entryFields[i].querySelector("label").textContent = fieldName;
+        entryFields[i].querySelector("input").dataset.field = fieldName;
+      });
+      document.body.append(template);
+      const list = document.createElement("fieldset");
+      list.className = "list";
+      list.id = `list-${name}`;
+      list.dataset.list = name;
+      list.dataset.name = name;
+      const legend = document.createElement("legend");
+      legend.textContent = `[[${name}]]`;
+      const entries = document.createElement("div");
+      entries.className = "entries";
+      const add = document.createElement("button");
+      add.type = "button";
+      add.className = "add";
+      add.id = `add-${name}`;
+      add.textContent = `Add a ${name.replace(/_/g, " ")}`;
+      list.append(legend, entries, add);
+      further.querySelector(".further-lists").append(list);
+      LISTS.push(list);
+    }
+    further.hidden = further.querySelectorAll(".field, fieldset").length === 0;
+  }
+
+  let readingName = "";
+  // The case panel as it was before a read: a file refused leaves it so.
+  let beforeRead = null;
+  function readCase(name, text) {
+    readingName = name;
+    beforeRead = { state: body.dataset.caseState, progress: field("case-progress").textContent };
+    field("case-file-message").textContent = "";
+    caseRunner.send({ kind: "read", text });
+  }
+
+  // The library's reading of a case file: the form filled and computed, or
+  // its findings (with their lines) beside the file's field.
+  function showRead(reply) {
+    const message = field("case-file-message");
+    message.classList.remove("error", "warning");
+    if (reply.status !== 0) {
+      message.textContent = `${readingName}: ${reply.findings.map((f) =>
+        (f.line > 0 ? `line ${f.line}: ` : "") + f.text).join("; ") || reply.statusText}`;
+      message.classList.add("error");
+      // A computation the read overtook is sent again.
+      if (["editing", "computing"].includes(beforeRead.state)) {
+        computeCase();
+      } else {
+        field("case-progress").textContent = beforeRead.progress;
+        body.dataset.caseState = beforeRead.state;
+      }
+      return;
+    }
+    addMissingFields(reply.keys);
+    const { pairs, missing } = fieldsOfCase(reply.fields);
+    applyCase(pairs);
+    message.textContent = `${readingName} read` + (missing.length > 0
+      ? `; the form has no field for ${missing.join(", ")}, left out.` : ".");
+    if (missing.length > 0) message.classList.add("warning");
+    caseChanged();
+  }
+
+  // The examples, one button each: its file's name and its title.
+  for (const example of typeof PLATEBEND_EXAMPLES === "undefined" ? [] : PLATEBEND_EXAMPLES) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = "example";
+    const stem = example.file.replace(/\.toml$/, "");
+    button.id = `example-${stem}`;
+    button.dataset.file = example.file;
+    const name = document.createElement("strong");
+    name.textContent = stem.replace(/-/g, " ");
+    const title = document.createElement("span");
+    title.textContent = example.title;
+    button.append(name, title);
+    button.addEventListener("click", () => readCase(example.file, example.text));
+    field("example-buttons").append(button);
+  }
+  field("case-file").addEventListener("change", async (event) => {
+    const file = event.target.files[0];
+    if (file) readCase(file.name, await file.text());
+  });
+
+  showView(viewOf(location.hash));
   hashToForm();
   // Without a case in the link: the shipped example's flange.
   if (!hashToCase()) addEntry(listOf("pressure"), { value: "1.6" });
   showApplicableFields();
   drawSection();
+  drawPlate();
   computeForm();
   computeCase();
 })();

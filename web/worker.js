@@ -10,17 +10,26 @@
 //        table, csv, svg }
 //   { id, kind: "case", fields: [[key, text], ...] } (a model's keys, the
 //        lists' entries as "pressure[N].value", in the order of N)
-//     -> { id, kind: "case", errors: [{ key, text }], materials, supports }
+//     -> { id, kind: "case", errors: [{ key, text }], materials, supports, keys }
 //        for a refused model, or { id, kind: "case", status, statusText,
-//        materials, supports, model, method, summary, governing, texts,
+//        materials, supports, keys (the library's, as platebend_model_key_name
+//        names them), model, method, summary, governing, texts,
 //        estimateTexts, columns, rows, tables: { name: { rows, columns } },
-//        messages: [{ severity, key, text }], csv, svg, report }
+//        messages: [{ severity, key, text }], csv, svg, report, hoverRows,
+//        ticks: { column: [values] }, differences: { name: [difference,
+//        percent] } } (a request's `reference`, { name: value }, is a kept
+//        result's main values: the differences are this result's from it)
 //   `texts` maps every number the reply's summary shows (values, the
 //   columns' ends, the tables' numbers, the support forces' sum) to the library's text of it,
 //   `estimateTexts` its residuals and error estimates (two digits); `method`
 //   is how the library solved it ("closed form", "numerical", "large
 //   deflection");
 //   `supports` is what each support takes and gives (supportRules).
+//   { id, kind: "read", text } (a case file's text)
+//     -> { id, kind: "read", status, statusText, findings: [{ line, text }],
+//        fields: [[key, value], ...] } the case as the library read it: every
+//        key it holds (the lists' entries as "pressure[N].value"), numbers
+//        as doubles, texts as texts
 //   any request -> { id, kind, failure } when the engine fails
 // The page gives each form its own worker, one request at a time, and
 // terminates a worker whose run is superseded or stopped.
@@ -326,7 +335,69 @@ function resultContents(module, result, scratch) {
   return { summary, rows, columns, tables, messages };
 }
 
-function solveCase(module, dir, fields) {
+// The rows a plot's hover reads (every row up to 1,000 of them, otherwise
+// 1,000 evenly spaced and each column's extremes): the page shows their
+// values in the library's text.
+function hoverRows(rows, columns) {
+  const picked = new Set();
+  const stride = Math.max(1, Math.ceil(rows / 1000));
+  for (let k = 0; k < rows; k += stride) picked.add(k);
+  if (rows > 0) picked.add(rows - 1);
+  for (const values of Object.values(columns)) {
+    let low = -1, high = -1;
+    for (let k = 0; k < values.length; ++k) {
+      if (!Number.isFinite(values[k])) continue;
+      if (low < 0 || values[k] < values[low]) low = k;
+      if (high < 0 || values[k] > values[high]) high = k;
+    }
+    if (low >= 0) picked.add(low).add(high);
+  }
+  return [...picked].sort((a, b) => a - b);
+}
+
+// An axis's ticks: 1, 2 or 5 times a power of ten apart, about five of them
+// between the ends (which the plot labels too).
+function niceTicks(low, high) {
+  if (!(high > low) || !Number.isFinite(high - low)) return [];
+  const raw = (high - low) / 5;
+  const power = 10 ** Math.floor(Math.log10(raw));
+  const step = [1, 2, 5, 10].map((m) => m * power).find((m) => m >= raw);
+  const ticks = [];
+  for (let k = Math.ceil(low / step); k * step <= high && ticks.length < 12; ++k) {
+    // Whole multiples of the step, written as the step's digits write them.
+    ticks.push(Number((k * step).toPrecision(12)));
+  }
+  return ticks;
+}
+
+// Every column's ticks, by name.
+function columnTicks(columns) {
+  const ticks = {};
+  for (const [name, values] of Object.entries(columns)) {
+    let low = Infinity, high = -Infinity;
+    for (const v of values) {
+      if (!Number.isFinite(v)) continue;
+      if (v < low) low = v;
+      if (v > high) high = v;
+    }
+    ticks[name] = niceTicks(Math.min(low, 0), Math.max(high, 0));
+  }
+  return ticks;
+}
+
+// This result's main values against a reference's: the difference and the
+// relative difference (in percent of the reference) of each value both hold.
+function differences(summary, reference) {
+  const found = {};
+  for (const [name, before] of Object.entries(reference || {})) {
+    const now = summary[name];
+    if (typeof now !== "number" || !Number.isFinite(now) || !Number.isFinite(before)) continue;
+    found[name] = [now - before, before !== 0 ? 100 * (now - before) / Math.abs(before) : NaN];
+  }
+  return found;
+}
+
+function solveCase(module, dir, fields, reference) {
   const model = module._platebend_model_create();
   if (model === 0) throw new Error("out of memory");
   try {
@@ -340,7 +411,8 @@ function solveCase(module, dir, fields) {
       const findings = checkModel(module, model, keys)
         .filter((f) => !refused.some((r) => r.key === f.key));
       if (refused.length + findings.length > 0) {
-        return { errors: [...refused, ...findings], materials, supports };
+        return { errors: [...refused, ...findings], materials, supports, keys,
+                 model: modelValues(module, model, keys, scratch) };
       }
 
       // One solve: the result, and the program's CSV and plot from its rows.
@@ -349,16 +421,25 @@ function solveCase(module, dir, fields) {
                                   ["number", "string", "number"], [model, dir, scratch]);
       const result = module.HEAPU32[scratch >> 2];
       try {
-        const reply = { status, statusText: statusText(module, status), materials, supports,
+        const reply = { status, statusText: statusText(module, status), materials, supports, keys,
                         model: modelValues(module, model, keys, scratch) };
         if (result !== 0) Object.assign(reply, resultContents(module, result, scratch));
         if (status !== 0) return reply;
         const governing = module._platebend_web_governing(result);
         reply.governing = governing === 1 ? "tangential" : governing === 0 ? "radial" : null;
         const s = reply.summary;
+        reply.hoverRows = hoverRows(reply.rows, reply.columns);
+        reply.ticks = columnTicks(reply.columns);
+        reply.differences = differences(s, reference);
+        const hovered = [];
+        for (const values of Object.values(reply.columns)) {
+          for (const k of reply.hoverRows) hovered.push(values[k]);
+        }
         reply.texts = numberTexts(module, [...Object.values(s), s.inner_force + s.outer_force,
                                            ...columnEnds(reply.columns),
-                                           ...tableNumbers(reply.tables)]);
+                                           ...tableNumbers(reply.tables), ...hovered,
+                                           ...Object.values(reply.ticks).flat(),
+                                           ...Object.values(reply.differences).flat()]);
         reply.estimateTexts = numberTexts(module, [s.balance_residual, s.error_estimate,
                                                    s.newton_residual ?? 0], 2);
         reply.method = ["closed form", "numerical", "large deflection"][
@@ -381,19 +462,98 @@ function solveCase(module, dir, fields) {
   }
 }
 
+// What a material fills in, in the case's units: the keys a model with the
+// units and the material alone holds.
+function materialValues(module, values, keys, scratch) {
+  const probe = module._platebend_model_create();
+  if (probe === 0) throw new Error("out of memory");
+  try {
+    for (const key of ["units.length", "units.force", "plate.material"]) {
+      if (typeof values[key] !== "string") continue;
+      module.ccall("platebend_model_set_text", "number", ["number", "string", "string"],
+                   [probe, key, values[key]]);
+    }
+    return modelValues(module, probe, keys, scratch);
+  } finally {
+    module._platebend_model_destroy(probe);
+  }
+}
+
+// A case file's text as the library reads it: its findings (line and
+// text) and, where it reads, the keys the model holds, in the library's
+// order, each list's entries in theirs.
+const DIAGNOSTIC_SIZE = 12 + 2048;  // platebend_diagnostic: three int32 and its text
+function readCase(module, text) {
+  const model = module._platebend_model_create();
+  if (model === 0) throw new Error("out of memory");
+  const bytes = new TextEncoder().encode(text);
+  const CAPACITY = 32;
+  const buffer = module._malloc(bytes.length + 1);
+  const diagnostics = module._malloc(CAPACITY * DIAGNOSTIC_SIZE);
+  try {
+    if (buffer === 0 || diagnostics === 0) throw new Error("out of memory");
+    module.HEAPU8.set(bytes, buffer);
+    return withScratch(module, (scratch) => {
+      const status = module._platebend_model_read_text(model, buffer, bytes.length, diagnostics,
+                                                       CAPACITY, scratch);
+      const found = Math.min(CAPACITY, module.HEAPU32[scratch >> 2]);
+      const findings = [];
+      for (let i = 0; i < found; ++i) {
+        const at = diagnostics + i * DIAGNOSTIC_SIZE;
+        findings.push({ line: module.HEAP32[at >> 2], text: module.UTF8ToString(at + 12) });
+      }
+      const keys = modelKeys(module);
+      const reply = { status, statusText: statusText(module, status), findings, fields: [], keys };
+      if (status !== 0) return reply;
+      const singles = keys.filter((key) => !key.includes("[]."));
+      const lists = listFields(keys);
+      const entryKeys = [];
+      for (const [list, names] of Object.entries(lists)) {
+        for (let n = 0, total = count(module, model, list); n < total; ++n) {
+          for (const name of names) entryKeys.push(`${list}[${n}].${name}`);
+        }
+      }
+      const values = modelValues(module, model, [...singles, ...entryKeys], scratch);
+      // The values a material filled in (those the file left empty) are
+      // left to the material, as the form fills them: a value given beside
+      // it stands, and the yield strength of a vibration's material is not
+      // the design check's.
+      const material = values["plate.material"];
+      if (typeof material === "string" && material !== "") {
+        const filled = materialValues(module, values, singles, scratch);
+        for (const [key, value] of Object.entries(filled)) {
+          if (key !== "plate.material" && !key.startsWith("units.") && Object.is(values[key], value)) {
+            delete values[key];
+          }
+        }
+      }
+      reply.fields = Object.entries(values);
+      return reply;
+    });
+  } finally {
+    module._free(buffer);
+    module._free(diagnostics);
+    module._platebend_model_destroy(model);
+  }
+}
+
 // Every failure (the engine not loading, a call throwing, a reply that
 // cannot be sent) is answered with { id, kind, failure }: the page shows it
 // on the form the request came from.
 onmessage = async (event) => {
-  const { id, kind, input, title, solveDespiteErrors, fields } = event.data;
+  const { id, kind, input, title, solveDespiteErrors, fields, text, reference } = event.data;
   let module = null;
   let dir = null;
   try {
     module = await enginePromise;
+    if (kind === "read") {
+      postMessage(Object.assign({ id, kind }, readCase(module, text)));
+      return;
+    }
     dir = "/run-" + (++runs);
     module.FS.mkdir(dir);
     if (kind === "case") {
-      postMessage(Object.assign({ id, kind }, solveCase(module, dir, fields)));
+      postMessage(Object.assign({ id, kind }, solveCase(module, dir, fields, reference)));
       return;
     }
     module.FS.writeFile(dir + "/IN_FM.txt", input);

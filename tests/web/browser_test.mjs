@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The page in a real browser (Debian's chromium, headless, driven by
 // playwright-core; no browser is downloaded): opened from a file with no
-// network, it must give the native program's table and summary, download
+// network, its view of main1's input (#seed) must give the native
+// program's table and summary, download
 // main1's bytes, reproduce a shared link, fill itself from an IN_FM.txt, and
 // show the library's message beside a field with a decimal comma and the
 // library's warnings beside a result; its case form must give the program's
@@ -187,8 +188,9 @@ const errors = [];
 page.on("pageerror", (error) => errors.push(String(error)));
 
 try {
-  // The default plate, opened from a file.
-  await page.goto(page_url);
+  // The default plate, opened from a file: main1's input is the page's
+  // second view, with its own link.
+  await page.goto(page_url + "#seed");
   await waitForResult(page, "ndiv=50");
   const typical = native(inputFile([1, 0, 206000, 0.3, 10, 0.1, 10, 100, 50]), "typical");
   check(await page.textContent("#table") === typical.rows, "the default plate's table is main1's");
@@ -274,6 +276,7 @@ try {
   // supported disc against the textbook and the native program's CSV and
   // plot; the rows read by column name against the CSV; refusals beside
   // their fields.
+  await page.click("#nav-case");
   await page.fill("#case_title", "disc <1>");
   await page.fill("#inner_radius", "0");
   await page.fill("#outer_radius", "100");
@@ -606,7 +609,7 @@ try {
   const hostile = await context.newPage();
   hostile.on("request", (request) => requests.push(request.url()));
   hostile.on("pageerror", (error) => errors.push(String(error)));
-  await hostile.goto(page_url + `#load_kind=${injected}&edge_kind=0&e=206000&nu=0.3&h=10&` +
+  await hostile.goto(page_url + `#seed&load_kind=${injected}&edge_kind=0&e=206000&nu=0.3&h=10&` +
     "load=0.1&r1=10&r2=100%095&ndiv=50&plate.inner_radius=57&plate.outer_radius=150&" +
     "plate.thickness=12%0A5&plate.youngs_modulus=206000&plate.poisson_ratio=0.3&" +
     "support.inner=free&support.outer=bogus&pressure[0].value=1.6");
@@ -669,17 +672,20 @@ try {
   await busy.waitForFunction(() => document.body.dataset.state === "computing", null,
                              { timeout: 10000 });
   // Meanwhile the case form computes.
+  await busy.click("#nav-case");
   await busy.fill("#divisions", "40");
   await busy.waitForFunction(() => document.body.dataset.caseState === "done", null,
                              { timeout: 10000 }).catch(() => {});
   check(await busy.evaluate(() => document.body.dataset.caseState) === "done",
         "the case computes while the plate is computing",
         await busy.textContent("#case-progress"));
+  await busy.click("#nav-seed");
   await busy.click("#stop");
   check(await busy.evaluate(() => document.body.dataset.state) === "stopped" &&
         (await busy.textContent("#progress")).startsWith("Stopped") &&
         await busy.textContent("#summary") === "" && !await busy.isVisible("#stop"),
         "Stop ends the run and says so", await busy.textContent("#progress"));
+  await busy.click("#nav-case");
   await busy.fill("#divisions", "20000000");
   await busy.waitForFunction(() => document.body.dataset.caseState === "computing", null,
                              { timeout: 10000 });
@@ -693,6 +699,7 @@ try {
         await busy.evaluate(() => document.body.dataset.state) === "stopped",
         "the case's Stop ends the case's run alone", await busy.textContent("#case-progress"));
   await busy.fill("#divisions", "100");
+  await busy.click("#nav-seed");
   await busy.fill("#ndiv", "50");
   await busy.waitForFunction(() => document.body.dataset.caseState === "done" &&
                                    document.body.dataset.state === "done", null,
