@@ -642,6 +642,40 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_result_table_column_name(
 PLATEBEND_API const double* PLATEBEND_CALL platebend_result_table_column(
     const platebend_result* result, const char* table, const char* column);
 
+/* Since 1.6: what a result holds, read in one call. For a caller to whom
+ * each call costs more than what it reads (an interpreter's foreign
+ * function binding spends about a microsecond a crossing; the calls by name
+ * make some fifty crossings for a result of 9 columns and 17 values): the
+ * counts, the columns' addresses, the values and their names at once, the
+ * same pointers and numbers the calls one by one give. */
+typedef struct platebend_result_contents {
+    size_t size;          /* sizeof(platebend_result_contents), set by the caller; later
+                             versions add fields at the end */
+    size_t row_count;     /* platebend_result_row_count */
+    size_t column_count;  /* platebend_result_column_count */
+    size_t value_count;   /* platebend_result_value_count */
+    size_t message_count; /* platebend_result_message_count */
+    size_t table_count;   /* platebend_result_table_count */
+    size_t names_size;    /* bytes of the names' text: every column's name, then every
+                             value's, each ended by its NUL */
+} platebend_result_contents;
+
+/* Fills *contents and writes, of what fits the caller's arrays:
+ * columns[i], column i's doubles (platebend_result_column of column name i),
+ * for i < min(column_count, column_capacity); values[i], value i, for
+ * i < min(value_count, value_capacity); and the names' text into `names`
+ * when its names_size bytes fit names_capacity (otherwise nothing there:
+ * ask again with the room names_size says). Any array may be NULL with a
+ * capacity of 0. PLATEBEND_OK; PLATEBEND_INVALID_ARGUMENT (nothing written)
+ * for a NULL result or contents, a contents->size the library does not
+ * know, or a NULL array with a capacity. */
+PLATEBEND_API int PLATEBEND_CALL platebend_result_read(const platebend_result* result,
+                                                       platebend_result_contents* contents,
+                                                       const double** columns,
+                                                       size_t column_capacity, double* values,
+                                                       size_t value_capacity, char* names,
+                                                       size_t names_capacity);
+
 /* Since 1.3: the report of a solved model, for filing with a design review:
  * one self-contained HTML page (no network, no scripts; its style and plots
  * inline) with the inputs, the model and its assumptions, the warnings, the
