@@ -755,6 +755,16 @@ class ModelResult:
         self.row_count = row_count
         self.tables = {name: dict(table) for name, table in (tables or {}).items()}
 
+    @classmethod
+    def _taking(cls, columns: dict, values: dict, messages: list, row_count: int,
+                tables: dict) -> "ModelResult":
+        """A result holding the dicts and list given, made for it and not
+        copied again."""
+        result = cls.__new__(cls)
+        result.__dict__.update(columns=columns, values=values, messages=messages,
+                               row_count=row_count, tables=tables)
+        return result
+
     def __getattr__(self, name: str) -> Any:
         # Only for names that are not attributes of their own.
         d = self.__dict__
@@ -944,6 +954,9 @@ def _room(columns: int, values: int, names: int) -> type:
         _fields_ = [("contents", _native.CResultContents),
                     ("columns", ctypes.c_void_p * columns), ("values", ctypes.c_double * values),
                     ("names", ctypes.c_char * names)]
+    # The capacities and where each array lies in the room.
+    Room.capacities = (columns, values, names)
+    Room.offsets = (Room.columns.offset, Room.values.offset, Room.names.offset)
     return Room
 
 
@@ -956,31 +969,30 @@ _NAMES: dict = {}
 _MOST_NAME_SETS = 256
 
 
+def _read_into(handle: ctypes.c_void_p, room_type: type):
+    room = room_type()
+    address = ctypes.addressof(room)
+    room.contents.size = _CONTENTS_SIZE
+    (columns, values, names), (columns_at, values_at, names_at) = (room_type.capacities,
+                                                                 room_type.offsets)
+    check_status(lib.platebend_result_read(handle, address, address + columns_at, columns,
+                                           address + values_at, values, address + names_at,
+                                           names), "platebend_result_read")
+    return room, address + names_at
+
+
 def _read_result(handle: ctypes.c_void_p):
     """What the result holds, read in one call of the library: its
     contents (the counts), the addresses of its columns, its values and
     the names of both."""
-    room = _Room()
-    address = ctypes.addressof(room)
-    room.contents.size = _CONTENTS_SIZE
-    check_status(lib.platebend_result_read(
-        handle, address, address + _Room.columns.offset, _ROOM_COLUMNS,
-        address + _Room.values.offset, _ROOM_VALUES, address + _Room.names.offset,
-        _ROOM_NAMES), "platebend_result_read")
+    room, names_at = _read_into(handle, _Room)
     contents = room.contents
-    if (contents.column_count > _ROOM_COLUMNS or contents.value_count > _ROOM_VALUES
-            or contents.names_size > _ROOM_NAMES):
-        room = _room(contents.column_count, contents.value_count, contents.names_size)()
-        address = ctypes.addressof(room)
-        room.contents.size = _CONTENTS_SIZE
-        check_status(lib.platebend_result_read(
-            handle, address, address + type(room).columns.offset, contents.column_count,
-            address + type(room).values.offset, contents.value_count,
-            address + type(room).names.offset, contents.names_size), "platebend_result_read")
+    columns, values, size = contents.column_count, contents.value_count, contents.names_size
+    if columns > _ROOM_COLUMNS or values > _ROOM_VALUES or size > _ROOM_NAMES:
+        room, names_at = _read_into(handle, _room(columns, values, size))
         contents = room.contents
-    columns, values = contents.column_count, contents.value_count
     # (A char array field reads as its text up to the first NUL.)
-    text = ctypes.string_at(address + type(room).names.offset, contents.names_size)
+    text = ctypes.string_at(names_at, size)
     key = (columns, text)
     names = _NAMES.get(key)
     if names is None:
@@ -1002,9 +1014,8 @@ def _column_views(memory: _ResultMemory, addresses: list, names: tuple, rows: in
     if n == 0:
         return {}
     first, width = addresses[0], rows * 8
-    if rows > 0 and all(addresses[i] == first + i * width for i in range(n)):
-        block = np.asarray(_ColumnMemory(memory, first, (n, rows)))
-        return dict(zip(names, block))
+    if rows > 0 and first and addresses == list(range(first, first + n * width, width)):
+        return dict(zip(names, np.asarray(_ColumnMemory(memory, first, (n, rows)))))
     columns = {}
     for name, address in zip(names, addresses):
         if address:
@@ -1086,9 +1097,9 @@ def take_result(handle: ctypes.c_void_p, status: int) -> Union[ModelResult, Mode
         contents, addresses, values, names = _read_result(handle)
         messages = result_messages(handle) if contents.message_count else []
         rows = contents.row_count
-        tables = _result_tables(memory) if contents.table_count else None
-        return ModelResult(_column_views(memory, addresses, names, rows), values, messages,
-                           rows, tables)
+        tables = _result_tables(memory) if contents.table_count else {}
+        return ModelResult._taking(_column_views(memory, addresses, names, rows), values,
+                                   messages, rows, tables)
     finally:
         del memory  # only the columns keep it
 

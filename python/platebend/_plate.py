@@ -281,9 +281,15 @@ def solution_warnings(c: _native.CPlate, summary: _native.CSummary,
                       found: Optional[ctypes.Array] = None) -> List[tuple]:
     """The warnings of a solved plate as the library words and codes them
     (``platebend_check_solution``): (text without "warning: ", code)."""
+    count = ctypes.c_size_t(0)
+    # Most plates have none: counted first, without room for findings (24
+    # of 2 kB each, zeroed), and read only where there are some.
+    check_status(lib.platebend_check_solution(ctypes.byref(c), ctypes.byref(summary), None, 0,
+                                              ctypes.byref(count)))
+    if count.value == 0:
+        return []
     if found is None:
         found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
-    count = ctypes.c_size_t(0)
     check_status(lib.platebend_check_solution(ctypes.byref(c), ctypes.byref(summary), found,
                                        len(found), ctypes.byref(count)))
     warned = []
@@ -304,14 +310,27 @@ def warn_solution(c: _native.CPlate, summary: _native.CSummary, stacklevel: int,
         warnings.warn(text, warning_category(code), stacklevel=stacklevel + 1)
 
 
+# The library's defaults (platebend_options_init), asked once.
+_DEFAULT_OPTIONS = _native.COptions()
+lib.platebend_options_init(ctypes.byref(_DEFAULT_OPTIONS))
+
+
 def seed_options(converge: bool, tolerance: float, max_iterations: int) -> _native.COptions:
     """The options of a seed plate's solve."""
-    options = _native.COptions()
-    lib.platebend_options_init(ctypes.byref(options))
+    options = _native.COptions.from_buffer_copy(_DEFAULT_OPTIONS)
     options.converge = 1 if converge else 0
     options.tolerance = float(tolerance)
     options.max_iterations = int32(max_iterations, "max_iterations")
     return options
+
+
+def _passes_strict_checks(c: _native.CPlate) -> bool:
+    """True where the strict checks find nothing at all, counted without
+    room for their findings: most plates. (A plate with findings may still
+    have only warnings; strict_refusal tells.)"""
+    count = ctypes.c_size_t(0)
+    check_status(lib.platebend_check_plate(ctypes.byref(c), None, 0, ctypes.byref(count)))
+    return count.value == 0
 
 
 def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
@@ -359,18 +378,18 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
         meets it).
     """
     c = plate._c()
-    if check:
+    if check and not _passes_strict_checks(c):
         status = strict_refusal(c)
         if status != 0:
             raise plate_refused(status, [d for d in plate.check() if d.is_error])
     options = seed_options(converge, tolerance, max_iterations)
-    count = lib.platebend_row_count(ctypes.byref(c))
+    # platebend_row_count, as the header defines it.
+    count = max(c.ndiv, 0) + 1
     rows = np.empty((count, len(_native.ROW_FIELDS)), dtype=np.float64)
     summary = _native.CSummary()
     with Interruptible(options):
-        status = lib.platebend_solve(ctypes.byref(c), ctypes.byref(options),
-                                     rows.ctypes.data_as(ctypes.c_void_p), count,
-                                     ctypes.byref(summary))
+        status = lib.platebend_solve(ctypes.byref(c), ctypes.byref(options), rows.ctypes.data,
+                                     count, ctypes.byref(summary))
     check_status(status)
     result = Result(plate, rows, summary, options)
     warn_solution(c, summary, stacklevel=2)

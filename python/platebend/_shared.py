@@ -146,6 +146,8 @@ INT32_MIN, INT32_MAX = -2 ** 31, 2 ** 31 - 1
 def int32(value: Any, field: str) -> int:
     """``value`` as the C library's 32-bit int, or ValueError naming the
     field: never wrapped, never rounded."""
+    if type(value) is int and INT32_MIN <= value <= INT32_MAX:  # the common case, at once
+        return value
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"platebend: {field} takes a whole number, not "
                         f"{type(value).__name__}")
@@ -283,15 +285,18 @@ def take_columns_and_extremes(result, rows: Optional[np.ndarray], fields, summar
     views into the rows the library filled (a stride of one row), so a result
     holds its numbers once: at 10^7 rows a copy per column would double the
     memory."""
+    attributes = result.__dict__
     if rows is not None:
         rows.flags.writeable = False
-    for index, name in enumerate(fields if rows is not None else ()):
-        column = rows[:, index]
-        setattr(result, name, column)
-    for name in ("w", "stress_r", "stress_t", "stress_eq"):
+        attributes.update(zip(fields, rows.T))  # each column a row of the transpose
+    for name, value_name, radius_name in _EXTREMES:
         extreme = getattr(summary, name)
-        setattr(result, f"{name}_max", extreme.value)
-        setattr(result, f"{name}_max_r", extreme.r)
+        attributes[value_name] = extreme.value
+        attributes[radius_name] = extreme.r
+
+
+_EXTREMES = tuple((name, f"{name}_max", f"{name}_max_r")
+                  for name in ("w", "stress_r", "stress_t", "stress_eq"))
 
 
 def number(v: float) -> str:
