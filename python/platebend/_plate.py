@@ -150,8 +150,41 @@ class Result:
     @property
     def method(self) -> str:
         if self._method is None:
+            if self._summary is None:  # one of many: its summary in their array
+                summaries, index = self._in
+                self._summary = _native.CSummary.from_buffer_copy(summaries, index * _SUMMARY_SIZE)
             self._method = _method_words(self._summary, self._options)
         return self._method
+
+    @classmethod
+    def _of_many(cls, plates: List[Plate], summaries: np.ndarray, solved: List[int],
+                 options: _native.COptions) -> List["Result"]:
+        """The results of solved plates (their indices into ``plates`` and
+        ``summaries``, an array of platebend_summary), without rows: each
+        value read from the array column by column, as the one-plate
+        constructor reads it from its summary, and the summary itself
+        copied only if the method's words are asked for."""
+        columns = [summaries[name][part][solved].tolist()
+                   for name in ("w", "stress_r", "stress_t", "stress_eq")
+                   for part in ("value", "r")]
+        columns += [summaries["edge_residual"][solved].tolist(),
+                    summaries["iterations"][solved].tolist(),
+                    (summaries["converged"][solved] != 0).tolist(),
+                    summaries["row_count"][solved].tolist()]
+        made = []
+        new = cls.__new__
+        for i, (w, w_r, sr, sr_r, st, st_r, eq, eq_r, residual, iterations, converged,
+                rows) in zip(solved, zip(*columns)):
+            result = new(cls)
+            result.__dict__ = {
+                "plate": plates[i], "_rows": None, "w_max": w, "w_max_r": w_r,
+                "stress_r_max": sr, "stress_r_max_r": sr_r, "stress_t_max": st,
+                "stress_t_max_r": st_r, "stress_eq_max": eq, "stress_eq_max_r": eq_r,
+                "edge_residual": residual, "iterations": iterations, "converged": converged,
+                "row_count": rows, "_summary": None, "_in": (summaries, i),
+                "_options": options, "_method": None}
+            made.append(result)
+        return made
 
     def __getattr__(self, name: str) -> Any:
         # Only for names that are not attributes of their own: a column of a
@@ -221,6 +254,9 @@ class Result:
         bottom.set_xlabel("radius r (input units)")
         bottom.legend()
         return ax
+
+
+_SUMMARY_SIZE = ctypes.sizeof(_native.CSummary)
 
 
 def plate_refused(status: int, errors: List[Diagnostic]) -> PlateError:

@@ -103,8 +103,13 @@ def _refusal(c: _native.CPlate, status: int, strict: bool) -> PlateError:
 
 
 def _plate_records(plates: Sequence[Plate]) -> np.ndarray:
-    records = (_native.CPlate * len(plates))(*[c_plate(p) for p in plates])
-    return np.frombuffer(records, dtype=_PLATE_DTYPE).copy()
+    """The plates as an array of platebend_plate, each field converted and
+    checked as Plate._c converts and checks it."""
+    records = np.zeros(len(plates), dtype=_PLATE_DTYPE)  # the padding too: zero
+    records[:] = [(int32(p.load_kind, "load_kind"), int32(p.edge_kind, "edge_kind"),
+                   float(p.e), float(p.nu), float(p.h), float(p.load), float(p.r1),
+                   float(p.r2), int32(p.ndiv, "ndiv")) for p in plates]
+    return records
 
 
 def _row_chunks(row_counts: np.ndarray, limit: int) -> Iterable[tuple]:
@@ -174,17 +179,22 @@ def solve_many(plates: Iterable[Plate], threads: Optional[int] = None, *,
         statuses, summaries, kept = _solve_plate_array(records[start:stop], requested, options,
                                                        check, width)
         c_summaries = (_native.CSummary * len(summaries)).from_buffer(summaries)
-        for k, status in enumerate(statuses.tolist()):
+        status_list = statuses.tolist()
+        if kept is None:
+            solved = [k for k, status in enumerate(status_list) if status == 0]
+            made = iter(Result._of_many(listed[start:stop], summaries, solved, options))
+        for k, status in enumerate(status_list):
             i = start + k
             if status != 0:
                 results.append(_refusal(c_plates[i], status, check))
                 continue
             summary = c_summaries[k]
-            mine = None
-            if kept is not None:
+            if kept is None:
+                results.append(next(made))
+            else:
                 mine = kept[k, :row_counts[i]].view(np.float64).reshape(
                     int(row_counts[i]), len(_native.ROW_FIELDS)).copy()
-            results.append(Result(listed[i], mine, summary, options))
+                results.append(Result(listed[i], mine, summary, options))
             warn_solution(c_plates[i], summary, stacklevel=2, found=found)
     return results
 
