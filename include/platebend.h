@@ -298,6 +298,25 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate*
 PLATEBEND_API const char* PLATEBEND_CALL platebend_check_solution_code(
     const platebend_plate* plate, const platebend_summary* summary, size_t i);
 
+/* Since 1.6: platebend_check_solution and its codes for many solved plates
+ * in one call (the outcome of platebend_solve_many), for a binding to which
+ * a call per plate costs more than the check. Each finding of each plate i
+ * whose statuses[i] is PLATEBEND_OK (statuses may be NULL: every plate), in
+ * plate order and each plate's findings in their order, is one record of
+ * the text: i in decimal, a TAB, the finding's code
+ * (platebend_check_solution_code), a TAB, its text as
+ * platebend_check_solution gives it ("warning: ..."), a NUL. *written gets
+ * the text's size in bytes (0: no findings). The text is written when it
+ * fits `capacity` (text may be NULL with capacity 0: the size alone);
+ * otherwise nothing is written: ask again with room for *written bytes.
+ * PLATEBEND_OK, or PLATEBEND_INVALID_ARGUMENT for NULL plates or summaries
+ * with a count, a NULL written, or a NULL text with a capacity. */
+PLATEBEND_API int PLATEBEND_CALL platebend_check_solutions(const platebend_plate* plates,
+                                                           const platebend_summary* summaries,
+                                                           const int32_t* statuses, size_t count,
+                                                           char* text, size_t capacity,
+                                                           size_t* written);
+
 /* ---- Any annular or solid plate: supports and loads ----------------------
  *
  * Linear thin-plate theory, D = E h^3 / (12 (1 - nu^2)), w positive in the

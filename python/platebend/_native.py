@@ -230,6 +230,11 @@ def _declare(lib):
                                                 ctypes.c_size_t, P(ctypes.c_size_t)]),
         "platebend_check_solution_code": (ctypes.c_char_p, [P(CPlate), P(CSummary),
                                                             ctypes.c_size_t]),
+        # The solutions' warnings of many plates in one call (since 1.6).
+        "platebend_check_solutions": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p,
+                                                     ctypes.c_void_p, ctypes.c_size_t,
+                                                     ctypes.c_void_p, ctypes.c_size_t,
+                                                     P(ctypes.c_size_t)]),
         # A result's contents in one call (since 1.6); the addresses as
         # numbers, which ctypes passes with the least work.
         "platebend_result_read": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p,

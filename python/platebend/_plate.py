@@ -337,6 +337,33 @@ def solution_warnings(c: _native.CPlate, summary: _native.CSummary,
     return warned
 
 
+def many_solution_warnings(plates: np.ndarray, summaries: np.ndarray,
+                           statuses: np.ndarray) -> dict:
+    """The warnings of many plates solved at once (arrays of
+    platebend_plate, platebend_summary and their statuses), in one call of
+    the library (``platebend_check_solutions``): {index: [(text without
+    "warning: ", code), ...]} for the plates that have any."""
+    count = len(plates)
+    written = ctypes.c_size_t(0)
+    size = 512 * count  # room for two findings a plate, as a rule: one call
+    while True:
+        text = ctypes.create_string_buffer(max(size, 1))
+        check_status(lib.platebend_check_solutions(
+            plates.ctypes.data, summaries.ctypes.data, statuses.ctypes.data, count, text,
+            size, ctypes.byref(written)), "platebend_check_solutions")
+        if written.value <= size:
+            break
+        size = written.value
+    warned: dict = {}
+    for record in ctypes.string_at(text, written.value).split(b"\0")[:-1]:
+        index, code, words = record.split(b"\t", 2)
+        words = words.decode("utf-8", "replace")
+        warned.setdefault(int(index), []).append(
+            (words[len("warning: "):] if words.startswith("warning: ") else words,
+             code.decode("ascii", "replace")))
+    return warned
+
+
 def warn_solution(c: _native.CPlate, summary: _native.CSummary, stacklevel: int,
                   found: Optional[ctypes.Array] = None) -> None:
     """Issues a solved plate's warnings, each by its code: the theory's
