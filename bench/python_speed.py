@@ -11,7 +11,8 @@ round, medians:
    through ctypes, the result's contents not read); solve(plate) against
    platebend_solve (into a caller's rows and summary) and against the C
    calls of the same work (the strict checks, the solve and the check of
-   the solution, one crossing each).
+   the solution, one crossing each). In blocks of 20 calls: Python's, the
+   C call's, the other package's.
 2. At scale: solve_many of 1,024 plates at NDIV 50 on N threads against one
    thread, beside the machine's capacity measured in the same round: N
    copies of a CPU-bound loop (one per process of a pool started first)
@@ -116,20 +117,28 @@ def per_call_functions(pb):
     return functions
 
 
+BLOCK = 20
+
+
 def per_call(packages, calls, rounds):
     print(f"1. per call: medians of {calls} x {rounds} calls, Python's and C's interleaved "
-          f"call by call")
+          f"in blocks of {BLOCK}")
     tables = {name: per_call_functions(pb) for name, pb in packages.items()}
     labels = list(next(iter(tables.values())))
     for label in labels:
         samples = {name: ([], []) for name in packages}
         for round_ in range(rounds):
             order = list(packages) if round_ % 2 == 0 else list(reversed(packages))
-            for _ in range(calls):
+            # In blocks of BLOCK calls, each block of Python's calls beside a
+            # block of the C calls, package by package: a call as a caller's
+            # loop makes it, warm, rather than after the other package's.
+            for _ in range(0, calls, BLOCK):
                 for name in order:
                     python, c = tables[name][label]
-                    samples[name][0].append(timed(python))
-                    samples[name][1].append(timed(c))
+                    for _ in range(BLOCK):
+                        samples[name][0].append(timed(python))
+                    for _ in range(BLOCK):
+                        samples[name][1].append(timed(c))
         line = [f"  {label}:"]
         for name in packages:
             py, c = median_us(samples[name][0]), median_us(samples[name][1])

@@ -8,6 +8,7 @@ from __future__ import annotations
 import ctypes
 import dataclasses
 import os
+import threading
 import warnings
 from typing import Any, List, Optional
 
@@ -337,6 +338,18 @@ def solution_warnings(c: _native.CPlate, summary: _native.CSummary,
     return warned
 
 
+# Each thread's room for the warnings' text, kept from call to call: fresh
+# memory of that size costs more than the check (a fault per page).
+_WARNING_ROOMS = threading.local()
+
+
+def _warning_room(size: int) -> ctypes.Array:
+    room = getattr(_WARNING_ROOMS, "room", None)
+    if room is None or len(room) < size:
+        room = _WARNING_ROOMS.room = ctypes.create_string_buffer(max(size, 1))
+    return room
+
+
 def many_solution_warnings(plates: np.ndarray, summaries: np.ndarray,
                            statuses: np.ndarray) -> dict:
     """The warnings of many plates solved at once (arrays of
@@ -345,15 +358,14 @@ def many_solution_warnings(plates: np.ndarray, summaries: np.ndarray,
     "warning: ", code), ...]} for the plates that have any."""
     count = len(plates)
     written = ctypes.c_size_t(0)
-    size = 512 * count  # room for two findings a plate, as a rule: one call
+    text = _warning_room(256 * count)  # room for a finding a plate, as a rule: one call
     while True:
-        text = ctypes.create_string_buffer(max(size, 1))
         check_status(lib.platebend_check_solutions(
             plates.ctypes.data, summaries.ctypes.data, statuses.ctypes.data, count, text,
-            size, ctypes.byref(written)), "platebend_check_solutions")
-        if written.value <= size:
+            len(text), ctypes.byref(written)), "platebend_check_solutions")
+        if written.value <= len(text):
             break
-        size = written.value
+        text = _warning_room(written.value)
     warned: dict = {}
     for record in ctypes.string_at(text, written.value).split(b"\0")[:-1]:
         index, code, words = record.split(b"\t", 2)
