@@ -17,7 +17,9 @@ round, medians:
    thread, beside the machine's capacity measured in the same round: N
    copies of a CPU-bound loop (one per process of a pool started first)
    against one copy. Also the library's call alone (platebend_solve_many),
-   N threads against one.
+   N threads against one, and Python's part alone (solve_many with the
+   library's call replaced by its outcome), which runs serially beside the
+   library's threads.
 3. The 1.1 solve_case of the example flange at 10,000 rows against the same
    closed form in numpy (bench/general_speed.py's, checked against the
    library's rows first), each with its fresh memory.
@@ -192,6 +194,22 @@ def many(packages, rounds, threads):
                     records, 1, options, False, 0)))
                 r["call_many"].append(timed(lambda: studies._solve_plate_array(
                     records, threads, options, False, 0)))
+    # Python's own part, the library's call left out (its outcome given
+    # back at once): what runs beside the library's threads, serially.
+    python_part = {name: [] for name in packages}
+    for name, pb in packages.items():
+        studies = sys.modules[pb.__name__ + "._studies"]
+        real = studies._solve_plate_array
+        done = real(studies._plate_records(plates[name]), threads,
+                    studies._seed_options(False, 1e-12, 50), True, 0)
+        studies._solve_plate_array = lambda *arguments, done=done: done
+        try:
+            pb.solve_many(plates[name], threads=threads)
+            for _ in range(5 * rounds):
+                python_part[name].append(timed(lambda: pb.solve_many(plates[name],
+                                                                     threads=threads)))
+        finally:
+            studies._solve_plate_array = real
     cap = statistics.median(capacity)
     print(f"  capacity: {cap:.2f} x (rounds: {', '.join(f'{c:.2f}' for c in capacity)})")
     for name, r in results.items():
@@ -205,7 +223,10 @@ def many(packages, rounds, threads):
               f"{statistics.median(r['call_one']) * 1e3:.1f} ms, {threads} threads "
               f"{statistics.median(r['call_many']) * 1e3:.1f} ms: "
               f"{statistics.median(calls):.2f} x; Python beside the call, 1 thread "
-              f"{(statistics.median(r['one']) - statistics.median(r['call_one'])) * 1e3:.1f} ms")
+              f"{(statistics.median(r['one']) - statistics.median(r['call_one'])) * 1e3:.1f} ms; "
+              f"Python's part alone (the call's outcome given) "
+              f"{statistics.median(python_part[name]) * 1e3:.2f} ms, best "
+              f"{min(python_part[name]) * 1e3:.2f} ms")
 
 
 # ---- 3. solve_case against numpy ------------------------------------------------------
