@@ -298,6 +298,25 @@ PLATEBEND_API int PLATEBEND_CALL platebend_check_solution(const platebend_plate*
 PLATEBEND_API const char* PLATEBEND_CALL platebend_check_solution_code(
     const platebend_plate* plate, const platebend_summary* summary, size_t i);
 
+/* Since 1.6: platebend_check_solution and its codes for many solved plates
+ * in one call (the outcome of platebend_solve_many), for a binding to which
+ * a call per plate costs more than the check. Each finding of each plate i
+ * whose statuses[i] is PLATEBEND_OK (statuses may be NULL: every plate), in
+ * plate order and each plate's findings in their order, is one record of
+ * the text: i in decimal, a TAB, the finding's code
+ * (platebend_check_solution_code), a TAB, its text as
+ * platebend_check_solution gives it ("warning: ..."), a NUL. *written gets
+ * the text's size in bytes (0: no findings). The text is written when it
+ * fits `capacity` (text may be NULL with capacity 0: the size alone);
+ * otherwise nothing is written: ask again with room for *written bytes.
+ * PLATEBEND_OK, or PLATEBEND_INVALID_ARGUMENT for NULL plates or summaries
+ * with a count, a NULL written, or a NULL text with a capacity. */
+PLATEBEND_API int PLATEBEND_CALL platebend_check_solutions(const platebend_plate* plates,
+                                                           const platebend_summary* summaries,
+                                                           const int32_t* statuses, size_t count,
+                                                           char* text, size_t capacity,
+                                                           size_t* written);
+
 /* ---- Any annular or solid plate: supports and loads ----------------------
  *
  * Linear thin-plate theory, D = E h^3 / (12 (1 - nu^2)), w positive in the
@@ -641,6 +660,40 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_result_table_column_name(
     const platebend_result* result, const char* table, size_t i);
 PLATEBEND_API const double* PLATEBEND_CALL platebend_result_table_column(
     const platebend_result* result, const char* table, const char* column);
+
+/* Since 1.6: what a result holds, read in one call. For a caller to whom
+ * each call costs more than what it reads (an interpreter's foreign
+ * function binding spends about a microsecond a crossing; the calls by name
+ * make some fifty crossings for a result of 9 columns and 17 values): the
+ * counts, the columns' addresses, the values and their names at once, the
+ * same pointers and numbers the calls one by one give. */
+typedef struct platebend_result_contents {
+    size_t size;          /* sizeof(platebend_result_contents), set by the caller; later
+                             versions add fields at the end */
+    size_t row_count;     /* platebend_result_row_count */
+    size_t column_count;  /* platebend_result_column_count */
+    size_t value_count;   /* platebend_result_value_count */
+    size_t message_count; /* platebend_result_message_count */
+    size_t table_count;   /* platebend_result_table_count */
+    size_t names_size;    /* bytes of the names' text: every column's name, then every
+                             value's, each ended by its NUL */
+} platebend_result_contents;
+
+/* Fills *contents and writes, of what fits the caller's arrays:
+ * columns[i], column i's doubles (platebend_result_column of column name i),
+ * for i < min(column_count, column_capacity); values[i], value i, for
+ * i < min(value_count, value_capacity); and the names' text into `names`
+ * when its names_size bytes fit names_capacity (otherwise nothing there:
+ * ask again with the room names_size says). Any array may be NULL with a
+ * capacity of 0. PLATEBEND_OK; PLATEBEND_INVALID_ARGUMENT (nothing written)
+ * for a NULL result or contents, a contents->size the library does not
+ * know, or a NULL array with a capacity. */
+PLATEBEND_API int PLATEBEND_CALL platebend_result_read(const platebend_result* result,
+                                                       platebend_result_contents* contents,
+                                                       const double** columns,
+                                                       size_t column_capacity, double* values,
+                                                       size_t value_capacity, char* names,
+                                                       size_t names_capacity);
 
 /* Since 1.3: the report of a solved model, for filing with a design review:
  * one self-contained HTML page (no network, no scripts; its style and plots

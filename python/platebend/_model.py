@@ -755,6 +755,16 @@ class ModelResult:
         self.row_count = row_count
         self.tables = {name: dict(table) for name, table in (tables or {}).items()}
 
+    @classmethod
+    def _taking(cls, columns: dict, values: dict, messages: list, row_count: int,
+                tables: dict) -> "ModelResult":
+        """A result holding the dicts and list given, made for it and not
+        copied again."""
+        result = cls.__new__(cls)
+        result.__dict__.update(columns=columns, values=values, messages=messages,
+                               row_count=row_count, tables=tables)
+        return result
+
     def __getattr__(self, name: str) -> Any:
         # Only for names that are not attributes of their own.
         d = self.__dict__
@@ -897,29 +907,18 @@ class _ResultMemory:
             self._destroy(handle)
 
 
+_FLOAT64 = np.dtype(np.float64).str
+
+
 class _ColumnMemory:
     """A column of a result's memory as numpy sees it (read-only): the base
     of the column's array, keeping the result alive while the array is."""
 
-    def __init__(self, memory: _ResultMemory, address: int, rows: int):
+    def __init__(self, memory: _ResultMemory, address: int, rows: Union[int, tuple]):
         self.memory = memory
-        self.__array_interface__ = {"shape": (rows,), "typestr": np.dtype(np.float64).str,
-                                    "data": (address, True), "version": 3}
-
-
-def _result_columns(memory: _ResultMemory, rows: int) -> dict:
-    """Each column as a read-only array over the library's own memory, no
-    copy: the result's columns are the library's."""
-    columns = {}
-    handle = memory.handle
-    for i in range(lib.platebend_result_column_count(handle)):
-        name = lib.platebend_result_column_name(handle, i)
-        data = lib.platebend_result_column(handle, name) if name is not None else None
-        if not data:
-            continue
-        address = ctypes.cast(data, ctypes.c_void_p).value
-        columns[name.decode()] = np.asarray(_ColumnMemory(memory, address, rows))
-    return columns
+        self.__array_interface__ = {"shape": rows if isinstance(rows, tuple) else (rows,),
+                                    "typestr": _FLOAT64, "data": (address, True),
+                                    "version": 3}
 
 
 def _result_tables(memory: _ResultMemory) -> dict:
@@ -944,15 +943,84 @@ def _result_tables(memory: _ResultMemory) -> dict:
     return tables
 
 
-def _result_values(handle: ctypes.c_void_p) -> dict:
-    values = {}
-    for i in range(lib.platebend_result_value_count(handle)):
-        name = lib.platebend_result_value_name(handle, i)
-        value = ctypes.c_double()
-        if name is not None and lib.platebend_result_value(handle, name,
-                                                            ctypes.byref(value)) == 0:
-            values[name.decode()] = value.value
-    return values
+# Room for what platebend_result_read gives of most results (a general
+# plate's 9 to 15 columns and 17 to 30 values, a few hundred bytes of
+# names); a result with more is read again into room of its size.
+_ROOM_COLUMNS, _ROOM_VALUES, _ROOM_NAMES = 32, 64, 2048
+
+
+def _room(columns: int, values: int, names: int) -> type:
+    class Room(ctypes.Structure):
+        _fields_ = [("contents", _native.CResultContents),
+                    ("columns", ctypes.c_void_p * columns), ("values", ctypes.c_double * values),
+                    ("names", ctypes.c_char * names)]
+    # The capacities and where each array lies in the room.
+    Room.capacities = (columns, values, names)
+    Room.offsets = (Room.columns.offset, Room.values.offset, Room.names.offset)
+    return Room
+
+
+_Room = _room(_ROOM_COLUMNS, _ROOM_VALUES, _ROOM_NAMES)
+_CONTENTS_SIZE = ctypes.sizeof(_native.CResultContents)
+# The names of a result's columns and values by the text the library gives
+# them in: decoded once for each kind of result. Bounded: a result's names
+# depend on its kind and its counts of steps or modes, not on its numbers.
+_NAMES: dict = {}
+_MOST_NAME_SETS = 256
+
+
+def _read_into(handle: ctypes.c_void_p, room_type: type):
+    room = room_type()
+    address = ctypes.addressof(room)
+    room.contents.size = _CONTENTS_SIZE
+    (columns, values, names), (columns_at, values_at, names_at) = (room_type.capacities,
+                                                                 room_type.offsets)
+    check_status(lib.platebend_result_read(handle, address, address + columns_at, columns,
+                                           address + values_at, values, address + names_at,
+                                           names), "platebend_result_read")
+    return room, address + names_at
+
+
+def _read_result(handle: ctypes.c_void_p):
+    """What the result holds, read in one call of the library: its
+    contents (the counts), the addresses of its columns, its values and
+    the names of both."""
+    room, names_at = _read_into(handle, _Room)
+    contents = room.contents
+    columns, values, size = contents.column_count, contents.value_count, contents.names_size
+    if columns > _ROOM_COLUMNS or values > _ROOM_VALUES or size > _ROOM_NAMES:
+        room, names_at = _read_into(handle, _room(columns, values, size))
+        contents = room.contents
+    # (A char array field reads as its text up to the first NUL.)
+    text = ctypes.string_at(names_at, size)
+    key = (columns, text)
+    names = _NAMES.get(key)
+    if names is None:
+        split = [name.decode() for name in text.split(b"\0")[:-1]]
+        names = (tuple(split[:columns]), tuple(split[columns:]))
+        if len(_NAMES) >= _MOST_NAME_SETS:
+            _NAMES.clear()
+        _NAMES[key] = names
+    return (contents, room.columns[:columns], dict(zip(names[1], room.values[:values])),
+            names[0])
+
+
+def _column_views(memory: _ResultMemory, addresses: list, names: tuple, rows: int) -> dict:
+    """The columns as read-only arrays over the library's memory, no copy.
+    Columns laid out one after another in one block (as the library keeps
+    them) are one array, each column a row of it; any other layout, one
+    array per column."""
+    n = len(addresses)
+    if n == 0:
+        return {}
+    first, width = addresses[0], rows * 8
+    if rows > 0 and first and addresses == list(range(first, first + n * width, width)):
+        return dict(zip(names, np.asarray(_ColumnMemory(memory, first, (n, rows)))))
+    columns = {}
+    for name, address in zip(names, addresses):
+        if address:
+            columns[name] = np.asarray(_ColumnMemory(memory, address, rows))
+    return columns
 
 
 def solve_model(model: Model, keep_rows: bool = True) -> ModelResult:
@@ -988,9 +1056,7 @@ def solve_model(model: Model, keep_rows: bool = True) -> ModelResult:
 
 
 def _solve_model(model: Model, keep_rows: bool, stacklevel: int) -> ModelResult:
-    options = _native.COptions()
-    lib.platebend_options_init(ctypes.byref(options))
-    options.keep_rows = 1 if keep_rows else 0
+    options = model_options(keep_rows)
     handle = ctypes.c_void_p()
     with Interruptible(options):
         status = lib.platebend_model_solve(model._live(), ctypes.byref(options),
@@ -1007,18 +1073,33 @@ def _solve_model(model: Model, keep_rows: bool, stacklevel: int) -> ModelResult:
     return outcome
 
 
+# The library's defaults (platebend_options_init), asked once.
+_DEFAULT_OPTIONS = _native.COptions()
+lib.platebend_options_init(ctypes.byref(_DEFAULT_OPTIONS))
+
+
+def model_options(keep_rows: bool) -> "_native.COptions":
+    """The options of a model's solve: the library's defaults, the rows
+    kept or not."""
+    options = _native.COptions.from_buffer_copy(_DEFAULT_OPTIONS)
+    options.keep_rows = 1 if keep_rows else 0
+    return options
+
+
 def take_result(handle: ctypes.c_void_p, status: int) -> Union[ModelResult, ModelError]:
     """The result behind ``handle``, or the refusal it holds. The result's
     columns are views of the library's: its memory is freed with the last
     of them; a result without columns, or a refusal, frees it at once."""
     memory = _ResultMemory(handle)
     try:
-        messages = result_messages(handle)
         if status != 0:
-            return ModelError(status, "the model is refused", messages)
-        rows = lib.platebend_result_row_count(handle)
-        return ModelResult(_result_columns(memory, rows), _result_values(handle), messages, rows,
-                           _result_tables(memory))
+            return ModelError(status, "the model is refused", result_messages(handle))
+        contents, addresses, values, names = _read_result(handle)
+        messages = result_messages(handle) if contents.message_count else []
+        rows = contents.row_count
+        tables = _result_tables(memory) if contents.table_count else {}
+        return ModelResult._taking(_column_views(memory, addresses, names, rows), values,
+                                   messages, rows, tables)
     finally:
         del memory  # only the columns keep it
 

@@ -107,6 +107,14 @@ class CCaseSummary(ctypes.Structure):
                 ("row_count", ctypes.c_int64)]
 
 
+class CResultContents(ctypes.Structure):
+    """What platebend_result_read (since 1.6) says of a result."""
+    _fields_ = [("size", ctypes.c_size_t), ("row_count", ctypes.c_size_t),
+                ("column_count", ctypes.c_size_t), ("value_count", ctypes.c_size_t),
+                ("message_count", ctypes.c_size_t), ("table_count", ctypes.c_size_t),
+                ("names_size", ctypes.c_size_t)]
+
+
 def library_path():
     """The file the package loads the library from."""
     override = os.environ.get("PLATEBEND_LIBRARY")
@@ -222,6 +230,17 @@ def _declare(lib):
                                                 ctypes.c_size_t, P(ctypes.c_size_t)]),
         "platebend_check_solution_code": (ctypes.c_char_p, [P(CPlate), P(CSummary),
                                                             ctypes.c_size_t]),
+        # The solutions' warnings of many plates in one call (since 1.6).
+        "platebend_check_solutions": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p,
+                                                     ctypes.c_void_p, ctypes.c_size_t,
+                                                     ctypes.c_void_p, ctypes.c_size_t,
+                                                     P(ctypes.c_size_t)]),
+        # A result's contents in one call (since 1.6); the addresses as
+        # numbers, which ctypes passes with the least work.
+        "platebend_result_read": (ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p,
+                                                 ctypes.c_void_p, ctypes.c_size_t,
+                                                 ctypes.c_void_p, ctypes.c_size_t,
+                                                 ctypes.c_void_p, ctypes.c_size_t]),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(lib, name)

@@ -8,6 +8,7 @@ from __future__ import annotations
 import ctypes
 import dataclasses
 import os
+import threading
 import warnings
 from typing import Any, List, Optional
 
@@ -150,8 +151,41 @@ class Result:
     @property
     def method(self) -> str:
         if self._method is None:
+            if self._summary is None:  # one of many: its summary in their array
+                summaries, index = self._in
+                self._summary = _native.CSummary.from_buffer_copy(summaries, index * _SUMMARY_SIZE)
             self._method = _method_words(self._summary, self._options)
         return self._method
+
+    @classmethod
+    def _of_many(cls, plates: List[Plate], summaries: np.ndarray, solved: List[int],
+                 options: _native.COptions) -> List["Result"]:
+        """The results of solved plates (their indices into ``plates`` and
+        ``summaries``, an array of platebend_summary), without rows: each
+        value read from the array column by column, as the one-plate
+        constructor reads it from its summary, and the summary itself
+        copied only if the method's words are asked for."""
+        columns = [summaries[name][part][solved].tolist()
+                   for name in ("w", "stress_r", "stress_t", "stress_eq")
+                   for part in ("value", "r")]
+        columns += [summaries["edge_residual"][solved].tolist(),
+                    summaries["iterations"][solved].tolist(),
+                    (summaries["converged"][solved] != 0).tolist(),
+                    summaries["row_count"][solved].tolist()]
+        made = []
+        new = cls.__new__
+        for i, (w, w_r, sr, sr_r, st, st_r, eq, eq_r, residual, iterations, converged,
+                rows) in zip(solved, zip(*columns)):
+            result = new(cls)
+            result.__dict__ = {
+                "plate": plates[i], "_rows": None, "w_max": w, "w_max_r": w_r,
+                "stress_r_max": sr, "stress_r_max_r": sr_r, "stress_t_max": st,
+                "stress_t_max_r": st_r, "stress_eq_max": eq, "stress_eq_max_r": eq_r,
+                "edge_residual": residual, "iterations": iterations, "converged": converged,
+                "row_count": rows, "_summary": None, "_in": (summaries, i),
+                "_options": options, "_method": None}
+            made.append(result)
+        return made
 
     def __getattr__(self, name: str) -> Any:
         # Only for names that are not attributes of their own: a column of a
@@ -223,6 +257,9 @@ class Result:
         return ax
 
 
+_SUMMARY_SIZE = ctypes.sizeof(_native.CSummary)
+
+
 def plate_refused(status: int, errors: List[Diagnostic]) -> PlateError:
     """The error of a plate the library's strict checks refused with
     ``status``, listing their findings."""
@@ -281,9 +318,15 @@ def solution_warnings(c: _native.CPlate, summary: _native.CSummary,
                       found: Optional[ctypes.Array] = None) -> List[tuple]:
     """The warnings of a solved plate as the library words and codes them
     (``platebend_check_solution``): (text without "warning: ", code)."""
+    count = ctypes.c_size_t(0)
+    # Most plates have none: counted first, without room for findings (24
+    # of 2 kB each, zeroed), and read only where there are some.
+    check_status(lib.platebend_check_solution(ctypes.byref(c), ctypes.byref(summary), None, 0,
+                                              ctypes.byref(count)))
+    if count.value == 0:
+        return []
     if found is None:
         found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
-    count = ctypes.c_size_t(0)
     check_status(lib.platebend_check_solution(ctypes.byref(c), ctypes.byref(summary), found,
                                        len(found), ctypes.byref(count)))
     warned = []
@@ -292,6 +335,44 @@ def solution_warnings(c: _native.CPlate, summary: _native.CSummary,
         code = lib.platebend_check_solution_code(ctypes.byref(c), ctypes.byref(summary), i)
         warned.append((text[len("warning: "):] if text.startswith("warning: ") else text,
                        (code or b"").decode("ascii", "replace")))
+    return warned
+
+
+# Each thread's room for the warnings' text, kept from call to call: fresh
+# memory of that size costs more than the check (a fault per page).
+_WARNING_ROOMS = threading.local()
+
+
+def _warning_room(size: int) -> ctypes.Array:
+    room = getattr(_WARNING_ROOMS, "room", None)
+    if room is None or len(room) < size:
+        room = _WARNING_ROOMS.room = ctypes.create_string_buffer(max(size, 1))
+    return room
+
+
+def many_solution_warnings(plates: np.ndarray, summaries: np.ndarray,
+                           statuses: np.ndarray) -> dict:
+    """The warnings of many plates solved at once (arrays of
+    platebend_plate, platebend_summary and their statuses), in one call of
+    the library (``platebend_check_solutions``): {index: [(text without
+    "warning: ", code), ...]} for the plates that have any."""
+    count = len(plates)
+    written = ctypes.c_size_t(0)
+    text = _warning_room(256 * count)  # room for a finding a plate, as a rule: one call
+    while True:
+        check_status(lib.platebend_check_solutions(
+            plates.ctypes.data, summaries.ctypes.data, statuses.ctypes.data, count, text,
+            len(text), ctypes.byref(written)), "platebend_check_solutions")
+        if written.value <= len(text):
+            break
+        text = _warning_room(written.value)
+    warned: dict = {}
+    for record in ctypes.string_at(text, written.value).split(b"\0")[:-1]:
+        index, code, words = record.split(b"\t", 2)
+        words = words.decode("utf-8", "replace")
+        warned.setdefault(int(index), []).append(
+            (words[len("warning: "):] if words.startswith("warning: ") else words,
+             code.decode("ascii", "replace")))
     return warned
 
 
@@ -304,14 +385,27 @@ def warn_solution(c: _native.CPlate, summary: _native.CSummary, stacklevel: int,
         warnings.warn(text, warning_category(code), stacklevel=stacklevel + 1)
 
 
+# The library's defaults (platebend_options_init), asked once.
+_DEFAULT_OPTIONS = _native.COptions()
+lib.platebend_options_init(ctypes.byref(_DEFAULT_OPTIONS))
+
+
 def seed_options(converge: bool, tolerance: float, max_iterations: int) -> _native.COptions:
     """The options of a seed plate's solve."""
-    options = _native.COptions()
-    lib.platebend_options_init(ctypes.byref(options))
+    options = _native.COptions.from_buffer_copy(_DEFAULT_OPTIONS)
     options.converge = 1 if converge else 0
     options.tolerance = float(tolerance)
     options.max_iterations = int32(max_iterations, "max_iterations")
     return options
+
+
+def _passes_strict_checks(c: _native.CPlate) -> bool:
+    """True where the strict checks find nothing at all, counted without
+    room for their findings: most plates. (A plate with findings may still
+    have only warnings; strict_refusal tells.)"""
+    count = ctypes.c_size_t(0)
+    check_status(lib.platebend_check_plate(ctypes.byref(c), None, 0, ctypes.byref(count)))
+    return count.value == 0
 
 
 def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
@@ -359,18 +453,18 @@ def solve(plate: Plate, converge: bool = False, tolerance: float = 1e-12,
         meets it).
     """
     c = plate._c()
-    if check:
+    if check and not _passes_strict_checks(c):
         status = strict_refusal(c)
         if status != 0:
             raise plate_refused(status, [d for d in plate.check() if d.is_error])
     options = seed_options(converge, tolerance, max_iterations)
-    count = lib.platebend_row_count(ctypes.byref(c))
+    # platebend_row_count, as the header defines it.
+    count = max(c.ndiv, 0) + 1
     rows = np.empty((count, len(_native.ROW_FIELDS)), dtype=np.float64)
     summary = _native.CSummary()
     with Interruptible(options):
-        status = lib.platebend_solve(ctypes.byref(c), ctypes.byref(options),
-                                     rows.ctypes.data_as(ctypes.c_void_p), count,
-                                     ctypes.byref(summary))
+        status = lib.platebend_solve(ctypes.byref(c), ctypes.byref(options), rows.ctypes.data,
+                                     count, ctypes.byref(summary))
     check_status(status)
     result = Result(plate, rows, summary, options)
     warn_solution(c, summary, stacklevel=2)

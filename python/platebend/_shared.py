@@ -11,7 +11,6 @@ import dataclasses
 import numbers
 import os
 import secrets
-import signal
 import threading
 import time
 from typing import Any, List, Optional, Union
@@ -55,55 +54,90 @@ def check_status(status: int, what: str = "") -> None:
         raise PlateError(status, what)
 
 
-# signal.signal wraps the handlers in enums, at some 10 microseconds a call;
-# the module beneath takes and gives them as they are.
-try:
-    from _signal import signal as set_signal
-except ImportError:  # not CPython
-    set_signal = signal.signal
-
-
 class Interruptible:
-    """Lets Ctrl-C stop a long call. For the call, SIGINT only marks the
-    wish (an exception raised inside the library's callback would be lost);
-    the library asks the cancel function a few milliseconds apart, the mark
-    tells it to stop, and the interrupt is raised once the call returned.
-    Python handles signals in the main thread only: elsewhere the call runs
-    to its end, as before."""
+    """Lets Ctrl-C stop a long call. The library asks the cancel function a
+    few milliseconds apart; asked after the first few milliseconds, it lets
+    Python run the handler of a signal that came (Ctrl-C's raises
+    KeyboardInterrupt), and the exception the handler raised, caught there
+    (raised inside the library's callback it would be lost), stops the call
+    and is raised once the call returned. Python handles signals in the main
+    thread only: elsewhere the call runs to its end, as before.
+
+    Nothing changes the process's signal handlers: setting one is a system
+    call each way, which on a virtual machine costs more than the rest of
+    the package's work around a short solve. One cancel function serves
+    every call, made once: the library calls it on the calling thread, and
+    the main thread is in one call at a time (a call made inside another
+    nests)."""
 
     _QUIET_SECONDS = 0.005  # asked sooner, a call skips the sleep below
+    _current: "Optional[Interruptible]" = None  # the main thread's innermost call
 
     def __init__(self, options: "_native.COptions"):
         self.interrupted = False
-        self._previous = None
+        self._raised: Optional[BaseException] = None
+        self._outer: "Optional[Interruptible]" = None
         self._started = time.monotonic()
-        self._callback = _native.CANCEL(self._ask)  # kept alive for the call
-        if threading.current_thread() is threading.main_thread():
-            options.cancel = self._callback
-
-    def _mark(self, _signum, _frame) -> None:
-        self.interrupted = True
-
-    def _ask(self, _context) -> int:
-        # time.sleep(0) runs the handler of a pending signal (_mark), but
-        # costs the timer's slack, some 50 microseconds: a short call, asked
-        # once, does without it (a signal that came is handled when it
-        # returns).
-        now = time.monotonic()
-        if now - self._started >= self._QUIET_SECONDS:
-            time.sleep(0)
-        return 1 if self.interrupted else 0
+        self._main = threading.get_ident() == threading.main_thread().ident
+        if self._main:
+            global _QUESTIONS, _ASK
+            if _QUESTIONS.gi_frame is None:
+                _QUESTIONS, _ASK = _cancel_function()
+            options.cancel = _ASK
 
     def __enter__(self) -> "Interruptible":
-        if threading.current_thread() is threading.main_thread():
-            self._previous = set_signal(signal.SIGINT, self._mark)
+        if self._main:
+            self._outer, Interruptible._current = Interruptible._current, self
         return self
 
     def __exit__(self, *exception) -> None:
-        if self._previous is not None:
-            set_signal(signal.SIGINT, self._previous)
+        if self._main:
+            Interruptible._current = self._outer
         if self.interrupted and exception[0] is None:
-            raise KeyboardInterrupt
+            raise self._raised if self._raised is not None else KeyboardInterrupt()
+
+
+def _questions():
+    """The cancel function's body: a generator, resumed (``send``) by each
+    question of the library. Python runs the handler of a pending signal
+    where the generator resumes or loops, inside the ``try`` below, so that
+    the exception the handler raises is caught here; a function called for
+    each question would have it raised on entry, before any ``try``, and
+    ctypes would print and drop it."""
+    answer = 0
+    while True:
+        try:
+            while True:
+                yield answer
+                answer = 0
+                call = Interruptible._current
+                if call is not None:  # else not a call of the main thread's: never stopped
+                    # time.sleep(0) runs the handler of a pending signal,
+                    # but costs the timer's slack, some 50 microseconds: a
+                    # short call, asked once, does without it (a signal that
+                    # came is handled when it returns).
+                    if time.monotonic() - call._started >= call._QUIET_SECONDS:
+                        time.sleep(0)
+                    answer = 1 if call.interrupted else 0
+        except GeneratorExit:
+            raise
+        except BaseException as e:  # the signal's handler raised: stop the call
+            call = Interruptible._current
+            if call is not None:
+                call.interrupted, call._raised = True, e
+                answer = 1
+
+
+def _cancel_function():
+    questions = _questions()
+    next(questions)
+    return questions, _native.CANCEL(questions.send)
+
+
+# The cancel function of every call (Interruptible), made once, and made
+# again should its generator ever have ended (an exception where none is
+# caught).
+_QUESTIONS, _ASK = _cancel_function()
 
 
 INT32_MIN, INT32_MAX = -2 ** 31, 2 ** 31 - 1
@@ -112,6 +146,8 @@ INT32_MIN, INT32_MAX = -2 ** 31, 2 ** 31 - 1
 def int32(value: Any, field: str) -> int:
     """``value`` as the C library's 32-bit int, or ValueError naming the
     field: never wrapped, never rounded."""
+    if type(value) is int and INT32_MIN <= value <= INT32_MAX:  # the common case, at once
+        return value
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"platebend: {field} takes a whole number, not "
                         f"{type(value).__name__}")
@@ -249,15 +285,18 @@ def take_columns_and_extremes(result, rows: Optional[np.ndarray], fields, summar
     views into the rows the library filled (a stride of one row), so a result
     holds its numbers once: at 10^7 rows a copy per column would double the
     memory."""
+    attributes = result.__dict__
     if rows is not None:
         rows.flags.writeable = False
-    for index, name in enumerate(fields if rows is not None else ()):
-        column = rows[:, index]
-        setattr(result, name, column)
-    for name in ("w", "stress_r", "stress_t", "stress_eq"):
+        attributes.update(zip(fields, rows.T))  # each column a row of the transpose
+    for name, value_name, radius_name in _EXTREMES:
         extreme = getattr(summary, name)
-        setattr(result, f"{name}_max", extreme.value)
-        setattr(result, f"{name}_max_r", extreme.r)
+        attributes[value_name] = extreme.value
+        attributes[radius_name] = extreme.r
+
+
+_EXTREMES = tuple((name, f"{name}_max", f"{name}_max_r")
+                  for name in ("w", "stress_r", "stress_t", "stress_eq"))
 
 
 def number(v: float) -> str:

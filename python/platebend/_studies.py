@@ -13,6 +13,7 @@ from __future__ import annotations
 import ctypes
 import itertools
 import math
+import warnings
 from typing import Any, Dict, Iterable, List, Mapping, Optional, Sequence, Union
 
 import numpy as np
@@ -20,10 +21,10 @@ import numpy as np
 from . import _native
 from ._model import (Model, ModelError, ModelResult, as_model, known_key, model_handle,
                      result_messages, take_result, warn_messages)
-from ._plate import (Plate, Result, c_plate, plate_refused, seed_options, solution_warnings,
-                     warn_solution)
+from ._plate import (Plate, Result, c_plate, many_solution_warnings, plate_refused,
+                     seed_options)
 from ._shared import (Interruptible, PlateError, check_status, diagnostics, import_pandas,
-                      int32, lib, listed_names)
+                      int32, lib, listed_names, warning_category)
 
 _PLATE_FIELDS = tuple(name for name, _ in _native.CPlate._fields_)
 _INT_FIELDS = frozenset(name for name, kind in _native.CPlate._fields_
@@ -103,8 +104,13 @@ def _refusal(c: _native.CPlate, status: int, strict: bool) -> PlateError:
 
 
 def _plate_records(plates: Sequence[Plate]) -> np.ndarray:
-    records = (_native.CPlate * len(plates))(*[c_plate(p) for p in plates])
-    return np.frombuffer(records, dtype=_PLATE_DTYPE).copy()
+    """The plates as an array of platebend_plate, each field converted and
+    checked as Plate._c converts and checks it."""
+    records = np.zeros(len(plates), dtype=_PLATE_DTYPE)  # the padding too: zero
+    records[:] = [(int32(p.load_kind, "load_kind"), int32(p.edge_kind, "edge_kind"),
+                   float(p.e), float(p.nu), float(p.h), float(p.load), float(p.r1),
+                   float(p.r2), int32(p.ndiv, "ndiv")) for p in plates]
+    return records
 
 
 def _row_chunks(row_counts: np.ndarray, limit: int) -> Iterable[tuple]:
@@ -167,25 +173,30 @@ def solve_many(plates: Iterable[Plate], threads: Optional[int] = None, *,
     limit = _PLATES_PER_CALL
     chunks = (_row_chunks(row_counts, limit) if rows else
               ((s, min(s + limit, len(listed)), 0) for s in range(0, len(listed), limit)))
-    found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
     results: List[Union[Result, PlateError]] = []
     c_plates = (_native.CPlate * len(records)).from_buffer(records)
     for start, stop, width in chunks:
         statuses, summaries, kept = _solve_plate_array(records[start:stop], requested, options,
                                                        check, width)
         c_summaries = (_native.CSummary * len(summaries)).from_buffer(summaries)
-        for k, status in enumerate(statuses.tolist()):
+        status_list = statuses.tolist()
+        if kept is None:
+            solved = [k for k, status in enumerate(status_list) if status == 0]
+            made = iter(Result._of_many(listed[start:stop], summaries, solved, options))
+        warned = many_solution_warnings(records[start:stop], summaries, statuses)
+        for k, status in enumerate(status_list):
             i = start + k
             if status != 0:
                 results.append(_refusal(c_plates[i], status, check))
                 continue
-            summary = c_summaries[k]
-            mine = None
-            if kept is not None:
+            if kept is None:
+                results.append(next(made))
+            else:
                 mine = kept[k, :row_counts[i]].view(np.float64).reshape(
                     int(row_counts[i]), len(_native.ROW_FIELDS)).copy()
-            results.append(Result(listed[i], mine, summary, options))
-            warn_solution(c_plates[i], summary, stacklevel=2, found=found)
+                results.append(Result(listed[i], mine, c_summaries[k], options))
+            for text, code in warned.get(k, ()):
+                warnings.warn(text, warning_category(code), stacklevel=2)
     return results
 
 
@@ -332,16 +343,14 @@ def _plate_chunk(plates: np.ndarray, threads: int, converge: bool, tolerance: fl
     plates = np.ascontiguousarray(plates, dtype=_PLATE_DTYPE)
     statuses, summaries, _ = _solve_plate_array(
         plates, threads, _seed_options(converge, tolerance, max_iterations), check, 0)
-    found = (_native.CDiagnostic * _native.MAX_DIAGNOSTICS)()
     c_plates = (_native.CPlate * len(plates)).from_buffer_copy(plates)
-    c_summaries = (_native.CSummary * len(summaries)).from_buffer(summaries)
+    warned = many_solution_warnings(plates, summaries, statuses)
     messages = []
     for i, status in enumerate(statuses.tolist()):
         if status != 0:
             messages.append(str(_refusal(c_plates[i], status, check)))
         else:
-            messages.append("; ".join(text for text, _ in solution_warnings(
-                c_plates[i], c_summaries[i], found)))
+            messages.append("; ".join(text for text, _ in warned.get(i, ())))
     refused = statuses != 0
     columns: Dict[str, Any] = {"status": statuses, "message": messages}
     for name in ("w", "stress_r", "stress_t", "stress_eq"):

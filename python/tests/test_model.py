@@ -120,6 +120,15 @@ def test_the_columns_are_the_csv_header_and_every_name_an_attribute():
         result.no_such_value
 
 
+def _owner(column):
+    """What owns a column's memory: the library's result, at the end of the
+    chain of arrays the column is a view of (one array over a block of
+    columns, or one per column)."""
+    while not hasattr(column, "memory"):
+        column = column.base
+    return column.memory
+
+
 @pytest.mark.parametrize("solve", [platebend.solve_model, platebend.Model.solve,
                                    lambda model: platebend.solve_cases([model],
                                                                        keep_rows=True)[0]])
@@ -136,8 +145,8 @@ def test_the_columns_are_views_of_the_librarys_result_that_outlive_model_and_res
             column.flags.writeable = True
         with pytest.raises(ValueError):
             column[0] = 0.0
-    memory = weakref.ref(columns["w"].base.memory)
-    assert all(column.base.memory is memory() for column in columns.values())
+    memory = weakref.ref(_owner(columns["w"]))
+    assert all(_owner(column) is memory() for column in columns.values())
     model.close()
     del result, model
     gc.collect()

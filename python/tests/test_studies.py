@@ -65,7 +65,10 @@ def assert_same_outcome(got, expected, rows):
         return
     for name in SUMMARY:
         assert bits(getattr(got, name)) == bits(getattr(expected, name)), name
+        assert type(getattr(got, name)) is type(getattr(expected, name)), name
     assert got.row_count == len(expected.r)
+    # The method's words come from the plate's own summary.
+    assert (got.plate, got.method) == (expected.plate, expected.method)
     for name in ARRAYS:
         if rows:
             assert getattr(got, name).tobytes() == getattr(expected, name).tobytes(), name

@@ -282,6 +282,37 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_check_solution_code(
     return code;
 }
 
+PLATEBEND_API int PLATEBEND_CALL platebend_check_solutions(const platebend_plate* plates,
+                                                           const platebend_summary* summaries,
+                                                           const int32_t* statuses, size_t count,
+                                                           char* text, size_t capacity,
+                                                           size_t* written) {
+    if ((count > 0 && (plates == nullptr || summaries == nullptr)) || written == nullptr ||
+        (text == nullptr && capacity > 0)) {
+        return PLATEBEND_INVALID_ARGUMENT;
+    }
+    return guarded([&] {
+        // Each text as platebend_check_solution copies it into a finding.
+        constexpr std::size_t kLongest = sizeof(platebend_diagnostic{}.text) - 1;
+        std::string records;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (statuses != nullptr && statuses[i] != PLATEBEND_OK) continue;
+            for (const SolutionWarning& w : solution_warnings(plates[i], summaries[i])) {
+                records += std::to_string(i);
+                records += '\t';
+                records += w.code;
+                records += '\t';
+                records.append(w.finding.text, 0, kLongest);
+                records += '\0';
+            }
+        }
+        *written = records.size();
+        if (!records.empty() && records.size() <= capacity)
+            std::memcpy(text, records.data(), records.size());
+        return int{PLATEBEND_OK};
+    });
+}
+
 PLATEBEND_API int PLATEBEND_CALL platebend_table_text(const platebend_row* rows,
                                                       size_t row_count, char* buffer,
                                                       size_t size, size_t* written) {

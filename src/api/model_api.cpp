@@ -2,6 +2,7 @@
 // The C interface of models and results: opaque handles around the model
 // and the result of the run layer. Nothing here computes.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -381,6 +382,45 @@ PLATEBEND_API const double* PLATEBEND_CALL platebend_result_table_column(
     // A column of no rows is held all the same: not NULL.
     static const double kNoRows = 0;
     return c->empty() ? &kNoRows : c->data();
+}
+
+PLATEBEND_API int PLATEBEND_CALL platebend_result_read(const platebend_result* result,
+                                                       platebend_result_contents* contents,
+                                                       const double** columns,
+                                                       size_t column_capacity, double* values,
+                                                       size_t value_capacity, char* names,
+                                                       size_t names_capacity) {
+    if (result == nullptr || contents == nullptr || contents->size != sizeof *contents ||
+        (columns == nullptr && column_capacity > 0) || (values == nullptr && value_capacity > 0) ||
+        (names == nullptr && names_capacity > 0))
+        return PLATEBEND_INVALID_ARGUMENT;
+    // Each figure as the call of its own gives it, so that the two ways of
+    // reading a result never differ.
+    const Result& r = result->result;
+    contents->row_count = platebend_result_row_count(result);
+    contents->column_count = platebend_result_column_count(result);
+    contents->value_count = platebend_result_value_count(result);
+    contents->message_count = platebend_result_message_count(result);
+    contents->table_count = platebend_result_table_count(result);
+    for (size_t i = 0; i < contents->column_count && i < column_capacity; ++i)
+        columns[i] = platebend_result_column(result, r.column_names[i]);
+    for (size_t i = 0; i < contents->value_count && i < value_capacity; ++i)
+        values[i] = i < r.values.size() ? r.values[i] : std::nan("");
+    size_t size = 0;
+    for (const char* name : r.column_names) size += std::strlen(name) + 1;
+    for (const char* name : r.value_names) size += std::strlen(name) + 1;
+    contents->names_size = size;
+    if (size <= names_capacity) {
+        char* at = names;
+        for (const std::vector<const char*>* list : {&r.column_names, &r.value_names}) {
+            for (const char* name : *list) {
+                const size_t length = std::strlen(name) + 1;
+                std::memcpy(at, name, length);
+                at += length;
+            }
+        }
+    }
+    return PLATEBEND_OK;
 }
 
 PLATEBEND_API int PLATEBEND_CALL platebend_model_report(const platebend_model* model,

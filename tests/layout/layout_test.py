@@ -43,6 +43,7 @@ def mirrors(native):
         "platebend_case_row": [CaseRowColumns],
         "platebend_edge_reaction": [native.CEdgeReaction],
         "platebend_case_summary": [native.CCaseSummary],
+        "platebend_result_contents": [native.CResultContents],
     }
 
 

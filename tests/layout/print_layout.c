@@ -145,6 +145,16 @@ int main(void) {
     FIELD(platebend_case_summary, row_count);
     end();
 
+    BEGIN(platebend_result_contents);
+    FIELD(platebend_result_contents, size);
+    FIELD(platebend_result_contents, row_count);
+    FIELD(platebend_result_contents, column_count);
+    FIELD(platebend_result_contents, value_count);
+    FIELD(platebend_result_contents, message_count);
+    FIELD(platebend_result_contents, table_count);
+    FIELD(platebend_result_contents, names_size);
+    end();
+
     printf("\n}\n");
     return ferror(stdout) ? 1 : 0;
 }
