@@ -1053,9 +1053,9 @@ void dense_state(const std::vector<NumericalKnot>& knots, std::size_t piece, dou
 
 bool from_mark(const NumericalSolution& s, double r, NumericalValues& v, double tolerance);
 
-// The integration the interpolation is checked against: tighter than the
-// solve's, so that its own error does not count as the interpolation's.
-constexpr double kCheckTolerance = 1e-15;
+// The integration the interpolation is checked against: the solve's own
+// tolerance, whose error is about a hundredth of the estimate's.
+constexpr double kCheckTolerance = kTolerance;
 
 // Each quantity's difference over its largest size, the largest of them.
 double relative_difference(const NumericalValues& a, const NumericalValues& b,
@@ -1245,12 +1245,11 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
     s.foundation_force = 2 * kPiD * p.D0 / p.b * fine.foundation;
     s.w_max = 0;
     for (const auto& q : given) s.w_max = std::fmax(s.w_max, std::fabs(q[0]));
-    s.interpolation_error = std::numeric_limits<double>::quiet_NaN();
-    if (!keep_rows) {
-        knots_of(s, s.knots);
-        s.interpolation_error = interpolation_error(s, largest);
-        s.dense = s.interpolation_error <= kInterpolationShare * estimate;
-    }
+    // Where the rows are kept, the values between them (the extremes are
+    // followed there) are interpolated too where the measure allows.
+    knots_of(s, s.knots);
+    s.interpolation_error = interpolation_error(s, largest);
+    s.dense = s.interpolation_error <= kInterpolationShare * estimate;
     if (!(estimate <= limit)) {
         char text[160];
         std::snprintf(text, sizeof text,

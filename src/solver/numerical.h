@@ -108,12 +108,12 @@ struct NumericalSolution {
     double w_max;           // the largest |w| at the estimate's samples (not the rows)
     std::vector<NumericalValues> rows;  // kept from the solve where the rows are few
     std::vector<NumericalMark> marks;   // ascending; empty where there were too many steps
-    // The rows' interpolation: its knots (ascending by piece, then x), and
-    // its error measured at each knot by the polynomial through its four
-    // neighbours instead (a wider span than any row's, so an upper bound),
+    // The interpolation between the steps: its knots (ascending by piece,
+    // then x), and its error measured (numerical.cpp, interpolation_error)
     // over each quantity's largest size. `dense` where that error is within
-    // a quarter of the error estimate: the rows and the values between them
-    // then come from the knots; else from an integration of their own.
+    // a quarter of the error estimate: the rows that are not kept, and the
+    // values between rows, then come from the knots; else from an
+    // integration of their own.
     std::vector<NumericalKnot> knots;
     double interpolation_error = 0;
     bool dense = false;
