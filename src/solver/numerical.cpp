@@ -1292,7 +1292,12 @@ NumericalValues dense_values(const NumericalPlate& p, const CentreSeries& series
         series_parts(series, x, parts);
         return combine(p, s.amount, s.parts, x, 0, parts).v;
     }
-    const std::size_t piece = piece_at(p, x, inner_side);
+    // Strictly inside the piece of the row before: that piece.
+    const std::size_t last = cursor.piece;
+    const std::size_t piece = last < p.pieces.size() && x > p.pieces[last].from &&
+                                      x < p.pieces[last].to
+                                  ? last
+                                  : piece_at(p, x, inner_side);
     double y[kKnotComponents];
     dense_state(s.knots, piece, x, cursor, y);
     return values_of_state(p, piece, x, y);
