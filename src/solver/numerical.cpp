@@ -280,7 +280,7 @@ constexpr double kLeastStepsPerPiece = 6;
 // And the longest step in ln x there: the interpolation's polynomial in
 // ln x holds the powers of x a plate's parts go as (up to x^5 under a
 // linear pressure) to about 1e-15 of their size over steps this short.
-constexpr double kLongestInLog = 0.0125;
+constexpr double kLongestInLog = 1.0 / 64;
 
 // dydx holds the derivative at (x, y) of `system` on entry and on return:
 // the stepper's first stage, computed once per step (odeint's own try_step
