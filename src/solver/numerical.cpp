@@ -957,6 +957,11 @@ void hermite_through(const NumericalKnot* const* nodes, int n, Hermite& h) {
     h.n = n;
     const int m = kTimes * n;
     for (int i = 0; i < m; ++i) h.z[i] = nodes[i / kTimes]->t;
+    // The differences' divisors, once for the four components.
+    double inverse[kTimes * kMostNodes][kTimes * kMostNodes] = {};
+    for (int j = 1; j < m; ++j)
+        for (int i = j; i < m; ++i)
+            if (i % kTimes < j) inverse[j][i] = 1 / (h.z[i] - h.z[i - j]);
     for (int k = 0; k < kKnotComponents; ++k) {
         double* q = h.c[k];
         for (int i = 0; i < m; ++i) q[i] = nodes[i / kTimes]->y[k];
@@ -968,7 +973,7 @@ void hermite_through(const NumericalKnot* const* nodes, int n, Hermite& h) {
                 if (i % kTimes >= j)
                     q[i] = j == 1 ? at.dy[k] : at.d2y[k] / 2;
                 else
-                    q[i] = (q[i] - q[i - 1]) / (h.z[i] - h.z[i - j]);
+                    q[i] = (q[i] - q[i - 1]) * inverse[j][i];
             }
     }
 }
