@@ -220,6 +220,50 @@ TEST_P(AgainstClosedForm, EveryRowWithinItsEstimate) {
     EXPECT_LE(d.worst(), s.solution.error_estimate);
 }
 
+// Many rows are interpolated from the solve's steps (a polynomial in ln r
+// through three steps' values and derivatives): every row, and the values
+// between them, still within the estimate, and where the interpolation's
+// own measure says it is far inside it, the rows are taken from it.
+TEST_P(AgainstClosedForm, ManyRowsInterpolatedWithinTheEstimate) {
+    PlateSpec p = GetParam().p;
+    p.divisions = 3000;
+    const Solved s = solve(p);
+    ASSERT_TRUE(s.ok) << s.why;
+    EXPECT_TRUE(s.solution.dense) << s.solution.interpolation_error;
+    EXPECT_LE(s.solution.interpolation_error, s.solution.error_estimate / 4);
+    CaseSolution<LD> exact;
+    ASSERT_TRUE(solve_plate(p, exact));
+    ASSERT_EQ(s.rows.size(), static_cast<std::size_t>(p.divisions) + 1);
+    Deviation d;
+    const double thermal_moment = std::fabs(p.youngs_modulus * p.thickness * p.thickness *
+                                            p.thermal_expansion * p.temperature_difference /
+                                            (12 * (1 - p.poisson_ratio)));
+    d.largest[2] = d.largest[3] = thermal_moment;
+    d.largest[4] = thermal_moment / p.outer_radius;
+    for (std::size_t k = 0; k < s.rows.size(); ++k) {
+        const NumericalValues& row = s.rows[k];
+        EXPECT_EQ(row.r, plate_radius(p, static_cast<std::int64_t>(k)));
+        const CaseValues<LD> v = values_at(exact, static_cast<LD>(row.r));
+        const double want[5] = {double(v.w), double(v.slope), double(v.moment_r),
+                                double(v.moment_t), double(v.shear)};
+        double got[5];
+        values_of(row, got);
+        d.add(want, got);
+        if (k % 97 != 0 || k + 1 == s.rows.size()) continue;
+        const double between = (row.r + 2 * s.rows[k + 1].r) / 3;
+        NumericalValues at{};
+        ASSERT_TRUE(numerical_at(p, s.solution, between, false, at));
+        const CaseValues<LD> e = values_at(exact, static_cast<LD>(between));
+        const double exact_between[5] = {double(e.w), double(e.slope), double(e.moment_r),
+                                         double(e.moment_t), double(e.shear)};
+        values_of(at, got);
+        d.add(exact_between, got);
+    }
+    record(d.worst(), s.solution.error_estimate);
+    EXPECT_LE(d.worst(), kAccuracy);
+    EXPECT_LE(d.worst(), s.solution.error_estimate);
+}
+
 INSTANTIATE_TEST_SUITE_P(NumericalSolver, AgainstClosedForm, ::testing::ValuesIn(kClosedCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -5,7 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include <boost/numeric/odeint/stepper/controlled_runge_kutta.hpp>
 #include <boost/numeric/odeint/stepper/runge_kutta_fehlberg78.hpp>
@@ -48,7 +50,8 @@ constexpr double kSeriesTail = 1e-18;
 constexpr int kQuantities = 6;  // w, slope, rotation, Mr, Mt, Q
 
 // Plates of fewer divisions keep their rows from the solve (a few hundred
-// kilobytes at most).
+// kilobytes at most), which then stops at them and takes the estimate's
+// samples on them; more are interpolated.
 constexpr std::int64_t kKeptRows = 2048;
 
 // One part's values at a radius, with psi / x and V / x (their limits at
@@ -88,6 +91,46 @@ struct PieceSystem {
         }
     }
 };
+
+// The second derivative y'' = df/dx (y fixed) + J dy of a piece's
+// equations, J the homogeneous part (the system is linear): for the rows'
+// interpolation, which takes it at the steps.
+void second_derivative(const PieceSystem& e, const State& y, const State& dy, double x,
+                       State& d2y) {
+    const double nu = e.nu;
+    const double hs = e.h0 + e.h1 * x;
+    const double d = hs * hs * hs, d_x = 3 * hs * hs * e.h1;
+    const double inv_x = 1 / x, inv_d = 1 / d;
+    const double s = e.shear / hs, s_x = -e.shear * e.h1 / (hs * hs);
+    const double q = e.q0 + e.q1 * x;
+    const double t = e.thermal / hs, t_x = -e.thermal * e.h1 / (hs * hs);
+    const double c = 1 - nu * nu;
+    for (int k = 0; k < kParts; ++k) {
+        const double* u = &y[static_cast<std::size_t>(k * kComponents)];
+        const double* v = &dy[static_cast<std::size_t>(k * kComponents)];
+        double* out = &d2y[static_cast<std::size_t>(k * kComponents)];
+        const bool particular = k == kParticular;
+        const double tc = particular ? t : 0.0, tc_x = particular ? t_x : 0.0;
+        const double qc = particular ? q : 0.0, qc_x = particular ? e.q1 : 0.0;
+        // The equations differentiated in x at fixed y ...
+        const double mt = nu * u[kM] - c * d * u[kPsi] * inv_x - (1 - nu) * d * tc;
+        const double mt_x = -c * d_x * u[kPsi] * inv_x + c * d * u[kPsi] * inv_x * inv_x -
+                            (1 - nu) * (d_x * tc + d * tc_x);
+        const double fx[kComponents] = {
+            s_x * u[kV] * inv_x - s * u[kV] * inv_x * inv_x,
+            u[kM] * d_x * inv_d * inv_d + nu * u[kPsi] * inv_x * inv_x - tc_x,
+            mt_x * inv_x - (mt + u[kV] - u[kM]) * inv_x * inv_x,
+            -qc_x * x - (qc - e.foundation * u[kW]),
+            e.foundation * u[kW]};
+        // ... and the homogeneous equations applied to dy.
+        const double mt_v = nu * v[kM] - c * d * v[kPsi] * inv_x;
+        const double jv[kComponents] = {v[kPsi] + s * v[kV] * inv_x,
+                                        -v[kM] * inv_d - nu * v[kPsi] * inv_x,
+                                        (mt_v + v[kV] - v[kM]) * inv_x,
+                                        e.foundation * v[kW] * x, e.foundation * v[kW] * x};
+        for (int j = 0; j < kComponents; ++j) out[j] = fx[j] + jv[j];
+    }
+}
 
 PieceSystem system_of(const NumericalPlate& p, const NumericalPiece& piece) {
     return PieceSystem{p.nu,      piece.h0, piece.h1, piece.q0, piece.q1,
@@ -225,20 +268,34 @@ static_assert(std::tuple_size<decltype(NumericalMark::y)>::value == kParts * kCo
 
 // Keeps the state after an accepted step, while there is room.
 void mark(std::vector<NumericalMark>* marks, double x, double dt, std::size_t piece,
-          const State& y) {
+          const State& y, const State& dydx) {
     if (marks == nullptr) return;
     if (marks->size() >= kMostMarks) return;  // dropped whole after the solve
-    marks->push_back(NumericalMark{x, dt, piece, y});
+    marks->push_back(NumericalMark{x, dt, piece, y, dydx});
 }
 
-bool advance(Stepper& stepper, const PieceSystem& system, State& y, double& x, double target,
-             double& dt, std::int64_t& steps, std::vector<NumericalMark>* marks = nullptr,
-             std::size_t piece = 0) {
+// The fewest steps a piece takes where the solve keeps its marks: the rows'
+// interpolation needs four knots in every piece, and a fifth to measure it.
+constexpr double kLeastStepsPerPiece = 6;
+// And the longest step in ln x there: the interpolation's polynomial in
+// ln x holds the powers of x a plate's parts go as (up to x^5 under a
+// linear pressure) to about 1e-15 of their size over steps this short.
+constexpr double kLongestInLog = 1.0 / 64;
+
+// dydx holds the derivative at (x, y) of `system` on entry and on return:
+// the stepper's first stage, computed once per step (odeint's own try_step
+// computes the same numbers at every try) and kept with the marks.
+bool advance(Stepper& stepper, const PieceSystem& system, State& y, State& dydx, double& x,
+             double target, double& dt, std::int64_t& steps,
+             std::vector<NumericalMark>* marks = nullptr, std::size_t piece = 0,
+             double longest = std::numeric_limits<double>::infinity(),
+             double relative = std::numeric_limits<double>::infinity()) {
     while (x < target) {
+        dt = std::min(dt, std::min(longest, relative * x));
         double h = std::min(dt, target - x);
         const bool clipped = h < dt;
         int failures = 0;
-        while (stepper.try_step(system, y, x, h) == odeint::fail) {
+        while (stepper.try_step(system, y, dydx, x, h) == odeint::fail) {
             if (++failures > kMaxFailures || !(h > 0)) return false;
         }
         if (!std::isfinite(y[0]) || ++steps > kMaxSteps) return false;
@@ -247,7 +304,8 @@ bool advance(Stepper& stepper, const PieceSystem& system, State& y, double& x, d
         } else {
             dt = h;
         }
-        mark(marks, x, dt, piece, y);
+        system(y, dydx, x);
+        mark(marks, x, dt, piece, y, dydx);
     }
     return true;
 }
@@ -342,7 +400,8 @@ void series_parts(const CentreSeries& c, double x, Part parts[kParts]) {
 template <class Stops, class Visit>
 bool sweep(const NumericalPlate& p, const CentreSeries& series, double tolerance, Stops& stops,
            Visit& visit, State& end, std::int64_t& steps,
-           std::vector<NumericalMark>* marks = nullptr, const CancelCheck* cancel = nullptr) {
+           std::vector<NumericalMark>* marks = nullptr, const CancelCheck* cancel = nullptr,
+           bool interpolated = false) {
     // GCC sees odeint's default-constructed stepper copied into the
     // controller and warns of its scratch arrays, which are written before
     // they are read.
@@ -367,6 +426,7 @@ bool sweep(const NumericalPlate& p, const CentreSeries& series, double tolerance
         }
     }
     double dt = (1 - x) / 16;
+    State dydx{};
     const std::size_t count = p.pieces.size();
     // Asked between pieces, every few thousand steps (a piece is a few).
     std::int64_t asked = steps;
@@ -378,14 +438,24 @@ bool sweep(const NumericalPlate& p, const CentreSeries& series, double tolerance
         const NumericalPiece& piece = p.pieces[i];
         const PieceSystem system = system_of(p, piece);
         // The piece's start (a ring's jump in it), where its steps begin.
-        mark(marks, x, dt, i, y);
+        system(y, dydx, x);
+        mark(marks, x, dt, i, y, dydx);
+        // Steps short enough for the rows' interpolation, where it serves.
+        const double longest = interpolated ? (piece.to - piece.from) / kLeastStepsPerPiece
+                                            : std::numeric_limits<double>::infinity();
+        const double relative =
+            interpolated ? kLongestInLog : std::numeric_limits<double>::infinity();
         while (stops.peek(stop) && stop < piece.to) {
-            if (!advance(stepper, system, y, x, stop, dt, steps, marks, i)) return false;
+            if (!advance(stepper, system, y, dydx, x, stop, dt, steps, marks, i, longest,
+                         relative))
+                return false;
             parts_of(y, stop, parts);
             visit(stop, i, parts);
             stops.pop();
         }
-        if (!advance(stepper, system, y, x, piece.to, dt, steps, marks, i)) return false;
+        if (!advance(stepper, system, y, dydx, x, piece.to, dt, steps, marks, i, longest,
+                     relative))
+            return false;
         const bool here = stops.peek(stop) && stop <= piece.to;
         if (i + 1 == count) {
             while (stops.peek(stop)) {
@@ -713,7 +783,7 @@ SolveStops row_and_sample_stops(const PlateSpec& plate, const std::vector<double
 bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSeries& series,
                 double tolerance, const SolveStops& at, std::vector<SampleParts>& samples,
                 Pass& pass, std::string& why, std::vector<NumericalValues>* rows,
-                std::vector<NumericalMark>* marks, const CancelCheck* cancel) {
+                std::vector<NumericalMark>* marks, bool interpolated, const CancelCheck* cancel) {
     ListStops stops{&at.x, 0};
     samples.clear();
     auto keep = [&](double x, std::size_t piece, const Part* parts) {
@@ -724,7 +794,7 @@ bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSer
     State end{};
     pass.steps = 0;
     if (marks != nullptr) marks->clear();
-    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps, marks, cancel)) {
+    if (!sweep(p, series, tolerance, stops, keep, end, pass.steps, marks, cancel, interpolated)) {
         why = integration_failure(p);
         return false;
     }
@@ -763,8 +833,8 @@ bool solve_pass(const PlateSpec& plate, const NumericalPlate& p, const CentreSer
 
 // The estimate's sample radii (scaled): a few dozen across the plate and
 // both ends of every piece. Each is a step's end; the quantities being
-// smooth between split points, these serve. Where the rows are kept the
-// samples are every few rows, so that the given solve stops nowhere else.
+// smooth between split points, these serve. Where the rows are few the
+// samples are every few rows.
 std::vector<double> sample_radii(const PlateSpec& plate, const NumericalPlate& p, bool on_rows) {
     std::vector<double> radii;
     constexpr int kSamples = 32;
@@ -781,6 +851,289 @@ std::vector<double> sample_radii(const PlateSpec& plate, const NumericalPlate& p
     std::sort(radii.begin(), radii.end());
     radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
     return radii;
+}
+
+
+// ---- The rows from the solve's steps --------------------------------------
+
+// The solution's components interpolated: w, psi, Mr and V.
+constexpr int kKnotComponents = 4;
+// Knots closer than this share of the next step are left out: the
+// polynomial through two close knots amplifies their rounding by about the
+// inverse of the share to the fourth.
+constexpr double kLeastKnotSpacing = 0.25;
+// The rows come from the knots where the interpolation's measured error is
+// within this share of the error estimate, which then still bounds the
+// rows' error (the given solve's own error is about a hundredth of it).
+constexpr double kInterpolationShare = 0.25;
+
+static_assert(sizeof(NumericalKnot::y) / sizeof(double) == kKnotComponents,
+              "a knot holds w, psi, Mr and V");
+
+// The values at x on piece `piece` from the solution's scaled w, psi, Mr, V:
+// combine's formulas for the parts combined.
+NumericalValues values_of_state(const NumericalPlate& p, std::size_t piece, double x,
+                                const double y[kKnotComponents]) {
+    const NumericalPiece& at = p.pieces[piece];
+    const double hs = at.h0 + at.h1 * x;
+    const double d = hs * hs * hs;
+    const double t = p.thermal / hs;
+    const double moment = p.D0 / p.b;
+    const double psi_x = y[kPsi] / x, v_x = y[kV] / x;
+    NumericalValues v;
+    v.r = x * p.b;
+    v.thickness = hs * p.href;
+    v.w = y[kW] * p.b;
+    v.rotation = y[kPsi];
+    v.slope = y[kPsi] + p.shear / hs * v_x;
+    v.moment_r = y[kM] * moment;
+    v.moment_t = (p.nu * y[kM] - d * (1 - p.nu * p.nu) * psi_x - (1 - p.nu) * d * t) * moment;
+    v.shear = v_x * moment / p.b;
+    return v;
+}
+
+NumericalKnot knot_of(const NumericalPlate& p, const NumericalMark& m, const double* amount,
+                      int count) {
+    State d2y;
+    second_derivative(system_of(p, p.pieces[m.piece]), m.y, m.dy, m.x, d2y);
+    NumericalKnot k{m.x, std::log(m.x), m.piece, {}, {}, {}};
+    for (int j = 0; j < kKnotComponents; ++j) {
+        const std::size_t particular = static_cast<std::size_t>(kParticular * kComponents + j);
+        double y = m.y[particular], dy = m.dy[particular], d2 = d2y[particular];
+        for (int c = 0; c < count; ++c) {
+            const std::size_t at = static_cast<std::size_t>(c * kComponents + j);
+            y += amount[c] * m.y[at];
+            dy += amount[c] * m.dy[at];
+            d2 += amount[c] * d2y[at];
+        }
+        // Over ln x: dy/dt = x y', d2y/dt2 = x y' + x^2 y''.
+        k.y[j] = y;
+        k.dy[j] = dy * m.x;
+        k.d2y[j] = dy * m.x + d2 * m.x * m.x;
+    }
+    return k;
+}
+
+// The solution at the marks, a piece's close ones left out (its ends kept).
+void knots_of(const NumericalSolution& s, std::vector<NumericalKnot>& knots) {
+    knots.clear();
+    const std::vector<NumericalMark>& marks = s.marks;
+    for (std::size_t i = 0, j = 0; i < marks.size(); i = j) {
+        j = i;
+        while (j < marks.size() && marks[j].piece == marks[i].piece) ++j;
+        const std::size_t first = knots.size();
+        for (std::size_t k = i; k < j; ++k) {
+            const NumericalMark& m = marks[k];
+            if (knots.size() > first) {
+                // The step before against the step after (the last: the one
+                // before that).
+                const double before = m.x - knots.back().x;
+                const double after = k + 1 < j ? marks[k + 1].x - m.x
+                                     : knots.size() - first > 1
+                                         ? knots.back().x - knots[knots.size() - 2].x
+                                         : before;
+                if (before < kLeastKnotSpacing * after) {
+                    if (k + 1 < j) continue;
+                    if (knots.size() - first > 1) knots.pop_back();
+                }
+            }
+            knots.push_back(knot_of(s.plate, m, s.amount, s.parts));
+        }
+    }
+}
+
+// The Hermite polynomial through n knots (values, first and second
+// derivatives in ln x: degree 3n - 1) in Newton's form: z holds each
+// knot's t three times.
+constexpr int kMostNodes = 3;
+constexpr int kTimes = 3;
+struct Hermite {
+    int n = 0;
+    double z[kTimes * kMostNodes];
+    double c[kKnotComponents][kTimes * kMostNodes];
+};
+
+void hermite_through(const NumericalKnot* const* nodes, int n, Hermite& h) {
+    h.n = n;
+    const int m = kTimes * n;
+    for (int i = 0; i < m; ++i) h.z[i] = nodes[i / kTimes]->t;
+    // The differences' divisors, once for the four components.
+    double inverse[kTimes * kMostNodes][kTimes * kMostNodes] = {};
+    for (int j = 1; j < m; ++j)
+        for (int i = j; i < m; ++i)
+            if (i % kTimes < j) inverse[j][i] = 1 / (h.z[i] - h.z[i - j]);
+    for (int k = 0; k < kKnotComponents; ++k) {
+        double* q = h.c[k];
+        for (int i = 0; i < m; ++i) q[i] = nodes[i / kTimes]->y[k];
+        // The divided differences in place; over a knot's repeated t they
+        // are its derivatives (the second over 2).
+        for (int j = 1; j < m; ++j)
+            for (int i = m - 1; i >= j; --i) {
+                const NumericalKnot& at = *nodes[i / kTimes];
+                if (i % kTimes >= j)
+                    q[i] = j == 1 ? at.dy[k] : at.d2y[k] / 2;
+                else
+                    q[i] = (q[i] - q[i - 1]) * inverse[j][i];
+            }
+    }
+}
+
+void hermite_at(const Hermite& h, double x, double y[kKnotComponents]) {
+    const int m = kTimes * h.n;
+    double dx[kTimes * kMostNodes];
+    for (int i = 0; i < m; ++i) dx[i] = x - h.z[i];
+    for (int k = 0; k < kKnotComponents; ++k) {
+        double v = h.c[k][m - 1];
+        for (int i = m - 2; i >= 0; --i) v = v * dx[i] + h.c[k][i];
+        y[k] = v;
+    }
+}
+
+// The knots [lo, hi) of a piece.
+void piece_knots(const std::vector<NumericalKnot>& knots, std::size_t piece, std::size_t& lo,
+                 std::size_t& hi) {
+    lo = static_cast<std::size_t>(
+        std::lower_bound(knots.begin(), knots.end(), piece,
+                         [](const NumericalKnot& k, std::size_t i) { return k.piece < i; }) -
+        knots.begin());
+    hi = lo;
+    while (hi < knots.size() && knots[hi].piece == piece) ++hi;
+}
+
+// The piece a row at x lies on: at a split point the one that starts
+// there (after a ring's jump), the one that ends there for the inner side
+// of a step.
+std::size_t piece_at(const NumericalPlate& p, double x, bool inner_side) {
+    const auto after = std::upper_bound(p.pieces.begin(), p.pieces.end(), x,
+                                        [](double at, const NumericalPiece& q) { return at < q.to; });
+    std::size_t i = after == p.pieces.end() ? p.pieces.size() - 1
+                                            : static_cast<std::size_t>(after - p.pieces.begin());
+    if (inner_side && i > 0 && p.pieces[i - 1].to == x && p.step[i]) --i;
+    return i;
+}
+
+// Interpolates the knots along a sweep of rows: the polynomial of the
+// interval last used is kept.
+struct DenseCursor {
+    std::size_t piece = static_cast<std::size_t>(-1);
+    std::size_t lo = 0, hi = 0;   // the piece's knots
+    std::size_t start = static_cast<std::size_t>(-1);  // the polynomial's first knot
+    double from = 0, to = -1;     // the interval it serves
+    Hermite h;
+};
+
+// The solution's w, psi, Mr, V at x on a piece (x within the piece's knots).
+void dense_state(const std::vector<NumericalKnot>& knots, std::size_t piece, double x,
+                 DenseCursor& c, double y[kKnotComponents]) {
+    if (c.piece != piece) {
+        c.piece = piece;
+        piece_knots(knots, piece, c.lo, c.hi);
+        c.start = static_cast<std::size_t>(-1);
+        c.to = -1;
+    }
+    if (!(x >= c.from && x <= c.to)) {
+        // The interval [knot j, knot j + 1] holding x, and the four knots
+        // about it (fewer where the piece has fewer).
+        const auto first = knots.begin() + static_cast<std::ptrdiff_t>(c.lo);
+        const auto last = knots.begin() + static_cast<std::ptrdiff_t>(c.hi);
+        std::size_t j = static_cast<std::size_t>(
+            std::upper_bound(first, last, x,
+                             [](double at, const NumericalKnot& k) { return at < k.x; }) -
+            knots.begin());
+        j = std::min(std::max(j, c.lo + 1), c.hi - 1) - 1;
+        const std::size_t count = std::min<std::size_t>(kMostNodes, c.hi - c.lo);
+        const std::size_t start =
+            std::min(std::max(j, c.lo + 1) - 1, c.hi - count);
+        if (start != c.start) {
+            const NumericalKnot* nodes[kMostNodes];
+            for (std::size_t i = 0; i < count; ++i) nodes[i] = &knots[start + i];
+            hermite_through(nodes, static_cast<int>(count), c.h);
+            c.start = start;
+        }
+        c.from = j == c.lo ? -std::numeric_limits<double>::infinity() : knots[j].x;
+        c.to = j + 2 == c.hi ? std::numeric_limits<double>::infinity() : knots[j + 1].x;
+    }
+    hermite_at(c.h, std::log(x), y);
+}
+
+bool from_mark(const NumericalSolution& s, double r, NumericalValues& v, double tolerance);
+
+// The integration the interpolation is checked against: the solve's own
+// tolerance, whose error is about a hundredth of the estimate's.
+constexpr double kCheckTolerance = kTolerance;
+
+// Each quantity's difference over its largest size, the largest of them.
+double relative_difference(const NumericalValues& a, const NumericalValues& b,
+                           const double largest[kQuantities]) {
+    const double diff[kQuantities] = {a.w - b.w,
+                                      a.slope - b.slope,
+                                      a.rotation - b.rotation,
+                                      a.moment_r - b.moment_r,
+                                      a.moment_t - b.moment_t,
+                                      a.shear - b.shear};
+    double worst = 0;
+    for (int j = 0; j < kQuantities; ++j)
+        if (largest[j] > 0) worst = std::fmax(worst, std::fabs(diff[j]) / largest[j]);
+    return worst;
+}
+
+// The interpolation's error, measured: each knot inside a piece is
+// interpolated from its neighbours instead (over twice a row's span), which
+// finds where the polynomial does worst; there, at the middle of the
+// intervals on either side of the worst few knots, the interpolated values
+// are compared with an integration from the step before. The largest
+// difference over each quantity's largest size; infinite where a piece has
+// too few knots.
+double interpolation_error(const NumericalSolution& s, const double largest[kQuantities]) {
+    const std::vector<NumericalKnot>& knots = s.knots;
+    if (knots.empty()) return std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, std::size_t>> apart;  // (that error, knot)
+    for (std::size_t lo = 0, hi = 0; lo < knots.size(); lo = hi) {
+        hi = lo;
+        while (hi < knots.size() && knots[hi].piece == knots[lo].piece) ++hi;
+        const std::size_t n = hi - lo;
+        // A solid plate's first piece may lie in the centre's series whole.
+        if (n == 1 && knots[lo].x >= s.plate.pieces[knots[lo].piece].to) continue;
+        if (n < kMostNodes) return std::numeric_limits<double>::infinity();
+        const std::size_t window = std::min<std::size_t>(kMostNodes + 1, n);
+        for (std::size_t m = lo + 1; m + 1 < hi; ++m) {
+            const std::size_t start = std::min(std::max(m, lo + 2) - 2, hi - window);
+            const NumericalKnot* nodes[kMostNodes];
+            int count = 0;
+            for (std::size_t i = start; i < start + window; ++i)
+                if (i != m) nodes[count++] = &knots[i];
+            Hermite h;
+            hermite_through(nodes, count, h);
+            double y[kKnotComponents];
+            hermite_at(h, knots[m].t, y);
+            const NumericalKnot& k = knots[m];
+            apart.emplace_back(relative_difference(values_of_state(s.plate, k.piece, k.x, y),
+                                                   values_of_state(s.plate, k.piece, k.x, k.y),
+                                                   largest),
+                               m);
+        }
+    }
+    constexpr std::size_t kChecked = 8;
+    const std::size_t checked = std::min(kChecked, apart.size());
+    std::partial_sort(apart.begin(), apart.begin() + static_cast<std::ptrdiff_t>(checked),
+                      apart.end(), std::greater<std::pair<double, std::size_t>>());
+    double worst = 0;
+    DenseCursor cursor;
+    for (std::size_t i = 0; i < checked; ++i) {
+        const std::size_t m = apart[i].second;
+        for (const std::size_t a : {m - 1, m}) {
+            const double x = std::exp(0.5 * (knots[a].t + knots[a + 1].t));
+            NumericalValues integrated{};
+            if (!from_mark(s, x * s.plate.b, integrated, kCheckTolerance))
+                return std::numeric_limits<double>::infinity();
+            double y[kKnotComponents];
+            dense_state(knots, knots[m].piece, x, cursor, y);
+            worst = std::fmax(worst, relative_difference(
+                                         values_of_state(s.plate, knots[m].piece, x, y),
+                                         integrated, largest));
+        }
+    }
+    return worst;
 }
 
 }  // namespace
@@ -824,8 +1177,10 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
     // roundoff times the largest term over the largest value, with a margin
     // for the rounding each step adds.
     // Few enough rows are kept from the given solve, which then stops at
-    // their radii too: the rows need no integration of their own, in memory
-    // bounded whatever the rows.
+    // their radii too. Many are interpolated from the given solve's steps
+    // (kept, with steps short enough for it), measured; where that does not
+    // reach the accuracy, from an integration of their own, in memory that
+    // does not grow with the rows either way.
     const bool keep_rows = plate.divisions < kKeptRows;
     const std::vector<double> radii = sample_radii(plate, p, keep_rows);
     const SolveStops given_stops =
@@ -834,10 +1189,12 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
     samples.reserve(given_stops.x.size() + p.pieces.size());
     Pass fine{}, loose{};
     s.rows.clear();
+    s.knots.clear();
+    s.dense = false;
     if (!solve_pass(plate, p, series, kTolerance, given_stops, samples, fine, why,
-                    keep_rows ? &s.rows : nullptr, &s.marks, cancel) ||
+                    keep_rows ? &s.rows : nullptr, &s.marks, !keep_rows, cancel) ||
         !solve_pass(plate, p, series, kLooseTolerance, sample_stops(radii), samples, loose, why,
-                    nullptr, nullptr, cancel))
+                    nullptr, nullptr, false, cancel))
         return not_accurate(why);
     const std::vector<std::array<double, kQuantities>>& given = fine.values;
     const std::vector<std::array<double, kQuantities>>& looser = loose.values;
@@ -893,6 +1250,11 @@ SolveOutcome solve_numerical(const PlateSpec& plate, NumericalSolution& s, doubl
     s.foundation_force = 2 * kPiD * p.D0 / p.b * fine.foundation;
     s.w_max = 0;
     for (const auto& q : given) s.w_max = std::fmax(s.w_max, std::fabs(q[0]));
+    // Where the rows are kept, the values between them (the extremes are
+    // followed there) are interpolated too where the measure allows.
+    knots_of(s, s.knots);
+    s.interpolation_error = interpolation_error(s, largest);
+    s.dense = s.interpolation_error <= kInterpolationShare * estimate;
     if (!(estimate <= limit)) {
         char text[160];
         std::snprintf(text, sizeof text,
@@ -915,8 +1277,8 @@ SolveOutcome numerical_w_max(const PlateSpec& plate, double& w_max, const Cancel
     if (!prepare(plate, p, series, why, cancel)) return not_accurate(why);
     std::vector<SampleParts> samples;
     Pass pass{};
-    if (!solve_pass(plate, p, series, kLooseTolerance, sample_stops(sample_radii(plate, p, false)), samples,
-                    pass, why, nullptr, nullptr, cancel))
+    if (!solve_pass(plate, p, series, kLooseTolerance, sample_stops(sample_radii(plate, p, false)),
+                    samples, pass, why, nullptr, nullptr, false, cancel))
         return not_accurate(why);
     w_max = 0;
     for (const auto& q : pass.values) w_max = std::fmax(w_max, std::fabs(q[0]));
@@ -924,6 +1286,27 @@ SolveOutcome numerical_w_max(const PlateSpec& plate, double& w_max, const Cancel
 }
 
 namespace {
+
+// The values at x from the knots, or from the centre's series inside its
+// reach (where the integration starts).
+NumericalValues dense_values(const NumericalPlate& p, const CentreSeries& series,
+                             const NumericalSolution& s, double x, bool inner_side,
+                             DenseCursor& cursor) {
+    if (p.solid && x <= p.series_end) {
+        Part parts[kParts];
+        series_parts(series, x, parts);
+        return combine(p, s.amount, s.parts, x, 0, parts).v;
+    }
+    // Strictly inside the piece of the row before: that piece.
+    const std::size_t last = cursor.piece;
+    const std::size_t piece = last < p.pieces.size() && x > p.pieces[last].from &&
+                                      x < p.pieces[last].to
+                                  ? last
+                                  : piece_at(p, x, inner_side);
+    double y[kKnotComponents];
+    dense_state(s.knots, piece, x, cursor, y);
+    return values_of_state(p, piece, x, y);
+}
 
 // The rows' radii (scaled), each step radius once among them: the sweep
 // visits a step twice.
@@ -965,6 +1348,18 @@ bool numerical_rows(const PlateSpec& plate, const NumericalSolution& s, const Nu
     NumericalPlate p;
     std::string why;
     if (!prepare(plate, p, series, why, cancel)) return false;
+    if (s.dense) {
+        // Rows at rising radii: each interval's polynomial serves its rows.
+        DenseCursor cursor;
+        std::int64_t count = 0;
+        for_each_row(plate, step_radii(plate), [&](double r, bool inner_side) {
+            if (++count % kStepsBetweenChecks == 0) check_cancel(cancel);
+            NumericalValues v = dense_values(p, series, s, r / p.b, inner_side, cursor);
+            v.r = r;
+            sink.take(sink.context, v);
+        });
+        return true;
+    }
     const std::vector<double> steps = step_radii(plate);
     RowStops stops{&plate, &steps, 0, 0, 0};
     if (is_solid(plate) && plate.inner_radius != 0) stops.k = 0;
@@ -982,7 +1377,7 @@ namespace {
 
 // The values at x strictly inside a piece, integrated from the solve's last
 // mark before it; false where no mark serves (then the whole sweep does).
-bool from_mark(const NumericalSolution& s, double r, NumericalValues& v) {
+bool from_mark(const NumericalSolution& s, double r, NumericalValues& v, double tolerance) {
     const NumericalPlate& p = s.plate;
     const double x = r / p.b;
     auto after = std::upper_bound(s.marks.begin(), s.marks.end(), x,
@@ -996,14 +1391,14 @@ bool from_mark(const NumericalSolution& s, double r, NumericalValues& v) {
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-    Stepper stepper{Stepper::error_checker_type(s.tolerance, s.tolerance)};
+    Stepper stepper{Stepper::error_checker_type(tolerance, tolerance)};
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-    State y = m.y;
+    State y = m.y, dydx = m.dy;
     double at = m.x, dt = m.dt;
     std::int64_t steps = 0;
-    if (!advance(stepper, system_of(p, piece), y, at, x, dt, steps)) return false;
+    if (!advance(stepper, system_of(p, piece), y, dydx, at, x, dt, steps)) return false;
     Part parts[kParts];
     parts_of(y, x, parts);
     v = combine(p, s.amount, s.parts, x, m.piece, parts).v;
@@ -1015,7 +1410,17 @@ bool from_mark(const NumericalSolution& s, double r, NumericalValues& v) {
 
 bool numerical_at(const PlateSpec& plate, const NumericalSolution& s, double r, bool inner_side,
                   NumericalValues& v, const CancelCheck* cancel) {
-    if (from_mark(s, r, v)) return true;
+    const double x_at = r / s.plate.b;
+    if (s.dense && !(s.plate.solid && x_at <= s.plate.series_end)) {
+        DenseCursor cursor;
+        double y[kKnotComponents];
+        const std::size_t piece = piece_at(s.plate, x_at, inner_side);
+        dense_state(s.knots, piece, x_at, cursor, y);
+        v = values_of_state(s.plate, piece, x_at, y);
+        v.r = r;
+        return true;
+    }
+    if (from_mark(s, r, v, s.tolerance)) return true;
     CentreSeries series;
     NumericalPlate p;
     std::string why;

@@ -70,13 +70,31 @@ struct NumericalPlate {
 };
 
 // The integration's state at one accepted step of the solve (the parts'
-// five components each, scaled), from which a point between steps is
-// reached in a step or two instead of from the inner edge.
+// five components each, scaled) and its derivative there, from which a
+// point between steps is reached in a step or two instead of from the
+// inner edge, and from which the rows are interpolated.
 struct NumericalMark {
     double x;
     double dt;  // the step the stepper would take next
     std::size_t piece;
     std::array<double, 25> y;
+    std::array<double, 25> dy;  // of the mark's piece (after a ring's jump)
+};
+
+// The solution itself (the parts combined by their amounts) at a step of
+// the solve: w, psi, Mr and V, scaled, and their first and second
+// derivatives over ln x (the second from the equations differentiated). The
+// rows are interpolated between these knots by the Hermite polynomial in
+// ln x of degree 8 through three of them, above the order of the stepper
+// that set them (Fehlberg 7(8)); ln x, because about an edge
+// or the centre the parts go as powers of x and ln x (Euler-Cauchy), whose
+// derivatives in x grow as n!/x^n but in ln x stay of their size. Knots
+// closer than a quarter of the local step are left out, where the
+// polynomial would amplify rounding.
+struct NumericalKnot {
+    double x, t;  // t = ln x, the variable of the interpolation
+    std::size_t piece;
+    double y[4], dy[4], d2y[4];
 };
 
 struct NumericalSolution {
@@ -90,6 +108,15 @@ struct NumericalSolution {
     double w_max;           // the largest |w| at the estimate's samples (not the rows)
     std::vector<NumericalValues> rows;  // kept from the solve where the rows are few
     std::vector<NumericalMark> marks;   // ascending; empty where there were too many steps
+    // The interpolation between the steps: its knots (ascending by piece,
+    // then x), and its error measured (numerical.cpp, interpolation_error)
+    // over each quantity's largest size. `dense` where that error is within
+    // a quarter of the error estimate: the rows that are not kept, and the
+    // values between rows, then come from the knots; else from an
+    // integration of their own.
+    std::vector<NumericalKnot> knots;
+    double interpolation_error = 0;
+    bool dense = false;
 };
 
 // Solves a checked, held plate. Refuses with PLATEBEND_NOT_ACCURATE (code
@@ -124,9 +151,10 @@ struct NumericalSink {
 
 // The values at the rows: row k at plate_radius(p, k), and each step radius
 // twice (its inner side first), in order of radius. A ring's radius gives the
-// outer side. The rows solve_numerical kept, or else an integration of their
-// own whose memory does not grow with the rows. False if that integration
-// failed (it did not, at the same tolerance, in solve_numerical).
+// outer side. Interpolated from the solve's knots where they are `dense`,
+// or else an integration of their own whose memory does not grow with the
+// rows. False if that integration failed (it did not, at the same
+// tolerance, in solve_numerical).
 bool numerical_rows(const PlateSpec& p, const NumericalSolution& s, const NumericalSink& sink,
                     const CancelCheck* cancel = nullptr);
 

@@ -89,7 +89,7 @@ public:
     NumericalPlateSolution(const PlateSpec& p, NumericalSolution s, const CancelCheck* cancel)
         : plate_(p), s_(std::move(s)), cancel_(cancel) {
         // The edges as the rows give them: the solve's own where it kept
-        // the rows, else an integration to each.
+        // the rows, else interpolated or integrated to each.
         for (const bool outer : {false, true}) {
             NumericalValues v{};
             if (!s_.rows.empty())
