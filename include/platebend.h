@@ -37,9 +37,9 @@
  * support codes and fields at the end of a struct that carries its size;
  * no name, number, layout or meaning of an earlier version changes. */
 #define PLATEBEND_VERSION_MAJOR 1
-#define PLATEBEND_VERSION_MINOR 5
+#define PLATEBEND_VERSION_MINOR 6
 #define PLATEBEND_VERSION_PATCH 0
-/* MAJOR * 10000 + MINOR * 100 + PATCH: 10500 for 1.5.0. */
+/* MAJOR * 10000 + MINOR * 100 + PATCH: 10600 for 1.6.0. */
 #define PLATEBEND_VERSION_NUMBER \
     (PLATEBEND_VERSION_MAJOR * 10000 + PLATEBEND_VERSION_MINOR * 100 + PLATEBEND_VERSION_PATCH)
 
@@ -108,7 +108,7 @@ PLATEBEND_API const char* PLATEBEND_CALL platebend_status_text(int status);
 /* The library's version, "MAJOR.MINOR.PATCH" (the project's version). */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_version(void);
 
-/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10500). */
+/* The library's version as PLATEBEND_VERSION_NUMBER spells it (10600). */
 PLATEBEND_API int PLATEBEND_CALL platebend_version_number(void);
 
 /* ---- The plate ----------------------------------------------------------- */

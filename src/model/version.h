@@ -10,7 +10,7 @@ namespace platebend {
 #define PLATEBEND_VERSION_TEXT_OF(major, minor, patch) \
     PLATEBEND_TEXT_OF(major) "." PLATEBEND_TEXT_OF(minor) "." PLATEBEND_TEXT_OF(patch)
 
-// "1.5.0"
+// "1.6.0"
 constexpr const char* kVersionText = PLATEBEND_VERSION_TEXT_OF(
     PLATEBEND_VERSION_MAJOR, PLATEBEND_VERSION_MINOR, PLATEBEND_VERSION_PATCH);
 
