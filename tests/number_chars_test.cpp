@@ -160,7 +160,23 @@ TEST(ShortestByPrintf, AsToChars) {
     for (int i = 0; i < 100000; ++i) values.push_back(std::pow(10.0, exponent(random)));
     for (int e = -1074; e <= 1023; e += 7) push_around(values, std::ldexp(1.0, e));
     for (int e = -30; e <= 30; ++e) push_around(values, std::pow(10.0, e));
-    for (const double v : {0.1, 0.3, 1.0 / 3, 100.0, 1e21, 1e22, 123456.0, 1e-5, 5e-324}) {
+    // Decimals of 1 to 17 digits, as a table holds them (57.0093, 1.6,
+    // 10000): the short texts, and their neighbours.
+    for (int i = 0; i < 60000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*e", digits - 1,
+                      std::pow(10.0, std::uniform_real_distribution<double>(-15.0, 16.0)(random)));
+        const double v = std::strtod(text, nullptr);
+        values.insert(values.end(), {v, std::nextafter(v, 0.0), std::nextafter(v, 1e300)});
+    }
+    for (std::int64_t k = 0; k < 3000; ++k) {
+        values.push_back(static_cast<double>(k));
+        values.push_back(static_cast<double>(k) / 1000);
+        values.push_back(9007199254740991.0 - static_cast<double>(k));
+    }
+    for (const double v : {0.1, 0.3, 1.0 / 3, 100.0, 1e21, 1e22, 123456.0, 1e-5, 5e-324, 1e-14,
+                           9.999999999999999e-15, 9007199254740992.0, 0.9999999999999999}) {
         values.push_back(v);
         values.push_back(-v);
     }

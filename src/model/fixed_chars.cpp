@@ -116,6 +116,141 @@ std::uint32_t six_decimals(std::uint64_t rem, int s) {
 
 }  // namespace
 
+#if defined(__SIZEOF_INT128__)
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr Wide power_of_five(int k) {
+    Wide r = 1;
+    for (int i = 0; i < k; ++i) r *= 5;
+    return r;
+}
+
+// |v| = m 2^-s >= 10^e, exactly, for -15 <= e <= 15 and 0 <= s <= 105.
+bool at_least_power_of_ten(std::uint64_t m, int s, int e) {
+    if (e >= 0) return Wide{m} >= (power_of_five(e) << (e + s));
+    return Wide{m} * power_of_five(-e) >= (Wide{1} << (s + e));
+}
+
+// The decimal of `digits` significant digits nearest |v| = m 2^-s (ties to
+// even), as an integer d with d 10^-k for k = digits - 1 - e (e the
+// decimal exponent of v), and whether it reads back as v: lies within half
+// the gap to v's neighbours (a quarter on the side below a power of two,
+// whose neighbour below is nearer; with 5^k odd there are no exact halves).
+struct Trial {
+    std::uint64_t d;
+    bool reads;
+    bool below;        // d 10^-k < v
+    Wide dist, scale;  // |v 10^k - d| = dist / 2^t; reads while 2 dist < scale
+};
+
+Trial trial(std::uint64_t m, int s, int k, bool narrow_below) {
+    Trial out{};
+    if (k < 0) {
+        // Coarser than the units: reads back only as v itself (v an
+        // integer, a multiple of 10^-k).
+        std::uint64_t ten = 1;
+        for (int i = 0; i < -k; ++i) ten *= 10;
+        const bool integer = s <= 0 || (m & ((std::uint64_t{1} << s) - 1)) == 0;
+        const std::uint64_t whole = s <= 0 ? m : m >> s;
+        out.d = whole / ten;
+        out.reads = integer && whole % ten == 0;  // (else d is not used)
+        out.below = false;
+        return out;
+    }
+    // v 10^k = m 5^k 2^(k-s) = n / 2^t.
+    const Wide n = Wide{m} * power_of_five(k);
+    const int t = s - k;
+    if (t <= 0) {
+        out.d = static_cast<std::uint64_t>(n << -t);
+        out.reads = true;
+        return out;
+    }
+    std::uint64_t q = static_cast<std::uint64_t>(n >> t);
+    const Wide rem = n - (Wide{q} << t), half = Wide{1} << (t - 1);
+    const bool up = rem > half || (rem == half && (q & 1) != 0);
+    if (up) ++q;
+    out.d = q;
+    out.below = !up && rem != 0;
+    out.dist = up ? (Wide{1} << t) - rem : rem;
+    // The error is dist / (2^t 10^k); half of v's gap is 2^-(s+1), a
+    // quarter below a power of two: 2 dist < 5^k (4 dist).
+    out.scale = power_of_five(k);
+    out.reads = (out.below && narrow_below ? 4 * out.dist : 2 * out.dist) < out.scale;
+    return out;
+}
+
+}  // namespace
+
+bool shortest_digits(double magnitude, char* significant, int& count, int& exponent) {
+    // (From 1e-14 the decimal exponent is -15 at least, so that m 5^k
+    // stays within 128 bits for k up to 31.)
+    if (!(magnitude >= 1e-14 && magnitude < 9007199254740992.0)) return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int field = static_cast<int>(bits >> 52);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int s = 1075 - field;  // |v| = m 2^-s, s >= 0 below 2^53
+    const bool narrow_below = m == (std::uint64_t{1} << 52) && field > 1;
+    // The decimal exponent, exactly.
+    int e = 0;
+    for (double p = magnitude; p >= 10; p /= 10) ++e;
+    for (double p = magnitude; p < 1; p *= 10) --e;
+    while (e > -15 && !at_least_power_of_ten(m, s, e)) --e;
+    while (e < 15 && at_least_power_of_ten(m, s, e + 1)) ++e;
+    // The fewest digits whose nearest decimal reads back (once a count
+    // does, every larger one does; 17 always do).
+    int fails = 0, reads = 17;
+    Trial best = trial(m, s, 16 - e, narrow_below);
+    while (reads - fails > 1) {
+        const int mid = (fails + reads) / 2;
+        const Trial t = trial(m, s, mid - 1 - e, narrow_below);
+        if (t.reads) {
+            reads = mid;
+            best = t;
+        } else {
+            fails = mid;
+        }
+    }
+    int digits = reads;
+    // Below a power of two, one digit fewer may read back rounded up.
+    if (narrow_below && fails >= 1) {
+        const Trial t = trial(m, s, fails - 1 - e, narrow_below);
+        const int k = fails - 1 - e;
+        if (k >= 0 && t.below && t.dist != 0) {
+            const Wide up = (Wide{1} << (s - k)) - t.dist;  // above v: the normal gap
+            if (s - k > 0 && 2 * up < t.scale) {
+                best = t;
+                ++best.d;
+                digits = fails;
+            }
+        }
+    }
+    // d as digits; a rounding up to 10^digits is 1 at the next exponent.
+    std::uint64_t d = best.d;
+    std::uint64_t limit = 1;
+    for (int i = 0; i < digits; ++i) limit *= 10;
+    if (d >= limit) {
+        d /= 10;
+        ++e;
+    }
+    char text[20];
+    char* end = write_integer(text, d);
+    count = static_cast<int>(end - text);
+    while (count > 1 && text[count - 1] == '0') --count;
+    std::memcpy(significant, text, static_cast<std::size_t>(count));
+    exponent = e;
+    return true;
+}
+
+#else
+
+bool shortest_digits(double, char*, int&, int&) { return false; }
+
+#endif
+
 char* fixed6_exact(char* out, double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);

@@ -22,4 +22,11 @@ constexpr std::size_t kFixed6MaxChars = 1 + 309 + 1 + 6;
 // terminated).
 char* fixed6_exact(char* out, double v);
 
+// The shortest digits that read back as |v|, closest to it (as to_chars
+// finds them), by exact integer arithmetic: at most 17 digits into
+// `significant`, their count, and the decimal exponent of the first.
+// False, writing nothing, outside 1e-14 <= |v| < 2^53 (or without 128-bit
+// integers): there the C library's printf and strtod find them.
+bool shortest_digits(double magnitude, char* significant, int& count, int& exponent);
+
 }  // namespace platebend

@@ -33,20 +33,23 @@ inline char* shortest_chars_by_printf(char* first, char* last, double v) {
     } else if (v == 0) {
         std::snprintf(text, sizeof text, "%s", (1 / v < 0) ? "-0" : "0");
     } else {
-        // The fewest digits by bisection: a correctly rounded decimal with
-        // one digit more is never farther from v, so once a count reads
-        // back every larger one does (17 digits always do).
+        // The digits by integers (fixed_chars.h) where they reach; else the
+        // fewest by bisection: a correctly rounded decimal with one digit
+        // more is never farther from v, so once a count reads back every
+        // larger one does (17 digits always do).
         const double magnitude = std::fabs(v);
+        char significant[24] = {};
+        int count = 0, exponent = 0;
+        const bool exact = shortest_digits(magnitude, significant, count, exponent);
         char digits[40];
         int fails = -1, reads = 16;  // as precisions: digits - 1
+        if (exact) fails = reads - 1;  // no bisection
         while (reads - fails > 1) {
             const int mid = (fails + reads) / 2;
             std::snprintf(digits, sizeof digits, "%.*e", mid, magnitude);
             (std::strtod(digits, nullptr) == magnitude ? reads : fails) = mid;
         }
         // digits: d[.ddd]e[+-]XX, as significant digits and an exponent.
-        char significant[24] = {};
-        int count = 0, exponent = 0;
         auto take = [&](int precision) {
             std::snprintf(digits, sizeof digits, "%.*e", precision, magnitude);
             const char* e = std::strchr(digits, 'e');
@@ -62,7 +65,7 @@ inline char* shortest_chars_by_printf(char* first, char* last, double v) {
         bool shorter = false;
         std::uint64_t bits;
         std::memcpy(&bits, &magnitude, sizeof bits);
-        if (fails >= 0 && (bits & ((std::uint64_t{1} << 52) - 1)) == 0) {
+        if (!exact && fails >= 0 && (bits & ((std::uint64_t{1} << 52) - 1)) == 0) {
             take(fails);
             if (std::strtod(digits, nullptr) < magnitude) {
                 int i = count - 1;
@@ -79,7 +82,7 @@ inline char* shortest_chars_by_printf(char* first, char* last, double v) {
                 shorter = std::strtod(up, nullptr) == magnitude;
             }
         }
-        if (!shorter) take(reads);
+        if (!exact && !shorter) take(reads);
         const bool negative = std::signbit(v);
         char scientific[48];
         int s = 0;
@@ -99,11 +102,12 @@ inline char* shortest_chars_by_printf(char* first, char* last, double v) {
             fixed[f++] = '.';
             for (int i = -1; i > exponent; --i) fixed[f++] = '0';
             for (int i = 0; i < count; ++i) fixed[f++] = significant[i];
-        } else if (exponent + 1 >= count && exponent < 24) {
+        } else if (exponent + 1 >= count && exponent < 24 && !exact) {
             // An integer: to_chars gives its exact digits where the shortest
             // would end in zeros of padding (2^60 as 1152921504606846976,
             // not ...847000), the closest text of that length. (From 25
-            // digits on the scientific text is the shorter.)
+            // digits on the scientific text is the shorter; below 2^53, where
+            // the digits are exact, the padding is exact.)
             f += std::snprintf(fixed + f, sizeof fixed - static_cast<std::size_t>(f), "%.0f",
                                magnitude);
         } else {
