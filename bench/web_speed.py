@@ -13,7 +13,15 @@ every solver, the same call in both, interleaved round by round.
   numerical       the same flange by the numerical solver
   large           a clamped disc in large deflection (w/h about 3)
 
-each at 10,000 divisions (--divisions). Native calls go through ctypes;
+each at 10,000 divisions (--divisions); and the page's own calls, which
+have no native counterpart (timed in Node only, main's beside the new):
+
+  page-seed       platebend_web_run at NDIV 20000: the table, the CSV, the
+                  plot, the rows and the summary the page shows
+  page-case       platebend_web_model_solve of the flange: the result with
+                  the program's CSV and plot
+
+Native calls go through ctypes;
 the engine is the build's platebend-engine.cjs in one Node process that
 stays up, so a round times both at nearly the same moment on a shared
 machine. Prints the best call of each (milliseconds) and the ratio
@@ -22,12 +30,13 @@ build) its two beside them.
 
   bench/web_speed.py --library build/libplatebend.so --web build/web \
       [--base-library BASE/build/libplatebend.so --base-web BASE/build-web] \
-      [--rounds 7] [--calls 5] [--cases seed,closed-form,...]
+      [--rounds 7] [--calls 5] [--cases seed,closed-form,...,page-seed,page-case]
 """
 import argparse
 import ctypes
 import json
 import os
+import shutil
 import subprocess
 import tempfile
 import time
@@ -41,6 +50,7 @@ FLANGE = [("plate.inner_radius", 57.0), ("plate.outer_radius", 150.0), ("plate.t
           ("support.inner", "free"), ("support.outer", "clamped"), ("load.pressure", 1.6)]
 MODELS = {
     "closed-form": FLANGE,
+    "page-case": FLANGE,
     "numerical": FLANGE + [("analysis.method", "numerical")],
     "large": [("plate.inner_radius", 0.0), ("plate.outer_radius", 100.0),
               ("plate.thickness", 1.0), ("plate.youngs_modulus", 206000.0),
@@ -113,6 +123,25 @@ readline.createInterface({ input: process.stdin }).on("line", async (line) => {
   let call;
   if (q.case === "seed") {
     call = () => seedCall(m, q.text);
+  } else if (q.case === "page-seed") {
+    m.FS.writeFile("/page-IN_FM.txt", q.text);
+    if (!m.FS.analyzePath("/page").exists) m.FS.mkdir("/page");
+    call = () => {
+      const status = m.ccall("platebend_web_run", "number", ["string", "string", "string"],
+                             ["/page-IN_FM.txt", "/page", "platebend"]);
+      if (status !== 0) throw new Error("status " + status);
+    };
+  } else if (q.case === "page-case") {
+    const id = q.web + "|" + q.case;
+    if (!(id in models)) models[id] = makeModel(m, q.fields, q.ndiv);
+    if (!m.FS.analyzePath("/page").exists) m.FS.mkdir("/page");
+    const scratch = m._malloc(8);
+    call = () => {
+      const status = m.ccall("platebend_web_model_solve", "number",
+                             ["number", "string", "number"], [models[id], "/page", scratch]);
+      if (status !== 0) throw new Error("status " + status);
+      m._platebend_result_destroy(m.HEAPU32[scratch >> 2]);
+    };
   } else {
     const id = q.web + "|" + q.case;
     if (!(id in models)) models[id] = makeModel(m, q.fields, q.ndiv);
@@ -218,13 +247,23 @@ def main():
     builds = [("new", args.library, args.web)]
     if args.base_library and args.base_web:
         builds.insert(0, ("main", args.base_library, args.base_web))
-    natives = {label: Native(lib, scratch) for label, lib, _ in builds}
+    # Both libraries load from copies in one temporary folder. (Two
+    # libraries in one process are not quite alike: the same bytes loaded
+    # second ran the numerical solver up to 1.5x slower here, whichever went
+    # first in a round; the native column of a run with one library is the
+    # fairer figure there.)
+    copies = tempfile.mkdtemp()
+    natives = {}
+    for label, lib, _ in builds:
+        copy = os.path.join(copies, f"{label}-{os.path.basename(lib)}")
+        shutil.copyfile(os.path.realpath(lib), copy)
+        natives[label] = Native(copy, scratch)
     node = subprocess.Popen(["node", "--input-type=commonjs", "-e", NODE],
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
     def in_node(web, case):
         q = {"web": os.path.abspath(web), "case": case, "calls": args.calls}
-        if case == "seed":
+        if case in ("seed", "page-seed"):
             q["text"] = text
         else:
             q["fields"], q["ndiv"] = MODELS[case], args.divisions
@@ -233,9 +272,14 @@ def main():
         return float(node.stdout.readline())
 
     best = {}
-    for _ in range(args.rounds):
+    for round_ in range(args.rounds):
         for case in cases:
-            for label, _, web in builds:
+            # Each build goes first in every other round.
+            for label, _, web in (builds if round_ % 2 == 0 else builds[::-1]):
+                if case.startswith("page-"):
+                    key = (case, label, "wasm")
+                    best[key] = min(best.get(key, float("inf")), in_node(web, case))
+                    continue
                 native = natives[label]
                 call_args = (seed_args if case == "seed"
                              else native.model(case, MODELS[case], args.divisions))
@@ -251,7 +295,11 @@ def main():
     print(f"{'case':12} {'build':5} {'native':>9} {'wasm':>9} {'ratio':>6}")
     for case in cases:
         for label, _, _ in builds:
-            n, w = best[(case, label, "native")], best[(case, label, "wasm")]
+            w = best[(case, label, "wasm")]
+            if case.startswith("page-"):
+                print(f"{case:12} {label:5} {'':>9} {w:9.3f}")
+                continue
+            n = best[(case, label, "native")]
             print(f"{case:12} {label:5} {n:9.3f} {w:9.3f} {w / n:6.2f}")
 
 
