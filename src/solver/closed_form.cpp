@@ -135,7 +135,10 @@ public:
     // The rows a block at a time, the block's radii plate_radius's.
     bool rows(const PlateSpec& c, const RowTake& take, std::string&) const override {
         RowBlock block;
-        PointValues out[RowBlock::kSize];
+        // Zeroed once: each row writes the same fields (those point_of
+        // writes), the in-plane ones staying 0 (a row-by-row reset was a
+        // memset call per row in WebAssembly).
+        PointValues out[RowBlock::kSize] = {};
         std::size_t stretch = 0;
         const double span = c.outer_radius - c.inner_radius;
         for (std::int64_t first = 0; first <= c.divisions; first += RowBlock::kSize) {
@@ -153,7 +156,6 @@ public:
                 row_block(form_, block, static_cast<int>(n), stretch);
                 for (std::size_t i = 0; i < n; ++i) {
                     PointValues& p = out[i];
-                    p = PointValues{};
                     p.r = block.r[i];
                     p.thickness = c.thickness;
                     p.w = block.w[i];
