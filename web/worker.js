@@ -293,15 +293,26 @@ function resultContents(module, result, scratch) {
                  [result, name, scratch]);
     summary[name] = module.HEAPF64[scratch >> 3];
   }
+  // The columns in one go: one Float64Array holding them all (one copy out
+  // of the engine's memory, where the result keeps them in one block), each
+  // column a view of it, so that the reply hands the page one buffer.
   const rows = module._platebend_result_row_count(result);
   const columns = {};
   const columnCount = module._platebend_result_column_count(result);
+  const names = [], starts = [];
   for (let i = 0; i < columnCount; ++i) {
-    const name = module.UTF8ToString(module._platebend_result_column_name(result, i));
-    const pointer = module.ccall("platebend_result_column", "number", ["number", "string"],
-                                 [result, name]);
-    columns[name] = module.HEAPF64.slice(pointer >> 3, (pointer >> 3) + rows);
+    const name = module._platebend_result_column_name(result, i);
+    names.push(module.UTF8ToString(name));
+    starts.push(module._platebend_result_column(result, name) >> 3);
   }
+  const together = starts.every((start, i) => start === starts[0] + i * rows);
+  const all = together
+    ? module.HEAPF64.slice(starts[0], starts[0] + rows * columnCount)
+    : new Float64Array(rows * columnCount);
+  names.forEach((name, i) => {
+    if (!together) all.set(module.HEAPF64.subarray(starts[i], starts[i] + rows), i * rows);
+    columns[name] = all.subarray(i * rows, (i + 1) * rows);
+  });
   // The result's tables by name (a large deflection's curve, the modes of a
   // vibration or buckling), each { rows, columns: { name: Float64Array } }.
   const tables = {};
@@ -553,7 +564,10 @@ onmessage = async (event) => {
     dir = "/run-" + (++runs);
     module.FS.mkdir(dir);
     if (kind === "case") {
-      postMessage(Object.assign({ id, kind }, solveCase(module, dir, fields, reference)));
+      const reply = Object.assign({ id, kind }, solveCase(module, dir, fields, reference));
+      // The columns' one buffer moves to the page rather than being copied.
+      const columns = Object.values(reply.columns ?? {});
+      postMessage(reply, columns.length > 0 ? [columns[0].buffer] : []);
       return;
     }
     module.FS.writeFile(dir + "/IN_FM.txt", input);

@@ -135,7 +135,10 @@ public:
     // The rows a block at a time, the block's radii plate_radius's.
     bool rows(const PlateSpec& c, const RowTake& take, std::string&) const override {
         RowBlock block;
-        PointValues out[RowBlock::kSize];
+        // Zeroed once: each row writes the same fields (those point_of
+        // writes), the in-plane ones staying 0 (a row-by-row reset was a
+        // memset call per row in WebAssembly).
+        PointValues out[RowBlock::kSize] = {};
         std::size_t stretch = 0;
         const double span = c.outer_radius - c.inner_radius;
         for (std::int64_t first = 0; first <= c.divisions; first += RowBlock::kSize) {
@@ -153,7 +156,6 @@ public:
                 row_block(form_, block, static_cast<int>(n), stretch);
                 for (std::size_t i = 0; i < n; ++i) {
                     PointValues& p = out[i];
-                    p = PointValues{};
                     p.r = block.r[i];
                     p.thickness = c.thickness;
                     p.w = block.w[i];
@@ -213,8 +215,15 @@ Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss, const CancelCh
     // the ratio of the precisions, is the wide rows' own.
     CaseSolution<double> plain;
     const bool compare = kWideIsWider && solve_plate(c, plain);
+    // Where no wider type is at hand (WebAssembly), the rows' form is still
+    // measured against the solution's own method, both in double: two
+    // methods of different cancellations that agree to kDoubleRows give the
+    // same rows to that share, and the rows go a block at a time. No
+    // estimate is claimed from it (both may share the edge solution's
+    // rounding).
+    const bool measure_form = compare || !kWideIsWider;
     RowForm form;
-    if (compare) row_form_of(wide, form, cancel);
+    if (measure_form) row_form_of(wide, form, cancel);
     // Each point measured sums every load, twice: asked as they go.
     CancelPacer pacer(cancel, kLoadTermsBetweenChecks);
     const long long per_point = 2 * static_cast<long long>(c.bands.size() + c.rings.size()) + 2;
@@ -265,7 +274,7 @@ Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss, const CancelCh
         for (int i = 0; i < kQuantities; ++i)
             widen(moved_parts[i], std::fabs(exact[i] - static_cast<Wide>(rounded[i])));
     };
-    if (compare) at_sample_points(by_rows);
+    if (measure_form) at_sample_points(by_rows);
     // A temperature difference gives the moments and stresses a size of
     // their own even where they come out 0 (a simply supported disc bends
     // free of stress): their rounding is measured against it.
@@ -282,7 +291,7 @@ Solved solve_closed_form(const PlateSpec& c, PrecisionLoss* loss, const CancelCh
     // The rows' form agreeing with the wide solution to kDoubleRows, two
     // methods of different cancellations agree: the wide one keeps its
     // digits. Else the wide method is measured by itself in double.
-    const bool double_rows = compare && static_cast<double>(rows_error) <= kDoubleRows;
+    const bool double_rows = measure_form && static_cast<double>(rows_error) <= kDoubleRows;
     int worst_quantity = 0;
     if (compare && !double_rows) {
         at_sample_points(by_parts);
