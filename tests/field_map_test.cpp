@@ -6,6 +6,7 @@
 // texts escaped, the same bytes in every locale, and a fine grid drawn small
 // without losing its peak.
 #include "output/field_map.h"
+#include "output/field_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -497,6 +498,43 @@ TEST(FieldMap, DrawsAFineGridSmallAndKeepsItsPeak) {
         EXPECT_EQ(tops, 1) << c.divisions << " x " << c.angles;
         EXPECT_EQ(text_of(map, "scale-max"), "1");
     }
+}
+
+TEST(FieldMarks, TakesEveryBoltAndTheHubFromThePlate) {
+    // Two rings of bolts, each point k at its ring's angle + 360 k / count
+    // degrees (the solver's numbering of the reactions); the hub only where
+    // there is an inner edge to clamp it to.
+    PlateSpec p{};
+    p.inner_radius = 0.2;
+    p.outer_radius = 1;
+    p.inner.support = PLATEBEND_CLAMPED;
+    p.outer.support = PLATEBEND_FREE;
+    p.point_supports = {{0.9, 4, rad(10)}, {0.5, 3, 0}};
+    p.point_loads = {{100, 0.6, rad(45), 0.01}};
+    p.linear_pressures = {{1, 2, rad(270)}};
+    p.has_hub = true;
+    const FieldMarks m = field_marks_of(p);
+    EXPECT_EQ(m.inner_radius, 0.2);
+    EXPECT_EQ(m.outer_radius, 1);
+    EXPECT_EQ(m.inner_support, PLATEBEND_CLAMPED);
+    EXPECT_EQ(m.outer_support, PLATEBEND_FREE);
+    ASSERT_EQ(m.point_supports.size(), 7u);
+    const double expected[7][2] = {{0.9, 10}, {0.9, 100}, {0.9, 190}, {0.9, 280},
+                                   {0.5, 0},  {0.5, 120}, {0.5, 240}};
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(m.point_supports[k].radius, expected[k][0]) << k;
+        EXPECT_NEAR(m.point_supports[k].angle, rad(expected[k][1]), 1e-12) << k;
+    }
+    ASSERT_EQ(m.point_loads.size(), 1u);
+    EXPECT_EQ(m.point_loads[0].contact_radius, 0.01);
+    EXPECT_EQ(m.point_loads[0].angle, rad(45));
+    ASSERT_EQ(m.pressure_gradients.size(), 1u);
+    EXPECT_EQ(m.pressure_gradients[0].gradient, 2);
+    EXPECT_EQ(m.pressure_gradients[0].angle, rad(270));
+    EXPECT_TRUE(m.hub);
+    p.inner_radius = 0;
+    EXPECT_FALSE(field_marks_of(p).hub);
+    EXPECT_EQ(field_marks_of(p).inner_radius, 0);
 }
 
 }  // namespace
