@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <string>
@@ -33,11 +34,21 @@ constexpr std::size_t kMaxRings = 128, kMaxSectors = 72;
 constexpr double kChordBelow = 5.0 * kPi / 180.0;
 
 // Text of numbers that no locale changes: std::to_chars is the "C" locale's.
+// The WebAssembly build's C++ library has no floating-point to_chars; its C
+// library's printf knows the "C" locale only and gives the same characters.
 std::string number(double v, std::chars_format form, int precision) {
     char text[64];
     if (v == 0) v = 0;  // no "-0"
+#if defined(__EMSCRIPTEN__)
+    if (form == std::chars_format::fixed)
+        std::snprintf(text, sizeof text, "%.*f", precision, v);
+    else
+        std::snprintf(text, sizeof text, "%.*g", precision, v);
+    return text;
+#else
     const auto end = std::to_chars(text, text + sizeof text, v, form, precision);
     return std::string(text, end.ptr);
+#endif
 }
 std::string sig6(double v) {
     return std::isfinite(v) ? number(v, std::chars_format::general, 6) : std::string("none");
