@@ -235,6 +235,9 @@ TEST(FieldMap, IsADocumentAnXmlParserTakes) {
             "assert r.find(n + 'title').text.strip(); assert r.find(n + 'desc').text.strip()\" " +
             file.string();
         EXPECT_EQ(std::system(command.c_str()), 0) << c.name;
+        // Nothing a report's reader would fetch or run.
+        for (const char* absent : {"url(", "<script", "href=", "src="})
+            EXPECT_EQ(svg.find(absent), std::string::npos) << c.name << ": " << absent;
     }
     std::filesystem::remove_all(dir);
 }
@@ -272,8 +275,14 @@ TEST(FieldMap, DrawsTheCellOfTheLargestValueInTheScalesTopColour) {
         EXPECT_NEAR(middle - c.width / 2, 1.3 * px - 0.4, 0.1);
         EXPECT_NEAR(angle_at(o, c.x0, c.y0), rad(45), 0.01);
         EXPECT_NEAR(angle_at(o, c.x1, c.y1), rad(55), 0.01);
-        EXPECT_EQ(elements(map, "stop").back()["stop-color"], top);
-        EXPECT_EQ(elements(map, "stop").front()["stop-color"], bottom);
+        // The scale's bands, bottom to top.
+        std::vector<Attributes> bands;
+        for (const Attributes& a : elements(map, "rect"))
+            if (a.count("class") && a.at("class") == "scale-band") bands.push_back(a);
+        ASSERT_GE(bands.size(), 16u);
+        EXPECT_EQ(bands.front()["fill"], bottom);
+        EXPECT_EQ(bands.back()["fill"], top);
+        EXPECT_LT(number(bands.back(), "y"), number(bands.front(), "y"));
     }
     {
         // sigma_eq peaks at r = 2, theta = 290 degrees: the outermost ring,

@@ -21,11 +21,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // The page: two maps side by side, the legend, the two radial plots.
-constexpr double kWidth = 1000, kHeight = 770;
+constexpr double kWidth = 1040, kHeight = 770;
 constexpr double kDiscRadius = 160;    // px, the outer edge
 constexpr double kDiscTop = 110;       // px, the outer edge's top
-constexpr double kMapLeft[2] = {40, 520};  // px, the outer edge's left
-constexpr double kBarGap = 64, kBarWidth = 14;  // room for a line's label
+constexpr double kMapLeft[2] = {40, 540};  // px, the outer edge's left
+constexpr double kBarGap = 90, kBarWidth = 14;  // room for a line's label
 // A finer grid is drawn in blocks: 128 rings of 72 sectors at most keep the
 // document well under a megabyte however fine the field was sampled.
 constexpr std::size_t kMaxRings = 128, kMaxSectors = 72;
@@ -420,20 +420,22 @@ void draw_along(std::string& svg, const Along& a, const std::string& radius_labe
 // The scale bar beside a map: the colours bottom (smallest) to top
 // (largest), the ends labelled with the smallest and largest value drawn,
 // round values between.
-void draw_scale(std::string& svg, const Range& range, double left, double top, double height,
-                const std::string& id) {
-    svg += "<g class=\"scale\">\n<defs><linearGradient id=\"" + id +
-           "\" x1=\"0\" y1=\"1\" x2=\"0\" y2=\"0\">";
-    for (int k = 0; k < kControls; ++k) {
-        const double at = static_cast<double>(k) / (kControls - 1);
-        svg += "<stop offset=\"" + number(at, std::chars_format::fixed, 3) + "\" stop-color=\"" +
-               hex(kControl[k]) + "\"/>";
-    }
-    svg += "</linearGradient></defs>\n";
+void draw_scale(std::string& svg, const Range& range, double left, double top, double height) {
+    // Bands of the levels the cells take, bottom to top (no gradient: the
+    // page then refers to nothing, and the bands are the cells' colours).
+    constexpr int kBands = 64;
+    svg += "<g class=\"scale\">\n";
     const bool flat = range.any() && range.flat();
-    svg += "<rect x=\"" + px2(left) + "\" y=\"" + px2(top) + "\" width=\"" + px2(kBarWidth) +
-           "\" height=\"" + px2(height) + "\" fill=\"" +
-           (flat ? level_colour(level_of(0.5)) : "url(#" + id + ")") + "\" stroke=\"#444\"/>\n";
+    const double band = height / kBands;
+    for (int k = 0; k < kBands; ++k) {
+        const int level = flat ? level_of(0.5) : (k * (kLevels - 1) + (kBands - 1) / 2) / (kBands - 1);
+        svg += "<rect class=\"scale-band\" x=\"" + px2(left) + "\" y=\"" +
+               px2(top + height - (k + 1) * band) + "\" width=\"" + px2(kBarWidth) +
+               "\" height=\"" + px2(band + (k + 1 < kBands ? 0.3 : 0)) + "\" fill=\"" +
+               level_colour(level) + "\"/>";
+    }
+    svg += "\n<rect x=\"" + px2(left) + "\" y=\"" + px2(top) + "\" width=\"" + px2(kBarWidth) +
+           "\" height=\"" + px2(height) + "\" fill=\"none\" stroke=\"#444\"/>\n";
     const double x = left + kBarWidth + 5;
     svg += "<text class=\"scale-max small\" x=\"" + px2(x) + "\" y=\"" + px2(top + 4) + "\">" +
            (range.any() ? sig6(range.hi) : std::string("none")) + "</text>\n";
@@ -601,7 +603,6 @@ std::string field_map_svg(const FieldGrid& grid, const FieldMarks& marks,
     }
 
     const char* ids[2] = {"map-w", "map-stress_eq"};
-    const char* bar_ids[2] = {"field-map-scale-w", "field-map-scale-stress_eq"};
     const std::string headings[2] = {w_label, s_label};
     for (int m = 0; m < 2; ++m) {
         const Disc& d = discs[m];
@@ -649,8 +650,7 @@ std::string field_map_svg(const FieldGrid& grid, const FieldMarks& marks,
             svg += "<text x=\"" + px2(ox) + "\" y=\"" + px2(oy + 30) +
                    "\" text-anchor=\"middle\" class=\"small\">p rises</text>\n";
         }
-        draw_scale(svg, cells[m].range, d.cx + kDiscRadius + kBarGap, kDiscTop, 2 * kDiscRadius,
-                   bar_ids[m]);
+        draw_scale(svg, cells[m].range, d.cx + kDiscRadius + kBarGap, kDiscTop, 2 * kDiscRadius);
         svg += "</g>\n";
     }
 
@@ -733,7 +733,7 @@ std::string field_map_svg(const FieldGrid& grid, const FieldMarks& marks,
         for (int m = 0; m < 2; ++m) {
             const std::size_t k = m == 0 ? extremes.w : extremes.stress_eq;
             if (k == FieldExtremes::npos) continue;
-            Along a{m == 0 ? 90.0 : 560.0, plots_top, 330, kHeight - plots_top - 50, "", "", {}, {},
+            Along a{m == 0 ? 90.0 : 590.0, plots_top, 360, kHeight - plots_top - 50, "", "", {}, {},
                     k / n, m == 0 ? "#1f5fbf" : "#c0392b"};
             const std::size_t j = k % n;
             for (std::size_t i = 0; i < grid.radii.size(); ++i) {
