@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "model/plate_case.h"
 #include "model/plate_spec.h"
+#include "output/field_marks.h"
 #include "output/sha256.h"
 #include "output/words.h"
 
@@ -525,6 +526,16 @@ std::string report_html(const Model& m, const Result& r, const ReportInputs& in)
     html += "</section>\n";
     modes_section(html, m, r, title, in.units.length);
     html += "<section id=\"plots\"><h2>5 Plots</h2>\n";
+    if (in.field != nullptr && m.kind == kStaticAnalysis) {
+        html += "<figure id=\"field-maps\">" +
+                inline_svg(field_map_svg(*in.field, field_marks_of(c), title,
+                                         case_supports_in_words(c) + "; " + case_loads_in_words(c),
+                                         in.units.length, in.units.stress)) +
+                "<figcaption>Deflection w and equivalent stress &#963;eq (bottom face) over the "
+                "plate, seen with x to the right and y up, &#952; counter-clockwise from x; the "
+                "supports, loads and the radial lines through the extremes marked; below, w and "
+                "&#963;eq along those lines.</figcaption></figure>\n";
+    }
     if (in.curves != nullptr && m.kind == kStaticAnalysis) {
         html += "<figure>" +
                 inline_svg(plot_svg(*in.curves, title,
