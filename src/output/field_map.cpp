@@ -570,13 +570,14 @@ std::string field_map_svg(const FieldGrid& grid, const FieldMarks& marks,
     svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px2(kWidth) + "\" height=\"" +
            px2(kHeight) + "\" viewBox=\"0 0 " + px2(kWidth) + " " + px2(kHeight) +
-           "\" role=\"img\" aria-labelledby=\"field-map-title field-map-desc\">\n";
+           "\" class=\"field-map\" role=\"img\" aria-labelledby=\"field-map-title field-map-desc\">\n";
     svg += "<title id=\"field-map-title\">Deflection w and equivalent stress \xCF\x83" "eq over the plate: " +
            escape_xml(title) + "</title>\n";
     svg += "<desc id=\"field-map-desc\">" + escape_xml(about) + "</desc>\n";
-    svg += "<style>text{font-family:sans-serif;font-size:12px;fill:#222}"
-           ".title{font-size:14px;font-weight:bold}.label{font-size:13px}"
-           ".small{font-size:11px}.subtitle{font-size:11px}</style>\n";
+    // Scoped to this picture: a page that inlines it keeps its own styles.
+    svg += "<style>.field-map text{font-family:sans-serif;font-size:12px;fill:#222}"
+           ".field-map .title{font-size:14px;font-weight:bold}.field-map .label{font-size:13px}"
+           ".field-map .small{font-size:11px}.field-map .subtitle{font-size:11px}</style>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fafafa\"/>\n";
     svg += "<text x=\"" + px2(kWidth / 2) + "\" y=\"24\" text-anchor=\"middle\" class=\"title\">" +
            escape_xml(title) + "</text>\n";
