@@ -404,11 +404,12 @@ void draw_along(std::string& svg, const Along& a, const std::string& radius_labe
            "\" stroke-width=\"1.5\" points=\"" + points + "\"/>\n";
     if (a.extreme < a.v.size() && std::isfinite(a.v[a.extreme])) {
         const double ex = px(a.r[a.extreme]), ey = py(a.v[a.extreme]);
-        const char* anchor = ex > a.left + a.width * 0.8 ? "end" : ex < a.left + a.width * 0.2 ? "start" : "middle";
+        // Beside the dot, on the side with room, clear of the curve's peak.
+        const bool right = ex < a.left + a.width * 0.7;
         svg += std::string("<circle class=\"extreme\" cx=\"") + px2(ex) + "\" cy=\"" + px2(ey) +
-               "\" r=\"3\" fill=\"" + a.colour + "\"/><text class=\"small\" x=\"" + px2(ex) +
-               "\" y=\"" + px2(ey < a.top + 16 ? ey + 14 : ey - 6) + "\" text-anchor=\"" +
-               anchor + "\">" + sig6(a.v[a.extreme]) + "</text>\n";
+               "\" r=\"3\" fill=\"" + a.colour + "\"/><text class=\"small\" x=\"" +
+               px2(right ? ex + 7 : ex - 7) + "\" y=\"" + px2(ey + 4) + "\" text-anchor=\"" +
+               (right ? "start" : "end") + "\">" + sig6(a.v[a.extreme]) + "</text>\n";
     }
     svg += "<text x=\"" + px2(a.left - 48) + "\" y=\"" + px2(a.top + a.height / 2) +
            "\" text-anchor=\"middle\" class=\"small\" transform=\"rotate(-90 " +
