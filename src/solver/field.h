@@ -55,6 +55,13 @@ public:
     // the plate at theta (Kirchhoff's effective shear Qr + (1/r) dMrt/dtheta,
     // positive against the load); 0 on an edge that holds no deflection.
     virtual double edge_reaction(bool outer, double theta) const = 0;
+    // The values at `count` angles on the circle of radius r, into out[0,
+    // count): the same numbers as at(), a row of the field at a time (the
+    // radial functions of every harmonic are formed once per radius, so a
+    // grid costs a sum over the harmonics per point). The default calls at().
+    virtual void ring(double r, const double* theta, int count, FieldValues* out) const {
+        for (int k = 0; k < count; ++k) out[k] = at(r, theta[k]);
+    }
 };
 
 struct FieldSolved {
