@@ -351,6 +351,80 @@ TEST(FieldSolver, BoltsUnderPressureShareTheLoad) {
     for (double th : {0.0, 0.7, 2.0}) EXPECT_NEAR(t.solution->at(kB, th).moment_r, 0, 1e-9 * mref);
 }
 
+TEST(FieldSolver, ReciprocityAndBalanceOnAnnuli) {
+    // Maxwell-Betti: the deflection at B under a load at A is the
+    // deflection at A under the same load at B, for every support; the
+    // edges' reactions add up to the load. Annuli reach the inner edge's
+    // data (the loads' harmonics inside their circle).
+    const double P = 100, c = 1e-7;
+    struct Case {
+        const char* name;
+        EdgeSpec inner, outer;
+    };
+    const Case cases[] = {
+        {"simply supported both", {PLATEBEND_SIMPLY_SUPPORTED, 0, 0, 0, 0},
+         {PLATEBEND_SIMPLY_SUPPORTED, 0, 0, 0, 0}},
+        {"clamped inside, free outside", {PLATEBEND_CLAMPED, 0, 0, 0, 0},
+         {PLATEBEND_FREE, 0, 0, 0, 0}},
+        {"guided outside", {PLATEBEND_SIMPLY_SUPPORTED, 0, 0, 0, 0},
+         {PLATEBEND_GUIDED, 0, 0, 0, 0}},
+        {"elastic outside", {PLATEBEND_FREE, 0, 0, 0, 0},
+         {PLATEBEND_ELASTIC, 5e4, 0, 0, 0}},
+    };
+    const double rA = 0.2, tA = 0.4, rB = 0.38, tB = 2.2;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PlateSpec p = disc(PLATEBEND_CLAMPED);
+        p.inner_radius = 0.1;
+        p.inner = k.inner;
+        p.outer = k.outer;
+        PlateSpec at_a = p, at_b = p;
+        at_a.point_loads = {{P, rA, tA, c}};
+        at_b.point_loads = {{P, rB, tB, c}};
+        const FieldSolved sa = solved_ok(at_a), sb = solved_ok(at_b);
+        ASSERT_TRUE(sa.solution && sb.solution);
+        const double wab = sa.solution->at(rB, tB).w, wba = sb.solution->at(rA, tA).w;
+        const double size = std::max(std::fabs(sa.solution->at(rA, tA).w), std::fabs(sb.solution->at(rB, tB).w));
+        EXPECT_NEAR(wab, wba, 1e-9 * size);
+        const int n = 1000;
+        double total = 0;
+        for (int j = 0; j < n; ++j) {
+            const double t = 2 * kPi * j / n;
+            total += sa.solution->edge_reaction(true, t) * kB + sa.solution->edge_reaction(false, t) * p.inner_radius;
+        }
+        total *= 2 * kPi / n;
+        EXPECT_NEAR(total, P, 1e-9 * P);
+    }
+}
+
+TEST(FieldSolver, ErrorEstimateBoundsTheErrorNearTheEdge) {
+    // A load 0.02 from a clamped edge needs hundreds of harmonics; the
+    // estimate still bounds the error against Michell's closed form, for w
+    // and for the edge moment.
+    const double P = 1000, c = 1e-8;
+    for (double b0 : {0.3, 0.45, 0.48}) {
+        SCOPED_TRACE(b0);
+        PlateSpec p = disc(PLATEBEND_CLAMPED);
+        p.point_loads = {{P, b0, 0.0, c}};
+        const FieldSolved s = solved_ok(p);
+        ASSERT_TRUE(s.solution);
+        EXPECT_LE(s.outcome.error_estimate, 1e-9);
+        const double under = P * std::pow(kB * kB - b0 * b0, 2) / (16 * kPi * kD * kB * kB);
+        const double m0 = P * std::pow(kB * kB - b0 * b0, 2) / (4 * kPi * kB * kB * std::pow(kB - b0, 2));
+        double err_w = 0, err_m = 0;
+        for (double t = 0; t < 2 * kPi; t += 0.05) {
+            for (double r : {0.1, 0.25, 0.4, 0.47})
+                if (std::hypot(r * std::cos(t) - b0, r * std::sin(t)) >= 3 * c)
+                    err_w = std::max(err_w, std::fabs(s.solution->at(r, t).w - michell_w(P, kB, b0, r, t)));
+            const double m = -P * std::pow(kB * kB - b0 * b0, 2) /
+                             (4 * kPi * kB * kB * (kB * kB - 2 * kB * b0 * std::cos(t) + b0 * b0));
+            err_m = std::max(err_m, std::fabs(s.solution->at(kB, t).moment_r - m));
+        }
+        EXPECT_LE(err_w / under, s.outcome.error_estimate);
+        EXPECT_LE(err_m / m0, s.outcome.error_estimate);
+    }
+}
+
 TEST(FieldSolver, RefusesWhatItCannotBound) {
     struct Case {
         const char* name;

@@ -816,10 +816,22 @@ FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
         // bounded from the last one's with margin), the rounding of the
         // sums, and the axisymmetric part's own estimate; each over its
         // kind's largest size on the plate.
+        // Rounding: each harmonic's share carries a few ulps, and its
+        // cos n t and sin n t from the recurrence n of them; the closed
+        // forms' shares cancel against the series down to the plate's
+        // deflection (by the ratio of K to w under a load near a clamped
+        // edge), so their sizes count too.
         Kinds tail, sums;
+        for (const DiscLoad& d : singular) {
+            const double K = std::fabs(d.K);
+            const double near = std::fabs(std::log(std::fmax(3 * d.c, 1e-3)));
+            sums.v[0] += 8 * K;
+            sums.v[1] += 8 * K / b;
+            sums.v[2] += 8 * D * K * (2 * near + 4) / (b * b);
+        }
         for (int n = 0; n <= N; ++n) {
             const Kinds k = amplitude(total[static_cast<std::size_t>(n)], n, pc);
-            for (int i = 0; i < 5; ++i) sums.v[i] += k.v[i];
+            for (int i = 0; i < 5; ++i) sums.v[i] += (n + 8) * k.v[i];
             if (n == N && q > 0) {
                 const double ratio = q * (1 + 4.0 / N);
                 for (int i = 0; i < 5; ++i)
@@ -866,7 +878,7 @@ FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
             if (!(largest.v[i] > 0)) continue;
             estimate = std::fmax(estimate,
                                  axi_solved.outcome.error_estimate +
-                                     (tail.v[i] + 1e-15 * sums.v[i]) / largest.v[i]);
+                                     (tail.v[i] + 2.3e-16 * sums.v[i]) / largest.v[i]);
         }
         if (!(estimate <= kFieldTarget) && attempt < 3 && N < kMaxHarmonics) {
             N = std::min(kMaxHarmonics, 2 * N);
