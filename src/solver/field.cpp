@@ -137,6 +137,36 @@ void harmonic_rows(const std::vector<Amounts>& amounts, const PlateConstants& pc
             add_term(h, fast_basis(pw, n, j), n, pc.nu, a.c[j], a.s[j]);
         }
     }
+    // Inside the plate the shares fall faster than at the edges, where the
+    // count of harmonics was set (as q^n x^n): the rows beyond the last one
+    // that adds anything above 1e-17 of its quantity's largest row are
+    // left out. Each row bounds its share at every angle
+    // (|c cos + s sin| <= |c| + |s|), so what is left out is below the
+    // rounding of the sum.
+    double largest[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    auto size_of = [](const double* q) { return std::fabs(q[0]) + std::fabs(q[1]); };
+    auto each = [&](const HarmonicRow& h, auto visit) {
+        visit(0, size_of(h.w));
+        visit(1, size_of(h.f1));
+        visit(2, size_of(h.f2));
+        visit(3, size_of(h.s));
+        visit(4, size_of(h.ntw));
+        visit(5, size_of(h.nlap));
+        visit(6, size_of(h.dlap));
+        visit(7, size_of(h.v));
+    };
+    for (const HarmonicRow& h : rows)
+        each(h, [&](int i, double v) { largest[i] = std::fmax(largest[i], v); });
+    std::size_t keep = rows.size();
+    while (keep > 2) {
+        bool adds = false;
+        each(rows[keep - 1], [&](int i, double v) {
+            if (v > 1e-17 * largest[i]) adds = true;
+        });
+        if (adds) break;
+        --keep;
+    }
+    rows.resize(keep);
 }
 
 // The sums over the harmonics at one angle.
@@ -838,7 +868,8 @@ FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
                     tail.v[i] = ratio < 1 ? 2 * k.v[i] * ratio / (1 - ratio) : HUGE_VAL;
             }
         }
-        auto solution = std::make_unique<FieldPlate>(p, pc, total, singular, pr.lin_c, pr.lin_s,
+        auto solution = std::make_unique<FieldPlate>(p, pc, std::move(total), std::move(singular),
+                                                     pr.lin_c, pr.lin_s,
                                                      std::move(axi_solved.solution));
         // The largest sizes, from a sample of the field (a lower bound of
         // each largest size makes the estimate an upper bound).
