@@ -425,6 +425,61 @@ TEST(FieldSolver, ErrorEstimateBoundsTheErrorNearTheEdge) {
     }
 }
 
+TEST(FieldSolver, HubRotationUnderALoadIsReciprocal) {
+    // Betti between the hub's moment M alone (w1 at A) and a load P at A
+    // with the hub free to turn (its rotation phi2): M phi2 = P w1(A).
+    const double a = 0.1, M = 300, P = 700;
+    PlateSpec p = disc(PLATEBEND_SIMPLY_SUPPORTED);
+    p.inner_radius = a;
+    p.inner = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+    p.has_hub = true;
+    p.hub_moment = M;
+    const FieldSolved moment = solved_ok(p);
+    ASSERT_TRUE(moment.solution);
+    for (double t : {0.0, 0.9, kPi / 2, 2.5}) {
+        SCOPED_TRACE(t);
+        PlateSpec load = p;
+        load.hub_moment = 0;
+        load.point_loads = {{P, 0.3, t, 1e-7}};
+        const FieldSolved s = solved_ok(load);
+        ASSERT_TRUE(s.solution);
+        const double w1 = moment.solution->at(0.3, t).w;
+        EXPECT_NEAR(M * s.hub_rotation, P * w1, 1e-9 * P * std::fabs(moment.solution->at(0.3, 0).w));
+        EXPECT_NEAR(s.hub_stiffness, moment.hub_stiffness, 1e-12 * moment.hub_stiffness);
+    }
+}
+
+TEST(FieldSolver, SupportsOnAHeldOrGuidedPlate) {
+    // A simply supported disc under pressure q on a central point support:
+    // w(0) of the pressure, q a^4 (5 + nu) / (64 D (1 + nu)), against that
+    // of a central force, P a^2 (3 + nu) / (16 pi D (1 + nu)), gives
+    // R = pi q a^2 (5 + nu) / (4 (3 + nu)).
+    const double q = 2e4;
+    PlateSpec p = disc(PLATEBEND_SIMPLY_SUPPORTED);
+    p.bands = {{0, kB, q, q}};
+    p.point_supports = {{0, 1, 0}};
+    const FieldSolved s = solved_ok(p);
+    ASSERT_TRUE(s.solution);
+    ASSERT_EQ(s.support_reactions.size(), 1u);
+    const double R = kPi * q * kB * kB * (5 + kNu) / (4 * (3 + kNu));
+    EXPECT_NEAR(s.support_reactions[0], R, 1e-10 * R);
+    // The edge takes the rest: 2 pi a times its reaction.
+    EXPECT_NEAR(2 * kPi * kB * s.solution->edge_reaction(true, 1.0), q * kPi * kB * kB - R, 1e-9 * R);
+    // A guided disc on three supports: no rigid tilt (the edge holds the
+    // slope), the supports take the load, the edge's slope stays 0.
+    PlateSpec guided = disc(PLATEBEND_GUIDED);
+    guided.bands = {{0, kB, q, q}};
+    guided.point_supports = {{0.3, 3, 0.2}};
+    const FieldSolved g = solved_ok(guided);
+    ASSERT_TRUE(g.solution);
+    double total = 0;
+    for (double r : g.support_reactions) total += r;
+    EXPECT_NEAR(total, q * kPi * kB * kB, 1e-10 * total);
+    const double size = std::fabs(g.solution->at(kB, 0).w);
+    for (double t : {0.0, 1.1, 2.9}) EXPECT_NEAR(g.solution->at(kB, t).slope, 0, 1e-9 * size / kB);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(g.solution->at(0.3, 0.2 + 2 * kPi * k / 3).w, 0, 1e-10 * size);
+}
+
 TEST(FieldSolver, RefusesWhatItCannotBound) {
     struct Case {
         const char* name;

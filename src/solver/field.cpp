@@ -347,21 +347,32 @@ public:
     }
 
     double edge_reaction(bool outer, double theta) const override {
-        if (!outer && is_solid(p_)) return 0;
+        double v;
+        edge_reactions(outer, &theta, 1, &v);
+        return v;
+    }
+
+    void edge_reactions(bool outer, const double* theta, int count, double* out) const override {
         const EdgeSpec& e = outer ? p_.outer : p_.inner;
-        if (!holds_deflection(e.support)) return 0;
+        if ((!outer && is_solid(p_)) || !holds_deflection(e.support)) {
+            std::fill(out, out + count, 0.0);
+            return;
+        }
         const double r = outer ? p_.outer_radius : p_.inner_radius;
         const double x = r / pc_.b;
         const double axi =
             static_cast<double>(axi_->support_force(outer)) / (2 * kPiD * r);
         std::vector<HarmonicRow> rows;
         harmonic_rows(amounts_, pc_, lin_c_, lin_s_, x, rows);
-        double v = sum_at(rows, theta).v;
-        const double px = x * std::cos(theta), py = x * std::sin(theta);
-        for (const DiscLoad& d : singular_)
-            v += project(field::disc_cartesian(d, px, py), x, theta, d.K, pc_.nu).vshear;
-        const double V = -pc_.D * v / (pc_.b * pc_.b * pc_.b);
-        return outer ? axi - V : axi + V;
+        for (int k = 0; k < count; ++k) {
+            const double t = theta[k];
+            double v = sum_at(rows, t).v;
+            const double px = x * std::cos(t), py = x * std::sin(t);
+            for (const DiscLoad& d : singular_)
+                v += project(field::disc_cartesian(d, px, py), x, t, d.K, pc_.nu).vshear;
+            const double V = -pc_.D * v / (pc_.b * pc_.b * pc_.b);
+            out[k] = outer ? axi - V : axi + V;
+        }
     }
 
 private:
@@ -633,7 +644,7 @@ FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
     }
     std::vector<std::pair<double, double>> support_points;  // r, theta
     for (const PointSupports& s : p.point_supports) {
-        if (s.count < 1 || !(s.radius < b) || !(s.radius > a) ||
+        if (s.count < 1 || !(s.radius < b) || !(solid ? s.radius >= 0 : s.radius > a) ||
             (s.radius == 0 && s.count > 1)) {
             out.outcome = refusal(PLATEBEND_INVALID_CASE, "refused",
                                   "point supports stand inside the plate, off its edges "
@@ -898,10 +909,10 @@ FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
         }
         for (const bool outer : {false, true}) {
             if (!outer && solid) continue;
-            for (double t : angles) {
-                const double e = solution->edge_reaction(outer, t);
-                if (std::isfinite(e)) largest.v[4] = std::fmax(largest.v[4], std::fabs(e));
-            }
+            std::vector<double> e(angles.size());
+            solution->edge_reactions(outer, angles.data(), static_cast<int>(angles.size()), e.data());
+            for (double v : e)
+                if (std::isfinite(v)) largest.v[4] = std::fmax(largest.v[4], std::fabs(v));
         }
         double estimate = axi_solved.outcome.error_estimate;
         if (!std::isfinite(estimate)) estimate = 0;
