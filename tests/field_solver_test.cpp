@@ -345,6 +345,11 @@ TEST(FieldSolver, BoltsUnderPressureShareTheLoad) {
     EXPECT_NEAR(force, total, 1e-10 * total);
     EXPECT_NEAR(mx, g * kPi * std::pow(kB, 4) / 4, 1e-10 * total * kB);
     EXPECT_NEAR(my, 0, 1e-10 * total * kB);
+    // At a bolt itself w = 0 and the moments are infinite, hogging.
+    const FieldValues bolt = t.solution->at(rb, 0.1);
+    EXPECT_NEAR(bolt.w, 0, 1e-10 * std::fabs(t.solution->at(0, 0).w));
+    EXPECT_TRUE(std::isinf(bolt.moment_r) && bolt.moment_r < 0);
+    EXPECT_TRUE(std::isinf(bolt.stress_eq));
     // The free edge: no reaction, Mr = 0 along it.
     EXPECT_EQ(t.solution->edge_reaction(true, 0.3), 0);
     const double mref = std::fabs(t.solution->at(0, 0).moment_r);

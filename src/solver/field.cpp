@@ -343,6 +343,10 @@ public:
             o.stress_rt = stress * o.moment_rt;
             o.stress_eq = std::sqrt(o.stress_r * o.stress_r - o.stress_r * o.stress_t +
                                     o.stress_t * o.stress_t + 3 * o.stress_rt * o.stress_rt);
+            // A support's own point: infinite moments of one sign, whose
+            // difference the formula cannot form.
+            if (std::isnan(o.stress_eq) && (std::isinf(o.stress_r) || std::isinf(o.stress_t)))
+                o.stress_eq = std::numeric_limits<double>::infinity();
         }
     }
 
