@@ -485,6 +485,48 @@ TEST(FieldSolver, SupportsOnAHeldOrGuidedPlate) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(g.solution->at(0.3, 0.2 + 2 * kPi * k / 3).w, 0, 1e-10 * size);
 }
 
+TEST(FieldSolver, AxisymmetricActionsSuperpose) {
+    // Bands, rings, an edge moment, a settlement and a temperature
+    // difference keep their axisymmetric solution; a point load adds its
+    // own field on top (linear theory).
+    PlateSpec p = disc(PLATEBEND_CLAMPED);
+    p.inner_radius = 0.1;
+    p.inner = EdgeSpec{PLATEBEND_FREE, 0, 150, 0, 0};
+    p.outer = EdgeSpec{PLATEBEND_ELASTIC, 4e4, 0, 0, 1e-4};
+    p.bands = {{0.1, 0.4, 1e4, 3e4}};
+    p.rings = {{0.3, 2e3}};
+    p.thermal_expansion = 1.2e-5;
+    p.temperature_difference = 15;
+    PlateSpec loaded = p;
+    loaded.point_loads = {{400, 0.25, 1.3, 0.01}};
+    PlateSpec alone = p;
+    alone.bands.clear();
+    alone.rings.clear();
+    alone.inner.moment = 0;
+    alone.outer.displacement = 0;
+    alone.temperature_difference = 0;
+    alone.point_loads = loaded.point_loads;
+    const FieldSolved s = solved_ok(loaded), l = solved_ok(alone);
+    const Solved axi = solve_closed_form(p);
+    ASSERT_TRUE(s.solution && l.solution && axi.solution);
+    for (double r : {0.1, 0.2, 0.35, kB})
+        for (double t : {0.0, 1.0, 4.0}) {
+            const FieldValues v = s.solution->at(r, t), u = l.solution->at(r, t);
+            const PointValues e = axi.solution->at(r, false);
+            const double wsize = std::fabs(axi.solution->at(0.1, false).w);
+            const double msize = std::fabs(axi.solution->at(0.1, false).moment_t);
+            EXPECT_NEAR(v.w, e.w + u.w, 1e-10 * wsize);
+            EXPECT_NEAR(v.moment_r, e.moment_r + u.moment_r, 1e-9 * msize);
+            EXPECT_NEAR(v.moment_t, e.moment_t + u.moment_t, 1e-9 * msize);
+            EXPECT_NEAR(v.moment_rt, u.moment_rt, 1e-9 * msize);
+        }
+    // The outer edge's reaction: the axisymmetric one plus the load's.
+    const double ring_share = static_cast<double>(axi.solution->support_force(true)) / (2 * kPi * kB);
+    for (double t : {0.0, 2.0})
+        EXPECT_NEAR(s.solution->edge_reaction(true, t), ring_share + l.solution->edge_reaction(true, t),
+                    1e-9 * std::fabs(ring_share));
+}
+
 TEST(FieldSolver, RefusesWhatItCannotBound) {
     struct Case {
         const char* name;
