@@ -82,6 +82,7 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m, const 
     if (!o.report.empty() && o.report != "-")
         std::printf("report:      %s\n", shown(o.report).c_str());
     std::fputs(large_deflection_text(result).c_str(), stdout);
+    std::fputs(field_summary_text(result).c_str(), stdout);
 }
 
 // The report's bytes: the page, or the page printed to PDF for a .pdf path.

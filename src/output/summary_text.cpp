@@ -154,6 +154,40 @@ std::string large_deflection_text(const Result& result) {
     return text;
 }
 
+std::string field_summary_text(const Result& result) {
+    double harmonics = 0;
+    if (!find_value(result, "harmonics", harmonics)) return "";
+    double v[6] = {};
+    const char* names[] = {"w_max_theta",      "stress_eq_max_theta", "moment_balance_x",
+                           "moment_balance_y", "w_max",               "stress_eq_max"};
+    for (int i = 0; i < 6; ++i)
+        if (!find_value(result, names[i], v[i])) return "";
+    std::string text;
+    appendf(text,
+            "field:       loads around the circumference, %.0f harmonics in theta; rows on a "
+            "grid of r and theta (degrees)\n"
+            "             largest |w| = %.6g at theta = %.6g deg; largest sigma_eq = %.6g at "
+            "theta = %.6g deg\n"
+            "             moments about the x and y axes balance to %.2g and %.2g (relative)\n",
+            harmonics, v[4], v[0], v[5], v[1], v[2], v[3]);
+    double rotation = 0, stiffness = 0;
+    if (find_value(result, "hub_rotation", rotation) &&
+        find_value(result, "hub_stiffness", stiffness))
+        appendf(text, "hub:         rotation %.6g rad, stiffness %.6g (moment per rotation)\n",
+                rotation, stiffness);
+    double force = 0, high = 0, low = 0;
+    if (find_value(result, "support_force", force) &&
+        find_value(result, "support_reaction_max", high) &&
+        find_value(result, "support_reaction_min", low)) {
+        const Table* points = find_table(result, kPointSupportsTable);
+        appendf(text,
+                "points:      %zu point supports take %.6g in all, %.6g to %.6g each (against "
+                "the load)\n",
+                points != nullptr ? table_row_count(*points) : std::size_t{0}, force, low, high);
+    }
+    return text;
+}
+
 std::string modes_summary_text(const PlateSpec& c, const std::string& title,
                                const Result& result, const UnitSystem& units, bool buckling,
                                double density, double rise) {

@@ -41,6 +41,12 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
 // result holds no large-deflection values.
 std::string large_deflection_text(const Result& result);
 
+// What loads around the circumference add to a case's summary: the
+// harmonics summed, the angles of the extremes, the balance of moments
+// about two diameters, the hub's rotation and stiffness and the point
+// supports' reactions. Empty for a result without a field.
+std::string field_summary_text(const Result& result);
+
 // A vibration or buckling case's summary: the plate, its analysis and the
 // modes (n, s and the frequency and its parameter, or the load factor and
 // its parameter; 6 significant digits), the critical mode of a buckling, a

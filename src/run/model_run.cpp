@@ -307,6 +307,15 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     if (m.kind != kStaticAnalysis) return run_modes(m, sinks, result);
     const PlateSpec c = spec_of(m);
+    if (has_field_loads(c)) {
+        // The field solver is not in this build: no answer rather than the
+        // plate solved without these loads.
+        result.status = PLATEBEND_INVALID_CASE;
+        result.messages.push_back(message_of(
+            "refused", "loads around the circumference (point loads, linear pressures, point "
+                       "supports, a hub) are not solved yet"));
+        return outcome;
+    }
     const LargeDeflectionSpec large_spec = large_spec_of(m);
     const LargeDeflectionSpec* large = m.large ? &large_spec : nullptr;
     result.row_count = plate_row_count(c);
