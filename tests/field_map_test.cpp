@@ -323,6 +323,14 @@ TEST(FieldMap, LabelsTheScalesEndsWithTheSmallestAndLargestValue) {
     EXPECT_EQ(text_of(map_part(one, "map-stress_eq"), "scale-min"), "2.5");
     EXPECT_EQ(text_of(map_part(one, "map-stress_eq"), "scale-max"), "2.5");
     EXPECT_EQ(text_of(map_part(one, "map-w"), "scale-max"), "0");
+    // Rounding's residue of a zero (w at a clamped edge) is named 0; a small
+    // value of its own is not.
+    for (const double low : {-5.55e-17, 1e-9}) {
+        const FieldGrid edge = grid_of(0, 1, 3, 4, [&](double r, double) { return r < 1 ? 0.12 : low; },
+                                       [](double, double) { return 1.0; });
+        EXPECT_EQ(text_of(map_part(field_map_svg(edge, plate(0, 1, 0, 2), "", ""), "map-w"), "scale-min"),
+                  low < 0 ? "0" : "1e-09");
+    }
 }
 
 TEST(FieldMap, PutsEveryMarkWhereThePlateHasIt) {

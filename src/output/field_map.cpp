@@ -102,6 +102,11 @@ int level_of(double t) {
 
 struct Range {
     double lo, hi;
+    // An end as the scale names it: rounding's residue of a zero (w at a
+    // clamped edge, -5.6e-17 of 0.12) is named 0.
+    double shown(double v) const {
+        return std::fabs(v) < 1e-12 * std::fmax(std::fabs(lo), std::fabs(hi)) ? 0.0 : v;
+    }
     bool any() const { return lo <= hi; }
     bool flat() const { return !(hi - lo > std::fmax(std::fabs(lo), std::fabs(hi)) * 1e-12); }
     // Where v falls on the scale: a field of one value takes its middle.
@@ -439,9 +444,9 @@ void draw_scale(std::string& svg, const Range& range, double left, double top, d
            "\" height=\"" + px2(height) + "\" fill=\"none\" stroke=\"#444\"/>\n";
     const double x = left + kBarWidth + 5;
     svg += "<text class=\"scale-max small\" x=\"" + px2(x) + "\" y=\"" + px2(top + 4) + "\">" +
-           (range.any() ? sig6(range.hi) : std::string("none")) + "</text>\n";
+           (range.any() ? sig6(range.shown(range.hi)) : std::string("none")) + "</text>\n";
     svg += "<text class=\"scale-min small\" x=\"" + px2(x) + "\" y=\"" + px2(top + height + 4) +
-           "\">" + (range.any() ? sig6(range.lo) : std::string("none")) + "</text>\n";
+           "\">" + (range.any() ? sig6(range.shown(range.lo)) : std::string("none")) + "</text>\n";
     if (!range.any() || flat) {
         svg += "</g>\n";
         return;
@@ -535,7 +540,8 @@ std::string field_map_svg(const FieldGrid& grid, const FieldMarks& marks,
     const char* names[2] = {"Deflection w", "Equivalent stress \xCF\x83" "eq"};
     for (int m = 0; m < 2; ++m) {
         about += std::string(names[m]) + ": from " +
-                 (cells[m].range.any() ? sig6(cells[m].range.lo) + " to " + sig6(cells[m].range.hi)
+                 (cells[m].range.any() ? sig6(cells[m].range.shown(cells[m].range.lo)) + " to " +
+                                             sig6(cells[m].range.shown(cells[m].range.hi))
                                        : std::string("no finite value"));
         const std::size_t k = m == 0 ? extremes.w : extremes.stress_eq;
         if (k != FieldExtremes::npos) {
