@@ -73,8 +73,10 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m, const 
     }
     double foundation_force = 0;
     find_value(result, "foundation_force", foundation_force);
+    double support_force = 0;
+    find_value(result, "support_force", support_force);
     std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m, file.model.units,
-                                 foundation_force, file.model.large)
+                                 foundation_force, file.model.large, support_force)
                    .c_str(),
                stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());

@@ -613,7 +613,10 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
  * large-deflection solution's estimated error above 1e-6); since 1.4:
  * "too_stretched" (the large-deflection solver's refusal of a plate that
  * acts as a membrane beyond what it resolves), and for a fixed-input plate
- * (platebend_check_solution_code) "edge_residual"; NULL past the last.
+ * (platebend_check_solution_code) "edge_residual"; since 1.6:
+ * "point_support" (the stresses at a point support's own point are
+ * infinite: the largest ones given are the plate's elsewhere); NULL past
+ * the last.
  * Later versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);

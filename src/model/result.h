@@ -185,6 +185,8 @@ constexpr MessageCode kMessageCodes[] = {
     {"edge_residual", Severity::warning, "", kResidualWarning,
      "main1's method leaves the outer-edge residual above 1e-6 (a fixed-input plate)"},
     {"design", Severity::warning, "design", 0, "a design figure that could not be found, and why"},
+    {"point_support", Severity::warning, "", 0,
+     "a point support's own point has infinite stresses: the largest given are elsewhere"},
 };
 constexpr std::size_t kMessageCodeCount = sizeof kMessageCodes / sizeof kMessageCodes[0];
 

@@ -77,7 +77,8 @@ std::string profile_words(const PlateSpec& c) {
 
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
                               const platebend_case_summary& m, const UnitSystem& units,
-                              double foundation_force, bool large_deflection) {
+                              double foundation_force, bool large_deflection,
+                              double point_support_force) {
     std::string text;
     if (!title.empty()) appendf(text, "case:        %s\n", title.c_str());
     appendf(text, "plate:       %s, radius %s to %s, %s, E = %s, nu = %s, %d divisions\n",
@@ -109,6 +110,12 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
                 "%s (relative residual %.2g)\n",
                 sig6(m.inner.force + m.outer.force).c_str(), sig6(foundation_force).c_str(),
                 sig6(m.total_load).c_str(), m.balance_residual);
+    } else if (!c.point_supports.empty()) {
+        appendf(text,
+                "balance:     support forces %s at the edges and %s at the point supports against "
+                "the total load %s (relative residual %.2g)\n",
+                sig6(m.inner.force + m.outer.force).c_str(), sig6(point_support_force).c_str(),
+                sig6(m.total_load).c_str(), m.balance_residual);
     } else {
         appendf(text,
                 "balance:     support forces %s against the total load %s (relative residual "
@@ -116,7 +123,12 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
                 sig6(m.inner.force + m.outer.force).c_str(), sig6(m.total_load).c_str(),
                 m.balance_residual);
     }
-    if (large_deflection) {
+    if (has_field_loads(c)) {
+        appendf(text,
+                "error:       closed forms per harmonic in theta, summed; estimated error %.2g "
+                "of the largest values (three contact radii from a point load)\n",
+                m.error_estimate);
+    } else if (large_deflection) {
         // The error line follows with what large deflection adds.
     } else if (needs_numerical(c)) {
         appendf(text,

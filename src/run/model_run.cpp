@@ -14,6 +14,7 @@
 #include "run/theory_limits.h"
 #include "run/case_run.h"
 #include "run/design.h"
+#include "run/field_run.h"
 #include "solver/numerical.h"
 #include "run/large_run.h"
 #include "run/modes_run.h"
@@ -307,14 +308,11 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     if (m.kind != kStaticAnalysis) return run_modes(m, sinks, result);
     const PlateSpec c = spec_of(m);
+    // Loads around the circumference: the field over r and theta.
     if (has_field_loads(c)) {
-        // The field solver is not in this build: no answer rather than the
-        // plate solved without these loads.
-        result.status = PLATEBEND_INVALID_CASE;
-        result.messages.push_back(message_of(
-            "refused", "loads around the circumference (point loads, linear pressures, point "
-                       "supports, a hub) are not solved yet"));
-        return outcome;
+        const ModelOutcome field = run_field(m, c, sinks, result, std::move(block));
+        if (result.status != PLATEBEND_OK) result.row_count = 0;
+        return field;
     }
     const LargeDeflectionSpec large_spec = large_spec_of(m);
     const LargeDeflectionSpec* large = m.large ? &large_spec : nullptr;
