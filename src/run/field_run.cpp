@@ -10,6 +10,8 @@
 
 #include "model/plate_case.h"
 #include "output/csv_writer.h"
+#include "output/field_map.h"
+#include "output/field_marks.h"
 #include "output/plot.h"
 #include "output/words.h"
 #include "run/case_run.h"
@@ -225,6 +227,15 @@ ModelOutcome run_field(const Model& m, const PlateSpec& c, const ModelSinks& sin
     std::vector<double> thetas(static_cast<std::size_t>(angles));
     std::vector<FieldValues> ring(thetas.size());
     for (int j = 0; j < angles; ++j) thetas[static_cast<std::size_t>(j)] = dt * j;
+    // The maps' grid of w and sigma_eq, for the plot and a report.
+    FieldGrid grid;
+    const bool gather = sinks.plot != nullptr || sinks.field != nullptr;
+    if (gather) {
+        grid.angles = angles;
+        grid.radii.reserve(static_cast<std::size_t>(radii));
+        grid.w.reserve(static_cast<std::size_t>(result.row_count));
+        grid.stress_eq.reserve(static_cast<std::size_t>(result.row_count));
+    }
     for (std::int64_t i = 0; i < radii; ++i) {
         if ((i & 15) == 0) check_cancel(sinks.cancel);
         const double r = i == radii - 1 ? b : a + static_cast<double>(i) * dr;
@@ -247,6 +258,14 @@ ModelOutcome run_field(const Model& m, const PlateSpec& c, const ModelSinks& sin
             // force): the extremes are the plate's elsewhere.
             const bool near_support =
                 !c.point_supports.empty() && to_nearest_support(c, r, theta) < guard;
+            if (gather) {
+                if (j == 0) grid.radii.push_back(r);
+                grid.w.push_back(v.w);
+                // Not drawn within a thickness of a bolt, where the stress
+                // grows without bound: the scale is the plate's elsewhere,
+                // as the largest stress given is.
+                grid.stress_eq.push_back(near_support ? std::nan("") : v.stress_eq);
+            }
             for (int q = 0; q < kExtremes; ++q) {
                 if (q > 0 && near_support) continue;
                 const double value = quantity(v, q);
@@ -456,27 +475,26 @@ ModelOutcome run_field(const Model& m, const PlateSpec& c, const ModelSinks& sin
                       "round, not yet point loads, linear pressures, point supports or a hub"));
 
     if (csv) outcome.csv_ok = outcome.csv_ok && csv_finish(*csv);
-    if (sinks.plot != nullptr || sinks.curves != nullptr) {
-        // The radial line through the largest |w|: the plot's curves over r.
-        PlotCurves own;
-        PlotCurves& plot = sinks.curves != nullptr ? *sinks.curves : own;
+    if (sinks.curves != nullptr) {
+        // The radial line through the largest |w|: a report's curves over r.
+        PlotCurves& plot = *sinks.curves;
         start_plot(plot, radii);
         for (std::int64_t i = 0; i < radii; ++i) {
             const double r = i == radii - 1 ? b : a + static_cast<double>(i) * dr;
             const FieldValues v = s.at(r, best[0].theta);
             plot_point(plot, i, r, v.w, v.stress_r, v.stress_t);
         }
-        if (sinks.plot != nullptr) {
-            char line[80];
-            std::snprintf(line, sizeof line, "; the radial line at theta = %.4g deg",
-                          degrees(best[0].theta));
-            const std::string svg = plot_svg(
-                plot, m.title.empty() ? std::string("platebend") : m.title,
-                case_supports_in_words(c) + "; " + case_loads_in_words(c) + line,
-                unit_label(Quantity::length, m.units), unit_label(Quantity::stress, m.units));
-            outcome.plot_ok = sinks.plot->write(sinks.plot->context, svg.data(), svg.size());
-        }
     }
+    if (sinks.plot != nullptr) {
+        // The colour maps of w and sigma_eq over the plate, with w and
+        // sigma_eq along the radial lines through their extremes.
+        const std::string svg = field_map_svg(
+            grid, field_marks_of(c), m.title.empty() ? std::string("platebend") : m.title,
+            case_supports_in_words(c) + "; " + case_loads_in_words(c),
+            unit_label(Quantity::length, m.units), unit_label(Quantity::stress, m.units));
+        outcome.plot_ok = sinks.plot->write(sinks.plot->context, svg.data(), svg.size());
+    }
+    if (sinks.field != nullptr) *sinks.field = std::move(grid);
     return outcome;
 }
 
