@@ -455,6 +455,9 @@ TEST(FieldMap, LeavesOutCellsWithoutAFiniteValue) {
     const std::string svg = field_map_svg(s.grid, s.marks, "", "");
     EXPECT_EQ(cells(map_part(svg, "map-w")).size(), 16u * 24u - 2);
     EXPECT_EQ(cells(map_part(svg, "map-stress_eq")).size(), 16u * 24u);
+    // The legend says what a blank means, only where there is one.
+    EXPECT_NE(svg.find("blank: no finite value there"), std::string::npos);
+    EXPECT_EQ(field_map_svg(hub_annulus().grid, s.marks, "", "").find("blank:"), std::string::npos);
 }
 
 TEST(FieldMap, EscapesItsTexts) {

@@ -227,6 +227,63 @@ TEST(Report, DrawsTheFieldsMapsWhereItHasAField) {
         EXPECT_EQ(page.find(absent), std::string::npos) << absent;
 }
 
+TEST(Report, DrawsTheSameMapsAsTheProgramsPlotForAField) {
+    // Bolts, a point load and water's pressure: the page's maps are the
+    // plot sink's, whether the rows were kept or not, and whether the run
+    // handed its grid over or the report solved again.
+    const char* const cover = R"(title = "cover"
+[plate]
+inner_radius = 0.0
+outer_radius = 320.0
+thickness = 16.0
+youngs_modulus = 210000.0
+poisson_ratio = 0.3
+[support]
+inner = "free"
+outer = "free"
+[[point_support]]
+radius = 290.0
+count = 6
+angle = 15.0
+[[linear_pressure]]
+value_at_centre = 0.02
+gradient = 1e-5
+angle = 270.0
+[[point_load]]
+load = 1500.0
+radius = 120.0
+angle = 0.0
+contact_radius = 25.0
+[output]
+divisions = 16
+angles = 24
+)";
+    const Model m = model_of_text(cover);
+    std::string svg;
+    const TableSink plot{[](void* to, const char* bytes, std::size_t n) {
+                             static_cast<std::string*>(to)->append(bytes, n);
+                             return true;
+                         },
+                         &svg};
+    ModelSinks sinks;
+    sinks.plot = &plot;
+    FieldGrid grid;
+    PlotCurves curves;
+    sinks.field = &grid;
+    sinks.curves = &curves;
+    Result r;
+    run_model(m, sinks, r);
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    ASSERT_NE(svg.find("<g class=\"map\" id=\"map-w\">"), std::string::npos);
+    EXPECT_EQ(grid.radii.size(), 17u);
+    EXPECT_EQ(grid.angles, 24);
+    const std::string drawn = "<figure id=\"field-maps\">" + svg.substr(svg.find("<svg"));
+    EXPECT_NE(model_report(m, r, &curves, cover, &grid).find(drawn), std::string::npos);
+    for (const bool keep : {true, false})
+        EXPECT_NE(model_report(m, solve(m, keep), nullptr, cover).find(drawn), std::string::npos)
+            << "rows kept: " << keep;
+}
+
 TEST(Report, ShowsTheDesignCheckOnlyWhereTheResultHoldsIt) {
     const Model m = model_of_text(kFlange);
     const struct {

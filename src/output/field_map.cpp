@@ -724,6 +724,17 @@ std::string field_map_svg(const FieldGrid& grid, const FieldMarks& marks,
         svg += arrow(x, y, x + 20, y, "legend-arrow");
         legend.text(x, y, "pressure increases this way");
     }
+    bool blanks = false;
+    for (const Cells& c : cells)
+        for (const double v : c.value) blanks = blanks || !std::isfinite(v);
+    if (blanks) {
+        const auto [x, y] = legend.next();
+        svg += "<rect x=\"" + px2(x + 3) + "\" y=\"" + px2(y - 6) +
+               "\" width=\"14\" height=\"12\" fill=\"#fff\" stroke=\"#888\"/>\n";
+        legend.text(x, y, marks.point_supports.empty()
+                              ? "blank: no finite value there"
+                              : "blank: no value (near a bolt the stress has no bound)");
+    }
     for (int l = 0; l < line_count; ++l) {
         const auto [x, y] = legend.next();
         svg += "<line x1=\"" + px2(x) + "\" y1=\"" + px2(y) + "\" x2=\"" + px2(x + 20) + "\" y2=\"" +

@@ -14,7 +14,8 @@ namespace platebend {
 
 // The sampled field: values at radii[i] (ascending, inner to outer radius)
 // and theta_j = 2 pi j / angles, radius-major: value (i, j) at
-// i * angles + j, as the result's rows are laid out.
+// i * angles + j, as the result's rows are laid out. A value that is not
+// finite (NaN where the caller leaves a point out) is left blank.
 struct FieldGrid {
     std::vector<double> radii;
     int angles = 0;

@@ -59,26 +59,6 @@ ReportUnits report_units(const Model& m) {
                        unit_label(Quantity::stress, u), unit_label(Quantity::moment, u)};
 }
 
-bool field_grid_of_columns(const Result& r, FieldGrid& grid) {
-    const Column* radius = find_column(r, "r");
-    const Column* theta = find_column(r, "theta");
-    const Column* w = find_column(r, "w");
-    const Column* stress_eq = find_column(r, "stress_eq");
-    if (radius == nullptr || theta == nullptr || w == nullptr || stress_eq == nullptr ||
-        radius->size() == 0)
-        return false;
-    // Radius-major: the first radius's rows are the angles.
-    std::size_t angles = 1;
-    while (angles < radius->size() && (*radius)[angles] == (*radius)[0]) ++angles;
-    if (radius->size() % angles != 0) return false;
-    grid = FieldGrid{};
-    grid.angles = static_cast<int>(angles);
-    for (std::size_t i = 0; i < radius->size(); i += angles) grid.radii.push_back((*radius)[i]);
-    grid.w.assign(w->begin(), w->end());
-    grid.stress_eq.assign(stress_eq->begin(), stress_eq->end());
-    return true;
-}
-
 std::string model_report(const Model& m, const Result& r, const PlotCurves* curves,
                          const std::string& case_text, const FieldGrid* field) {
     ReportInputs in;
@@ -88,11 +68,10 @@ std::string model_report(const Model& m, const Result& r, const PlotCurves* curv
     auto own = std::make_unique<PlotCurves>();
     FieldGrid own_field;
     // A field's rows are a grid over r and theta: its curves are those of a
-    // radial line, which only solving again gives; its maps come from the
-    // grid given, else the kept columns, else solving again.
+    // radial line and its maps leave out the points by a bolt, both of which
+    // the run gives; solving again gives them where they were not gathered.
     const bool wants_field = m.kind == kStaticAnalysis && has_field_loads(spec_of(m));
-    const bool has_field = field != nullptr || (wants_field && field_grid_of_columns(r, own_field));
-    FieldGrid* solve_field_too = wants_field && !has_field ? &own_field : nullptr;
+    FieldGrid* solve_field_too = wants_field && field == nullptr ? &own_field : nullptr;
     if (curves != nullptr) {
         in.curves = curves;
     } else if ((find_column(r, "theta") == nullptr && curves_of_columns(r, *own)) ||
@@ -103,7 +82,7 @@ std::string model_report(const Model& m, const Result& r, const PlotCurves* curv
     if (solve_field_too != nullptr) curves_of_solving(m, *own, solve_field_too);
     if (field != nullptr)
         in.field = field;
-    else if (wants_field && !own_field.radii.empty())
+    else if (!own_field.radii.empty())
         in.field = &own_field;
     return report_html(m, r, in);
 }

@@ -22,14 +22,11 @@ ReportUnits report_units(const Model& m);
 // curves are `curves` when given (gathered by run_model), else the result's
 // kept columns, else those of solving the model again (a closed form: the
 // same numbers). A plate with loads around the circumference has its maps
-// too, from `field` in the same way. `case_text` is the case file's bytes,
-// or "" for a model built by setters.
+// too, from `field` when given (gathered by run_model), else from solving
+// again. `case_text` is the case file's bytes, or "" for a model built by
+// setters.
 std::string model_report(const Model& m, const Result& r, const PlotCurves* curves,
                          const std::string& case_text, const FieldGrid* field = nullptr);
-
-// A field result's grid of w and sigma_eq from its kept columns (r, theta,
-// w, stress_eq; radius-major); false where it kept none or has no theta.
-bool field_grid_of_columns(const Result& r, FieldGrid& grid);
 
 // Whether a path names a PDF (ends in .pdf, in any case).
 bool names_pdf(const char* path);
