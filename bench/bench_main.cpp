@@ -24,6 +24,7 @@
 #include "run/run.h"
 #include "run/summary.h"
 #include "run/table_run.h"
+#include "solver/field.h"
 #include "solver/general.h"
 #include "solver/lanes.h"
 #include "solver/modes.h"
@@ -341,5 +342,48 @@ void BM_ModesClampedDisc(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ModesClampedDisc)->Unit(benchmark::kMicrosecond);
+
+// Loads around the circumference: the solve and a field of 41 radii x 36
+// angles (divisions 40), each row of the grid one FieldSolution::ring.
+// Arg 0: a point load on a clamped disc (goal 5 ms); arg 1: a free cover on
+// 8 bolts under pressure (goal 10 ms).
+void BM_FieldGrid(benchmark::State& state) {
+    PlateSpec p{};
+    p.outer_radius = 100;
+    p.thickness = 2;
+    p.youngs_modulus = 200000;
+    p.poisson_ratio = 0.3;
+    p.inner = EdgeSpec{PLATEBEND_FREE, 0, 0, 0, 0};
+    p.divisions = 40;
+    if (state.range(0) == 0) {
+        p.outer = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+        p.point_loads = {{1000, 50, 0.5235987755982988, 2}};
+    } else {
+        p.outer = EdgeSpec{PLATEBEND_FREE, 0, 0, 0, 0};
+        p.point_supports = {{90, 8, 0}};
+        p.bands = {{0, 100, 0.1, 0.1}};
+    }
+    constexpr int kAngles = 36;
+    double theta[kAngles];
+    for (int k = 0; k < kAngles; ++k) theta[k] = 2 * 3.141592653589793 * k / kAngles;
+    std::vector<FieldValues> field(static_cast<std::size_t>((p.divisions + 1) * kAngles));
+    int harmonics = 0;
+    double estimate = 0;
+    for (auto _ : state) {
+        const FieldSolved s = solve_field(p);
+        if (s.outcome.status != PLATEBEND_OK) {
+            state.SkipWithError(s.outcome.message.c_str());
+            break;
+        }
+        for (int i = 0; i <= p.divisions; ++i)
+            s.solution->ring(plate_radius(p, i), theta, kAngles, &field[static_cast<std::size_t>(i * kAngles)]);
+        harmonics = s.harmonics;
+        estimate = s.outcome.error_estimate;
+        benchmark::DoNotOptimize(field.data());
+    }
+    state.counters["harmonics"] = harmonics;
+    state.counters["error_estimate"] = estimate;
+}
+BENCHMARK(BM_FieldGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

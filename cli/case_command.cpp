@@ -73,8 +73,10 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m, const 
     }
     double foundation_force = 0;
     find_value(result, "foundation_force", foundation_force);
+    double support_force = 0;
+    find_value(result, "support_force", support_force);
     std::fputs(case_summary_text(spec_of(file.model), shown(file.title), m, file.model.units,
-                                 foundation_force, file.model.large)
+                                 foundation_force, file.model.large, support_force)
                    .c_str(),
                stdout);
     if (!o.csv.empty() && o.csv != "-") std::printf("csv:         %s\n", shown(o.csv).c_str());
@@ -82,13 +84,15 @@ void print_summary(const CaseFile& file, const platebend_case_summary& m, const 
     if (!o.report.empty() && o.report != "-")
         std::printf("report:      %s\n", shown(o.report).c_str());
     std::fputs(large_deflection_text(result).c_str(), stdout);
+    std::fputs(field_summary_text(result).c_str(), stdout);
 }
 
 // The report's bytes: the page, or the page printed to PDF for a .pdf path.
 bool report_bytes(const CaseOptions& o, const std::string& chromium, const CaseFile& file,
-                  const Result& result, const PlotCurves& curves, const std::string& text,
-                  std::string& bytes) {
-    bytes = model_report(file.model, result, &curves, text);
+                  const Result& result, const PlotCurves& curves, const FieldGrid& field,
+                  const std::string& text, std::string& bytes) {
+    bytes = model_report(file.model, result, &curves, text,
+                         field.radii.empty() ? nullptr : &field);
     if (chromium.empty()) return true;
     std::string pdf, why;
     if (!print_to_pdf(chromium, bytes, pdf, why)) {
@@ -178,6 +182,9 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     // The report's plot from the same rows (no second solve).
     const auto curves = o.report.empty() ? nullptr : std::make_unique<PlotCurves>();
     sinks.curves = curves.get();
+    // And a field's maps from its grid.
+    FieldGrid field;
+    if (!o.report.empty()) sinks.field = &field;
     // The report draws a vibration's shapes from the rows.
     sinks.keep_rows = !o.report.empty() && file.model.kind != kStaticAnalysis;
     Result result;
@@ -191,7 +198,7 @@ int solve(const CaseOptions& o, StagedFiles& staged) {
     bool report_ok = true;
     if (!o.report.empty()) {
         std::string bytes;
-        if (!report_bytes(o, chromium, file, result, *curves, text, bytes)) return kExitFailed;
+        if (!report_bytes(o, chromium, file, result, *curves, field, text, bytes)) return kExitFailed;
         const TableSink sink = sink_for(report);
         report_ok = sink.write(sink.context, bytes.data(), bytes.size());
     }

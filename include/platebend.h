@@ -464,6 +464,17 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_case(const platebend_case* c,
  *   "ring[N].load" "ring[N].radius"                      a ring load
  *   "thickness[N].radius" "thickness[N].value"           a point of a profile
  *                                                        (since 1.3)
+ * and, since 1.6, loads around the circumference (angles in degrees,
+ * counter-clockwise from the x axis; the rows are then a grid over r and
+ * theta, with the tables edge_reactions and point_supports):
+ *   "hub.moment"                                         a number (a moment)
+ *   "output.angles"                                      a whole number, 4 to 3600
+ *   "point_load[N].load" "point_load[N].radius" "point_load[N].angle"
+ *   "point_load[N].contact_radius"                       a force on a small disc
+ *   "linear_pressure[N].value_at_centre" "linear_pressure[N].gradient"
+ *   "linear_pressure[N].angle"                           p0 + g r cos(theta - angle)
+ *   "point_support[N].radius" "point_support[N].count"
+ *   "point_support[N].angle"                             points where w = 0
  * Setting a key of entry N = platebend_model_count(m, "pressure") adds the
  * entry; platebend_model_remove takes one out (the later ones move up).
  * platebend_model_key_name lists them as "pressure[].value".
@@ -621,7 +632,10 @@ PLATEBEND_API int PLATEBEND_CALL platebend_result_message(const platebend_result
  * large-deflection solution's estimated error above 1e-6); since 1.4:
  * "too_stretched" (the large-deflection solver's refusal of a plate that
  * acts as a membrane beyond what it resolves), and for a fixed-input plate
- * (platebend_check_solution_code) "edge_residual"; NULL past the last.
+ * (platebend_check_solution_code) "edge_residual"; since 1.6:
+ * "point_support" (the stresses at a point support's own point are
+ * infinite: the largest ones given are the plate's elsewhere); NULL past
+ * the last.
  * Later versions add codes. */
 PLATEBEND_API const char* PLATEBEND_CALL platebend_result_message_code(
     const platebend_result* result, size_t i);

@@ -5,6 +5,7 @@
 // consistent system said, the design check only where the result holds it,
 // nothing a reader's browser would fetch or run, and the file all or nothing.
 #include "output/report.h"
+#include "output/field_marks.h"
 #include "output/sha256.h"
 #include "run/model_run.h"
 #include "run/report_run.h"
@@ -191,6 +192,96 @@ TEST(Report, NamesTheUnitsGivenInTablesAndAxes) {
     const std::size_t w_row = named.find("<tr id=\"value-w_max\">");
     EXPECT_EQ(named.substr(named.find("</td><td>", named.find("class=\"num\"", w_row)), 16),
               "</td><td>mm</td>");
+}
+
+TEST(Report, DrawsTheFieldsMapsWhereItHasAField) {
+    // A grid of w and sigma_eq: the page inlines the maps drawn from it,
+    // with the plate's own supports and the units' names; none without one.
+    const Model m = model_of_text(kFlange);
+    const Result r = solve(m, false);
+    FieldGrid field;
+    field.angles = 8;
+    for (int i = 0; i <= 4; ++i) {
+        field.radii.push_back(57 + (150 - 57) * i / 4.0);
+        for (int j = 0; j < 8; ++j) {
+            field.w.push_back(0.01 * i * (1 + j));
+            field.stress_eq.push_back(10.0 * i + j);
+        }
+    }
+    ReportInputs in;
+    in.units = ReportUnits{"mm", "N", "MPa", "N*mm/mm"};
+    EXPECT_EQ(report_html(m, r, in).find("field-maps"), std::string::npos);
+    in.field = &field;
+    const std::string page = report_html(m, r, in);
+    const PlateSpec c = spec_of(m);
+    const std::string svg = field_map_svg(field, field_marks_of(c), "flange <b>&amp; bore",
+                                          case_supports_in_words(c) + "; " + case_loads_in_words(c),
+                                          "mm", "MPa");
+    EXPECT_NE(page.find("<figure id=\"field-maps\">" + svg.substr(svg.find("<svg"))),
+              std::string::npos);
+    for (const char* wanted : {"<g class=\"support clamped\" data-edge=\"outer\">",
+                               "<g class=\"support free\" data-edge=\"inner\">",
+                               "deflection w (mm)", "equivalent stress \xCF\x83" "eq (MPa)"})
+        EXPECT_NE(page.find(wanted), std::string::npos) << wanted;
+    for (const char* absent : {"<b>", "<script", "src=", "href=", "url(", "@import"})
+        EXPECT_EQ(page.find(absent), std::string::npos) << absent;
+}
+
+TEST(Report, DrawsTheSameMapsAsTheProgramsPlotForAField) {
+    // Bolts, a point load and water's pressure: the page's maps are the
+    // plot sink's, whether the rows were kept or not, and whether the run
+    // handed its grid over or the report solved again.
+    const char* const cover = R"(title = "cover"
+[plate]
+inner_radius = 0.0
+outer_radius = 320.0
+thickness = 16.0
+youngs_modulus = 210000.0
+poisson_ratio = 0.3
+[support]
+inner = "free"
+outer = "free"
+[[point_support]]
+radius = 290.0
+count = 6
+angle = 15.0
+[[linear_pressure]]
+value_at_centre = 0.02
+gradient = 1e-5
+angle = 270.0
+[[point_load]]
+load = 1500.0
+radius = 120.0
+angle = 0.0
+contact_radius = 25.0
+[output]
+divisions = 16
+angles = 24
+)";
+    const Model m = model_of_text(cover);
+    std::string svg;
+    const TableSink plot{[](void* to, const char* bytes, std::size_t n) {
+                             static_cast<std::string*>(to)->append(bytes, n);
+                             return true;
+                         },
+                         &svg};
+    ModelSinks sinks;
+    sinks.plot = &plot;
+    FieldGrid grid;
+    PlotCurves curves;
+    sinks.field = &grid;
+    sinks.curves = &curves;
+    Result r;
+    run_model(m, sinks, r);
+    ASSERT_EQ(r.status, PLATEBEND_OK);
+    ASSERT_NE(svg.find("<g class=\"map\" id=\"map-w\">"), std::string::npos);
+    EXPECT_EQ(grid.radii.size(), 17u);
+    EXPECT_EQ(grid.angles, 24);
+    const std::string drawn = "<figure id=\"field-maps\">" + svg.substr(svg.find("<svg"));
+    EXPECT_NE(model_report(m, r, &curves, cover, &grid).find(drawn), std::string::npos);
+    for (const bool keep : {true, false})
+        EXPECT_NE(model_report(m, solve(m, keep), nullptr, cover).find(drawn), std::string::npos)
+            << "rows kept: " << keep;
 }
 
 TEST(Report, ShowsTheDesignCheckOnlyWhereTheResultHoldsIt) {

@@ -66,11 +66,13 @@ _KEYWORDS = {"title": "title", "inner_radius": "plate.inner_radius",
              "kind": "analysis.kind", "modes": "analysis.modes",
              "nodal_diameters": "analysis.nodal_diameters", "density": "plate.density",
              "in_plane_force": "in_plane.force", "outer_force": "in_plane.outer_force",
-             "inner_force": "in_plane.inner_force", "temperature_rise": "temperature.rise"}
+             "inner_force": "in_plane.inner_force", "temperature_rise": "temperature.rise",
+             "hub_moment": "hub.moment", "angles": "output.angles"}
 # Keywords that take a table of keys ({"moment": 20}) and a list of entries.
 _TABLE_KEYWORDS = {"inner_edge": "edge.inner", "outer_edge": "edge.outer", "units": "units",
                    "design": "design", "in_plane": "in_plane"}
-_LIST_KEYWORDS = {"bands": "pressure", "rings": "ring"}
+_LIST_KEYWORDS = {"bands": "pressure", "rings": "ring", "point_loads": "point_load",
+                  "linear_pressures": "linear_pressure", "point_supports": "point_support"}
 # What each table keyword holds, for a value that is no mapping.
 _TABLE_HINTS = {"inner_edge": "the edge's keys ({'moment': 20.0})",
                 "outer_edge": "the edge's keys ({'moment': 20.0})",
@@ -247,6 +249,26 @@ class Model:
         (radial edge forces per unit length, compression negative, scaled by
         a buckling's factor) and ``"temperature.rise"`` (uniform, against an
         edge held in the plane: ``outer_in_plane="held"``).
+    ``point_loads``
+        Forces on small discs, ``[{"load": P, "radius": r, "angle": deg,
+        "contact_radius": c}, ...]``, the angle counter-clockwise from the x
+        axis in degrees (a key set as text takes its unit:
+        ``model["point_load[0].angle"] = "0.5 rad"``). The case file's
+        ``[[point_load]]``.
+    ``linear_pressures``
+        ``[{"value_at_centre": p0, "gradient": g, "angle": deg}, ...]``: p =
+        p0 + g r cos(theta - angle) over the plate (hydrostatic on a vertical
+        plate: g = rho gravity, the angle pointing down). ``[[linear_pressure]]``.
+    ``point_supports``
+        ``[{"radius": r, "count": n, "angle": deg}, ...]``: n points equally
+        spaced on the circle, the first at the angle, where w = 0 (bolts).
+        ``[[point_support]]``.
+    ``hub_moment``, ``angles``
+        ``"hub.moment"``, a tilting moment on a rigid hub clamped to the inner
+        edge (``inner="clamped"``), about the diameter at 90 degrees; and
+        ``"output.angles"``, the field's angles (36 unless given). With any
+        of these the rows are a grid over r and theta:
+        :meth:`ModelResult.field`.
 
     A list given (a keyword, or ``"pressure": [...]`` in ``values``) takes
     the place of the model's list; a table sets only the keys it holds.
@@ -300,7 +322,11 @@ class Model:
                  nodal_diameters: Optional[int] = None, density: Optional[float] = None,
                  in_plane_force: Optional[float] = None, outer_force: Optional[float] = None,
                  inner_force: Optional[float] = None,
-                 temperature_rise: Optional[float] = None):
+                 temperature_rise: Optional[float] = None,
+                 point_loads: Optional[Sequence[Mapping[str, float]]] = None,
+                 linear_pressures: Optional[Sequence[Mapping[str, float]]] = None,
+                 point_supports: Optional[Sequence[Mapping[str, float]]] = None,
+                 hub_moment: Optional[float] = None, angles: Optional[int] = None):
         self._destroy = lib.platebend_model_destroy  # still there at interpreter exit
         self._handle = None
         self._revision = 0  # counts the changes: a result's report needs the model it solved
@@ -321,7 +347,9 @@ class Model:
                      inner_in_plane=inner_in_plane, outer_in_plane=outer_in_plane, steps=steps,
                      kind=kind, modes=modes, nodal_diameters=nodal_diameters, density=density,
                      in_plane_force=in_plane_force, outer_force=outer_force,
-                     inner_force=inner_force, temperature_rise=temperature_rise)
+                     inner_force=inner_force, temperature_rise=temperature_rise,
+                     point_loads=point_loads, linear_pressures=linear_pressures,
+                     point_supports=point_supports, hub_moment=hub_moment, angles=angles)
         self.update({} if values is None else values,
                     **{name: value for name, value in given.items() if value is not None})
 
@@ -805,6 +833,25 @@ class ModelResult:
         except ImportError:
             return dict(table)
         return pandas.DataFrame(dict(table))
+
+    def field(self):
+        """The field of a plate under loads around the circumference
+        (``point_loads``, ``linear_pressures``, ``point_supports``,
+        ``hub_moment``): one row per point of the grid, radius-major, with
+        the columns ``r``, ``theta`` (degrees, counter-clockwise from the x
+        axis), ``w``, ``slope``, ``moment_r``, ``moment_t``, ``moment_rt``,
+        ``shear_r``, ``shear_t``, ``stress_r``, ``stress_t``, ``stress_rt``
+        and ``stress_eq``: a ``pandas.DataFrame``, or without pandas a dict
+        of those columns as arrays. None for an axisymmetric result (no
+        ``theta``) or without the rows (``keep_rows=False``)."""
+        columns = self.__dict__.get("columns", {})
+        if "theta" not in columns:
+            return None
+        try:
+            pandas = import_pandas()
+        except ImportError:
+            return dict(columns)
+        return pandas.DataFrame(dict(columns))
 
     @property
     def shapes(self) -> Optional[np.ndarray]:

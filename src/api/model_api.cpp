@@ -229,21 +229,34 @@ PLATEBEND_API int PLATEBEND_CALL platebend_model_get_text(const platebend_model*
 
 PLATEBEND_API const char* PLATEBEND_CALL platebend_model_key_name(size_t i) {
     // The single keys, then the lists' fields as "pressure[].value"; the
-    // keys of 1.3 follow, so that an index names what it named before.
+    // keys of 1.3 follow, then those of 1.6 (loads around the
+    // circumference), so that an index names what it named before.
     static const char* const kListKeys[] = {"pressure[].value", "pressure[].value_to",
                                             "pressure[].from",  "pressure[].to",
                                             "ring[].load",      "ring[].radius"};
     static const char* const kProfileKeys[] = {"thickness[].radius", "thickness[].value"};
+    static const char* const kFieldListKeys[] = {
+        "point_load[].load",          "point_load[].radius",
+        "point_load[].angle",         "point_load[].contact_radius",
+        "linear_pressure[].value_at_centre", "linear_pressure[].gradient",
+        "linear_pressure[].angle",    "point_support[].radius",
+        "point_support[].count",      "point_support[].angle"};
     constexpr size_t kFirstSingles = static_cast<size_t>(kTheory);
     constexpr size_t kLists = sizeof kListKeys / sizeof kListKeys[0];
-    constexpr size_t kLaterSingles = static_cast<size_t>(kModelKeyCount) - kFirstSingles;
+    constexpr size_t kLaterSingles = static_cast<size_t>(kHubMoment) - kFirstSingles;
+    constexpr size_t kProfile = sizeof kProfileKeys / sizeof kProfileKeys[0];
+    constexpr size_t kFieldSingles = static_cast<size_t>(kModelKeyCount) - kHubMoment;
     if (i < kFirstSingles) return key_info(static_cast<int>(i)).name;
     i -= kFirstSingles;
     if (i < kLists) return kListKeys[i];
     i -= kLists;
     if (i < kLaterSingles) return key_info(static_cast<int>(kFirstSingles + i)).name;
     i -= kLaterSingles;
-    if (i < sizeof kProfileKeys / sizeof kProfileKeys[0]) return kProfileKeys[i];
+    if (i < kProfile) return kProfileKeys[i];
+    i -= kProfile;
+    if (i < kFieldSingles) return key_info(static_cast<int>(kHubMoment + i)).name;
+    i -= kFieldSingles;
+    if (i < sizeof kFieldListKeys / sizeof kFieldListKeys[0]) return kFieldListKeys[i];
     return nullptr;
 }
 

@@ -398,6 +398,182 @@ void modes_findings(const Model& m, std::vector<ModelFinding>& found) {
     }
 }
 
+// Whether anything acts that varies around the circumference.
+bool has_field_items(const Model& m) {
+    return !m.lists[kPointLoadList].empty() || !m.lists[kLinearPressureList].empty() ||
+           !m.lists[kPointSupportList].empty() || m.given[kHubMoment];
+}
+
+// The key that first names a load or support around the circumference, for
+// a finding on all of them.
+std::string first_field_key(const Model& m) {
+    if (!m.lists[kPointLoadList].empty()) return "point_load[0]";
+    if (!m.lists[kLinearPressureList].empty()) return "linear_pressure[0]";
+    if (!m.lists[kPointSupportList].empty()) return "point_support[0]";
+    return key_info(kHubMoment).name;
+}
+
+// Every given field of a list finite; false otherwise.
+bool finite_entries(const Model& m, int list, std::vector<ModelFinding>& found) {
+    bool numbers = true;
+    for (std::size_t i = 0; i < m.lists[list].size(); ++i)
+        for (int f = 0; f < list_field_count(list); ++f)
+            if (m.lists[list][i].given[f])
+                numbers = finite_value(found, list_key(list, i, f), m.lists[list][i].value[f]) &&
+                          numbers;
+    return numbers;
+}
+
+// Loads and supports around the circumference: a point load's disc on the
+// plate and clear of its edges; point supports on the plate, whole counts,
+// and enough of them, off one line, to hold a plate no edge holds; a hub
+// only on a clamped inner edge; the field's angles; and what the other
+// analyses do not take yet.
+void field_findings(const Model& m, bool radii_ok, std::vector<ModelFinding>& found) {
+    const bool solid = !has_inner_edge(m);
+    const double a = solid ? 0.0 : m.values.inner_radius, b = m.values.outer_radius;
+    const std::string plate =
+        radii_ok ? " is outside the plate (" + text_of(a) + " to " + text_of(b) + ")" : "";
+    if (finite_entries(m, kPointLoadList, found) && radii_ok) {
+        for (std::size_t i = 0; i < m.lists[kPointLoadList].size(); ++i) {
+            const ListEntry& load = m.lists[kPointLoadList][i];
+            const double r = load.value[kPointLoadRadius], c = load.value[kPointLoadContact];
+            if (!(r >= a && r <= b)) {
+                model_error(found, list_key(kPointLoadList, i, kPointLoadRadius), text_of(r) + plate);
+                continue;
+            }
+            const std::string key = list_key(kPointLoadList, i, kPointLoadContact);
+            if (!(c > 0)) {
+                model_error(found, key, text_of(c) + " is not positive (a true point load has "
+                                                     "infinite stress under it)");
+                continue;
+            }
+            // The disc lies on the plate: within the rim, and clear of the
+            // hole (a solid plate's disc may cover its centre).
+            const double to_outer = b - r, to_inner = solid ? c : r - a;
+            if (c > to_outer || c > to_inner) {
+                const bool outer = c > to_outer;
+                model_error(found, key,
+                            text_of(c) + " is larger than the distance " +
+                                text_of(outer ? to_outer : to_inner) + " from the load to the " +
+                                (outer ? "outer" : "inner") +
+                                " edge: the load would reach past the plate");
+            }
+        }
+    }
+    finite_entries(m, kLinearPressureList, found);
+    bool supports_ok = finite_entries(m, kPointSupportList, found) && radii_ok;
+    const std::vector<ListEntry>& circles = m.lists[kPointSupportList];
+    const int outer = m.values.outer_support, inner = m.values.inner_support;
+    for (std::size_t i = 0; supports_ok && i < circles.size(); ++i) {
+        const ListEntry& circle = circles[i];
+        const double r = circle.value[kPointSupportRadius], n = circle.value[kPointSupportCount];
+        if (!(n >= 1 && n <= kMostPointSupports && n == std::floor(n))) {
+            model_error(found, list_key(kPointSupportList, i, kPointSupportCount),
+                        text_of(n) + " is not a whole number from 1 to " +
+                            std::to_string(kMostPointSupports));
+            supports_ok = false;
+        }
+        const std::string key = list_key(kPointSupportList, i, kPointSupportRadius);
+        if (!(r >= a && r <= b)) {
+            model_error(found, key, text_of(r) + plate);
+            supports_ok = false;
+        } else if ((r == b && holds_w(outer)) || (!solid && r == a && holds_w(inner))) {
+            // w is 0 there already: the support's reaction is not defined.
+            model_error(found, key,
+                        text_of(r) + " is on the " + (r == b ? "outer" : "inner") +
+                            " edge, which its support holds already");
+            supports_ok = false;
+        } else if (r == 0 && n > 1) {
+            model_error(found, list_key(kPointSupportList, i, kPointSupportCount),
+                        text_of(n) + " points at the centre are one point");
+            supports_ok = false;
+        }
+    }
+    const bool edge_holds_w = holds_w(outer) || (!solid && holds_w(inner));
+    if (supports_ok && !circles.empty() && !edge_holds_w && m.kind == kStaticAnalysis) {
+        // No edge holds w: the supports alone hold the plate, which they do
+        // against tilting too only with three points off one line (a
+        // guided edge, whose slope is held, leaves only a translation).
+        std::vector<double> x, y;
+        for (const ListEntry& circle : circles) {
+            const int n = static_cast<int>(circle.value[kPointSupportCount]);
+            for (int k = 0; k < n; ++k) {
+                const double t = (circle.value[kPointSupportAngle] + 360.0 * k / n) *
+                                 (3.141592653589793 / 180.0);
+                x.push_back(circle.value[kPointSupportRadius] * std::cos(t));
+                y.push_back(circle.value[kPointSupportRadius] * std::sin(t));
+            }
+        }
+        const bool guided = outer == PLATEBEND_GUIDED || (!solid && inner == PLATEBEND_GUIDED);
+        const std::string last = list_key(kPointSupportList, circles.size() - 1, kPointSupportCount);
+        if (!guided && x.size() < 3) {
+            model_error(found, last,
+                        "leaves the plate free to move: " + std::to_string(x.size()) +
+                            " point support" + (x.size() == 1 ? "" : "s") +
+                            " and no edge that holds w; a plate on points needs at least three",
+                        PLATEBEND_PLATE_NOT_HELD);
+        } else if (!guided) {
+            // Off one line: some point's distance from the line through the
+            // first and the farthest from it is more than rounding.
+            std::size_t far = 0;
+            double longest = 0;
+            for (std::size_t k = 1; k < x.size(); ++k) {
+                const double d = std::hypot(x[k] - x[0], y[k] - y[0]);
+                if (d > longest) longest = d, far = k;
+            }
+            double off = 0;
+            for (std::size_t k = 1; k < x.size(); ++k)
+                off = std::fmax(off, std::fabs((x[far] - x[0]) * (y[k] - y[0]) -
+                                               (y[far] - y[0]) * (x[k] - x[0])));
+            if (!(off > 1e-9 * longest * longest))
+                model_error(found, last,
+                            "leaves the plate free to tilt: every point support is on one line "
+                            "(one diameter), and no edge holds w",
+                            PLATEBEND_PLATE_NOT_HELD);
+        }
+    }
+    if (m.given[kHubMoment]) {
+        const std::string name = key_info(kHubMoment).name;
+        if (!finite_value(found, name, m.hub_moment)) {
+        } else if (solid) {
+            model_error(found, name,
+                        "needs a plate with a hole: the hub is clamped to the inner edge, and a "
+                        "solid plate has none");
+        } else if (inner != PLATEBEND_CLAMPED) {
+            model_error(found, name,
+                        std::string("needs support.inner = \"clamped\": the hub is clamped to the "
+                                    "inner edge, not \"") +
+                            support_name(inner) + "\"");
+        }
+    }
+    if (m.given[kAngles] && !(m.angles >= kFewestAngles && m.angles <= kMostAngles))
+        model_error(found, key_info(kAngles).name,
+                    std::to_string(m.angles) + " is not between " +
+                        std::to_string(kFewestAngles) + " and " + std::to_string(kMostAngles));
+    if (!has_field_items(m)) {
+        if (m.given[kAngles])
+            model_error(found, key_info(kAngles).name,
+                        "is for loads around the circumference ([[point_load]], "
+                        "[[linear_pressure]], [[point_support]] or [hub]); the rows of an "
+                        "axisymmetric plate are one per radius");
+        return;
+    }
+    if (m.large)
+        model_error(found, key_info(kDeflection).name,
+                    "\"large\" cannot take " + first_field_key(m) +
+                        " yet: the large-deflection solver takes loads that are the same all "
+                        "round; loads and supports around the circumference are solved in "
+                        "small deflection only");
+    if (m.kind != kStaticAnalysis)
+        model_error(found, first_field_key(m),
+                    std::string("is for analysis.kind = \"static\": the ") +
+                        (m.kind == kModesAnalysis ? "modes" : "buckling") +
+                        " of a plate with loads or supports around the circumference are not "
+                        "solved yet (the loads would be left out, the point supports would "
+                        "change every mode)");
+}
+
 }  // namespace
 
 bool takes_action(int support, int action) {
@@ -453,8 +629,14 @@ std::vector<ModelFinding> missing_findings(const Model& m) {
             for (int f = 0; f < list_field_count(list); ++f) {
                 if (list_field_required(list, f) && !m.lists[list][i].given[f]) {
                     const std::string key = list_key(list, i, f);
-                    found.push_back(ModelFinding{key, key + " is missing (a number is required)",
-                                                 PLATEBEND_INVALID_CASE});
+                    const bool contact = list == kPointLoadList && f == kPointLoadContact;
+                    found.push_back(ModelFinding{
+                        key,
+                        key + (contact ? " is missing (the radius of the disc the load is "
+                                         "spread on: a true point load has infinite stress "
+                                         "under it)"
+                                       : " is missing (a number is required)"),
+                        PLATEBEND_INVALID_CASE});
                 }
             }
         }
@@ -472,8 +654,10 @@ std::vector<ModelFinding> range_findings(const Model& m) {
         // thicknesses are checked as its points.
         // A free plate vibrates (its rigid modes are named apart); buckling
         // says what it needs itself.
+        // Point supports may hold a plate with free edges: their own check
+        // says whether they do.
         if (f.status == PLATEBEND_PLATE_NOT_HELD &&
-            (m.foundation > 0 || m.kind != kStaticAnalysis))
+            (m.foundation > 0 || m.kind != kStaticAnalysis || !m.lists[kPointSupportList].empty()))
             continue;
         if (bare == "thickness" && has_profile(m)) continue;
         if (bare == "support") {
@@ -502,6 +686,7 @@ std::vector<ModelFinding> range_findings(const Model& m) {
     design_findings(m, found);
     large_deflection_findings(m, found);
     modes_findings(m, found);
+    field_findings(m, radii_ok, found);
     // A refusal for "not held" comes last: a value out of range says more.
     std::stable_partition(found.begin(), found.end(), [](const ModelFinding& f) {
         return f.status != PLATEBEND_PLATE_NOT_HELD;

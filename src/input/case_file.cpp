@@ -460,9 +460,11 @@ void find_unknown_keys(const toml::table& root, Reader& reader) {
         }
         if (!is_known_table(name)) {
             reader.error(line, name, "is not a key of a case file (title, [units], [plate], "
-                                     "[support], [load], [[pressure]], [[ring]], [edge.inner], "
-                                     "[edge.outer], [temperature], [design], [analysis], "
-                                     "[foundation], [in_plane], [materials.NAME], [output])");
+                                     "[support], [load], [[pressure]], [[ring]], [[point_load]], "
+                                     "[[linear_pressure]], [[point_support]], [hub], "
+                                     "[edge.inner], [edge.outer], [temperature], [design], "
+                                     "[analysis], [foundation], [in_plane], [materials.NAME], "
+                                     "[output])");
             continue;
         }
         reader.remember(name, line);

@@ -189,6 +189,7 @@ bool set_model_text(Model& m, const std::string& key, const std::string& value,
                       (k == kSteps           ? "load steps"
                        : k == kModes         ? "modes"
                        : k == kNodalDiameters ? "nodal diameters"
+                       : k == kAngles         ? "angles"
                                               : "divisions");
                 return false;
             }

@@ -109,6 +109,12 @@ constexpr KeyInfo kKeys[kModelKeyCount] = {
     {"temperature.rise", KeyType::number, false, Q::temperature, "0",
      "a uniform rise against the edges held in the plane (support.*_in_plane = \"held\"); "
      "buckling: the critical rise"},
+    {"hub.moment", KeyType::number, false, Q::total_moment, "0",
+     "a tilting moment on a rigid hub clamped to the inner edge, about the diameter at "
+     "90 degrees: w(inner radius, theta) = phi * inner radius * cos theta"},
+    {"output.angles", KeyType::whole_number, false, Q::dimensionless, "36",
+     "loads around the circumference: the field's rows at theta = 360 j / angles degrees, "
+     "4 to 3600"},
 };
 
 constexpr const char* kMaterialValueNames[kMaterialValueCount] = {
@@ -135,6 +141,14 @@ constexpr ListInfo kLists[kModelListCount] = {
     {"thickness", "[plate] thickness = [[radius, value], ...]",
      "a thickness profile from the inner to the outer radius, linear between points; a "
      "radius given twice is a step"},
+    {"point_load", "[[point_load]]",
+     "a force on a small disc of contact_radius centred at (radius, angle), any number"},
+    {"linear_pressure", "[[linear_pressure]]",
+     "p = value_at_centre + gradient * r * cos(theta - angle) over the whole plate, any number "
+     "(hydrostatic on a vertical plate: gradient = rho g, angle pointing down)"},
+    {"point_support", "[[point_support]]",
+     "count points equally spaced on a circle, the first at angle, where w = 0 (bolts); their "
+     "reactions positive against the load"},
 };
 
 struct FieldInfo {
@@ -158,9 +172,34 @@ constexpr FieldInfo kProfileFields[kProfileFieldCount] = {
     {"value", nullptr, "the thickness there, > 0"},
 };
 
+constexpr FieldInfo kPointLoadFields[kPointLoadFieldCount] = {
+    {"load", nullptr, "the force, in the direction of a positive pressure"},
+    {"radius", nullptr, "of the disc's centre, from the inner to the outer radius"},
+    {"angle", "0", "of the disc's centre, degrees counter-clockwise from the x axis"},
+    {"contact_radius", nullptr,
+     "the disc the force is spread on, > 0 and not past an edge (a true point has infinite "
+     "stress)"},
+};
+constexpr FieldInfo kLinearPressureFields[kLinearPressureFieldCount] = {
+    {"value_at_centre", "0", "p at r = 0"},
+    {"gradient", nullptr, "the rise of p per unit length towards angle"},
+    {"angle", "0", "where p rises, degrees counter-clockwise from the x axis"},
+};
+constexpr FieldInfo kPointSupportFields[kPointSupportFieldCount] = {
+    {"radius", nullptr, "of the circle, from the inner to the outer radius"},
+    {"count", nullptr, "how many points, equally spaced, 1 to 360"},
+    {"angle", "0", "of the first point, degrees counter-clockwise from the x axis"},
+};
+
 const FieldInfo& field_info(int list, int field) {
-    if (list == kPressureList) return kBandFields[field];
-    return list == kRingList ? kRingFields[field] : kProfileFields[field];
+    switch (list) {
+        case kPressureList: return kBandFields[field];
+        case kRingList: return kRingFields[field];
+        case kPointLoadList: return kPointLoadFields[field];
+        case kLinearPressureList: return kLinearPressureFields[field];
+        case kPointSupportList: return kPointSupportFields[field];
+        default: return kProfileFields[field];
+    }
 }
 
 template <class M>
@@ -188,6 +227,7 @@ auto number_of(M& m, int key) -> decltype(&m.thermal_expansion) {
         case kInnerForce: return &m.in_plane_edge[0];
         case kOuterForce: return &m.in_plane_edge[1];
         case kTemperatureRise: return &m.temperature_rise;
+        case kHubMoment: return &m.hub_moment;
         default:
             if (key >= kInnerStiffness && key <= kOuterDisplacement) {
                 const int at = key - kInnerStiffness;
@@ -252,6 +292,9 @@ int list_field_count(int list) {
         case kPressureList: return kBandFieldCount;
         case kRingList: return kRingFieldCount;
         case kThicknessList: return kProfileFieldCount;
+        case kPointLoadList: return kPointLoadFieldCount;
+        case kLinearPressureList: return kLinearPressureFieldCount;
+        case kPointSupportList: return kPointSupportFieldCount;
         default: return 0;
     }
 }
@@ -272,6 +315,21 @@ const char* list_field_description(int list, int field) {
 }
 
 Quantity list_field_quantity(int list, int field) {
+    switch (list) {
+        case kPointLoadList:
+            return field == kPointLoadLoad    ? Quantity::force
+                   : field == kPointLoadAngle ? Quantity::angle
+                                              : Quantity::length;
+        case kLinearPressureList:
+            return field == kLinearAtCentre  ? Quantity::stress
+                   : field == kLinearGradient ? Quantity::pressure_gradient
+                                              : Quantity::angle;
+        case kPointSupportList:
+            return field == kPointSupportRadius  ? Quantity::length
+                   : field == kPointSupportCount ? Quantity::dimensionless
+                                                 : Quantity::angle;
+        default: break;
+    }
     if (list == kPressureList)
         return field == kBandValue || field == kBandValueTo ? Quantity::stress : Quantity::length;
     if (list == kThicknessList) return Quantity::length;
@@ -335,6 +393,8 @@ Model empty_model() {
     m.in_plane_force = 0;
     m.in_plane_edge[0] = m.in_plane_edge[1] = 0;
     m.temperature_rise = 0;
+    m.hub_moment = 0;
+    m.angles = 36;
     return m;
 }
 
@@ -390,6 +450,7 @@ double number_value(const Model& m, int key) {
     if (key == kSteps) return m.steps;
     if (key == kModes) return m.modes;
     if (key == kNodalDiameters) return m.nodal_diameters;
+    if (key == kAngles) return m.angles;
     const double* slot = number_of(m, key);
     return slot != nullptr ? *slot : 0;
 }
@@ -403,6 +464,7 @@ bool set_number(Model& m, int key, double value) {
         int& slot = key == kSteps   ? m.steps
                     : key == kModes ? m.modes
                     : key == kNodalDiameters ? m.nodal_diameters
+                    : key == kAngles         ? m.angles
                                              : m.values.divisions;
         slot = static_cast<std::int32_t>(value);
         m.given[key] = true;
@@ -488,6 +550,7 @@ bool unset_key(Model& m, int key) {
         case kAnalysisKind: m.kind = kStaticAnalysis; break;
         case kModes: m.modes = 10; break;
         case kNodalDiameters: m.nodal_diameters = -1; break;
+        case kAngles: m.angles = 36; break;
         case kUnitsLength:
         case kUnitsForce:
             // The values converted into the system hold its units.

@@ -64,6 +64,8 @@ enum ModelKey : int {
     kOuterForce,     // in_plane.outer_force: radial edge forces per unit length
     kInnerForce,
     kTemperatureRise,  // temperature.rise: uniform, against edges held in the plane
+    kHubMoment,        // hub.moment: a tilting moment on a rigid hub clamped to the inner edge
+    kAngles,           // output.angles: the field's angles around the plate, 4 to 3600
     kModelKeyCount
 };
 
@@ -102,12 +104,50 @@ int find_key(const char* name);
 
 // The lists: bands of pressure and ring loads, any number of each, and the
 // points of a thickness profile ([plate] thickness = [[r, h], ...]).
-enum ModelList : int { kPressureList, kRingList, kThicknessList, kModelListCount };
+// Then the loads and supports that vary around the circumference: point
+// loads on small contact discs, linearly varying pressures and circles of
+// point supports (bolts); their angles in degrees.
+enum ModelList : int {
+    kPressureList,
+    kRingList,
+    kThicknessList,
+    kPointLoadList,
+    kLinearPressureList,
+    kPointSupportList,
+    kModelListCount
+};
 
 // The fields of a list's entries, in the case file's order.
 enum BandField : int { kBandValue, kBandValueTo, kBandFrom, kBandTo, kBandFieldCount };
 enum RingField : int { kRingEntryLoad, kRingEntryRadius, kRingFieldCount };
 enum ProfileField : int { kProfileRadius, kProfileValue, kProfileFieldCount };
+enum PointLoadField : int {
+    kPointLoadLoad,
+    kPointLoadRadius,
+    kPointLoadAngle,
+    kPointLoadContact,
+    kPointLoadFieldCount
+};
+enum LinearPressureField : int {
+    kLinearAtCentre,
+    kLinearGradient,
+    kLinearAngle,
+    kLinearPressureFieldCount
+};
+enum PointSupportField : int {
+    kPointSupportRadius,
+    kPointSupportCount,
+    kPointSupportAngle,
+    kPointSupportFieldCount
+};
+
+// The most angles a field may have (output.angles) and the fewest: four
+// angles are the least that show a cos theta load's two diameters.
+constexpr int kFewestAngles = 4;
+constexpr int kMostAngles = 3600;
+// The most point supports on one circle: each is an unknown of the
+// compatibility equations.
+constexpr int kMostPointSupports = 360;
 
 // "pressure", "ring", "thickness".
 const char* list_name(int list);
@@ -199,6 +239,8 @@ struct Model {
     double in_plane_force;    // in_plane.force
     double in_plane_edge[2];  // in_plane.inner_force, in_plane.outer_force
     double temperature_rise;  // temperature.rise
+    double hub_moment;        // hub.moment
+    int angles;               // output.angles, 36 unless given
 };
 
 // What a model asks for: the bending of the plate under its loads, its free

@@ -4,6 +4,9 @@
 namespace platebend {
 namespace {
 
+// The model's angles are degrees; the solver's radians.
+double radians(double degrees) { return degrees * (3.141592653589793 / 180.0); }
+
 PlateSpec plate_of(const platebend_case& c) {
     PlateSpec p{};
     p.inner_radius = c.inner_radius;
@@ -50,6 +53,19 @@ PlateSpec spec_of(const Model& m) {
     p.thick = m.thick;
     p.numerical = m.numerical;
     p.foundation = m.foundation;
+    for (const ListEntry& e : m.lists[kPointLoadList])
+        p.point_loads.push_back(PointLoad{e.value[kPointLoadLoad], e.value[kPointLoadRadius],
+                                          radians(e.value[kPointLoadAngle]),
+                                          e.value[kPointLoadContact]});
+    for (const ListEntry& e : m.lists[kLinearPressureList])
+        p.linear_pressures.push_back(LinearPressure{
+            e.value[kLinearAtCentre], e.value[kLinearGradient], radians(e.value[kLinearAngle])});
+    for (const ListEntry& e : m.lists[kPointSupportList])
+        p.point_supports.push_back(PointSupports{e.value[kPointSupportRadius],
+                                                 static_cast<int>(e.value[kPointSupportCount]),
+                                                 radians(e.value[kPointSupportAngle])});
+    p.has_hub = m.given[kHubMoment];
+    p.hub_moment = m.hub_moment;
     return p;
 }
 

@@ -29,6 +29,50 @@ constexpr const char* kCaseValues[] = {
     "error_estimate"};
 constexpr std::size_t kCaseValueCount = sizeof kCaseValues / sizeof kCaseValues[0];
 
+// A plate under loads that vary around the circumference (point loads,
+// linear pressures, point supports, a tilting hub): its rows are a grid,
+// (divisions + 1) radii by output.angles angles, radius-major, at theta =
+// 360 j / angles degrees. theta in degrees; moment_rt the twisting moment,
+// shear_r and shear_t Qr and Qtheta; the bottom face's stresses, stress_rt
+// = 6 Mrt / h^2 and stress_eq von Mises with 3 stress_rt^2.
+constexpr const char* kFieldColumns[] = {
+    "r",        "theta",    "w",        "slope",     "moment_r",  "moment_t", "moment_rt",
+    "shear_r",  "shear_t",  "stress_r", "stress_t",  "stress_rt", "stress_eq"};
+constexpr std::size_t kFieldColumnCount = sizeof kFieldColumns / sizeof kFieldColumns[0];
+
+// What such a plate adds to kCaseValues (which keep their meaning: the
+// extremes over the whole plate with their radii, an edge's force in all
+// and per unit length on average, its mean radial moment, the balance of
+// vertical forces): the angles of the extremes (degrees), the balance of
+// moments about the x axis (the diameter theta = 0) and the y axis, each
+// over the largest moment in it, and the harmonics summed.
+constexpr const char* kFieldValues[] = {"w_max_theta",      "stress_eq_max_theta",
+                                        "stress_r_max_theta", "stress_t_max_theta",
+                                        "moment_balance_x", "moment_balance_y",
+                                        "harmonics"};
+constexpr std::size_t kFieldValueCount = sizeof kFieldValues / sizeof kFieldValues[0];
+// With a hub: its rotation phi (w(r1, theta) = phi r1 cos theta) and its
+// stiffness, moment per rotation.
+constexpr const char* kHubValues[] = {"hub_rotation", "hub_stiffness"};
+// With point supports: the force they take in all and the largest and least
+// reaction of one point, positive against the load.
+constexpr const char* kPointSupportValues[] = {"support_force", "support_reaction_max",
+                                               "support_reaction_min"};
+
+// The edges' reactions around the circumference, per unit length of edge
+// (positive against the load; 0 where the edge holds no deflection) and
+// their radial moments, at the field's angles.
+constexpr const char* kEdgeReactionsTable = "edge_reactions";
+constexpr const char* kEdgeReactionColumns[] = {"theta", "inner", "outer", "inner_moment",
+                                                "outer_moment"};
+constexpr std::size_t kEdgeReactionColumnCount =
+    sizeof kEdgeReactionColumns / sizeof kEdgeReactionColumns[0];
+// Each point support: where it is and the force it takes.
+constexpr const char* kPointSupportsTable = "point_supports";
+constexpr const char* kPointSupportColumns[] = {"radius", "angle", "reaction"};
+constexpr std::size_t kPointSupportColumnCount =
+    sizeof kPointSupportColumns / sizeof kPointSupportColumns[0];
+
 // The design check's figures, after the summary values in a result whose
 // model has design limits.
 constexpr const char* kDesignValues[] = {"utilisation", "safety_factor", "minimum_thickness",
@@ -141,6 +185,8 @@ constexpr MessageCode kMessageCodes[] = {
     {"edge_residual", Severity::warning, "", kResidualWarning,
      "main1's method leaves the outer-edge residual above 1e-6 (a fixed-input plate)"},
     {"design", Severity::warning, "design", 0, "a design figure that could not be found, and why"},
+    {"point_support", Severity::warning, "", 0,
+     "a point support's own point has infinite stresses: the largest given are elsewhere"},
 };
 constexpr std::size_t kMessageCodeCount = sizeof kMessageCodes / sizeof kMessageCodes[0];
 

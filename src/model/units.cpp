@@ -145,6 +145,9 @@ Dimension dimension_of(Quantity q) {
         case Quantity::temperature: return kTemperature;
         case Quantity::foundation_modulus: return {-3, 1, 0, 0, 0};
         case Quantity::mass_density: return {-4, 1, 0, 0, 2};
+        case Quantity::angle: return kAngle;
+        case Quantity::pressure_gradient: return {-3, 1, 0, 0, 0};
+        case Quantity::total_moment: return {1, 1, 0, 0, 0};
     }
     return {0, 0, 0, 0, 0};
 }
@@ -316,7 +319,8 @@ const char* dimension_words(const Dimension& d) {
                               Quantity::force_per_length, Quantity::rotation,
                               Quantity::rotational_stiffness, Quantity::per_temperature,
                               Quantity::temperature, Quantity::foundation_modulus,
-                              Quantity::mass_density, Quantity::dimensionless};
+                              Quantity::mass_density, Quantity::total_moment,
+                              Quantity::dimensionless};
     for (Quantity q : named)
         if (same(d, dimension_of(q))) return quantity_words(q);
     return "no plate quantity";
@@ -363,6 +367,9 @@ std::string unit_label(Quantity q, const UnitSystem& system) {
         case Quantity::temperature: return "K";
         case Quantity::foundation_modulus: return f + "/" + l + "^3";
         case Quantity::mass_density: return f + "*s^2/" + l + "^4";
+        case Quantity::angle: return "deg";
+        case Quantity::pressure_gradient: return f + "/" + l + "^3";
+        case Quantity::total_moment: return f + "*" + l;
     }
     return std::string();
 }
@@ -383,6 +390,10 @@ const char* quantity_words(Quantity q) {
         case Quantity::foundation_modulus:
             return "a foundation modulus, pressure per unit deflection (N/mm^3, MPa/mm, ...)";
         case Quantity::mass_density: return "a mass density (kg/m^3, g/cm^3, lb/in^3, ...)";
+        case Quantity::angle: return "an angle (deg, rad; a bare number is in degrees)";
+        case Quantity::pressure_gradient:
+            return "a pressure per unit length (N/mm^3, kPa/m, psi/in, ...)";
+        case Quantity::total_moment: return "a moment (N*mm, kN*m, lbf*in, ...)";
     }
     return "";
 }
@@ -409,7 +420,7 @@ bool convert_quantity(const std::string& text, Quantity q, const UnitSystem& sys
             why = "is a string, not a number (a value with its unit, \"12 mm\", needs [units])";
             return false;
         }
-        if (q != Quantity::dimensionless && q != Quantity::rotation) {
+        if (q != Quantity::dimensionless && q != Quantity::rotation && q != Quantity::angle) {
             why = "\"" + text + "\" has no unit: " + quantity_words(q) + " was expected";
             return false;
         }
@@ -430,7 +441,11 @@ bool convert_quantity(const std::string& text, Quantity q, const UnitSystem& sys
         why = "\"" + text + "\" has a unit, but the case declares no [units] (length and force)";
         return false;
     }
-    const Factor r = ratio_to_system(unit, unit.dim, system);
+    Factor r = ratio_to_system(unit, unit.dim, system);
+    // An angle around the plate is held in degrees, whatever it was given
+    // in: "30 deg" is 30 exactly (the degree's pi/180 cancels), "1 rad"
+    // 180/pi.
+    if (q == Quantity::angle) multiply(r, find_unit("deg")->factor, -1);
     out = apply_constants(read_shifted(digits, exponent + r.pow10), r);
     return true;
 }

@@ -32,6 +32,9 @@ enum class Quantity {
     temperature,       // a temperature difference: K (a difference in degC)
     foundation_modulus,  // Winkler: pressure per unit deflection, force / length^3
     mass_density,      // mass per volume: force * time^2 / length^4 (kg/m^3, t/mm^3, lb/in^3)
+    angle,             // a position around the plate: degrees ("30 deg", "0.5 rad")
+    pressure_gradient, // a pressure's rise per unit length: force / length^3 (rho g)
+    total_moment,      // a moment, not per unit length: force * length (a hub's)
 };
 
 // The declared system: indices into the library's length and force units,

@@ -30,6 +30,9 @@ const char* quantity_kind(Quantity q) {
         case Quantity::temperature: return "temperature difference";
         case Quantity::foundation_modulus: return "stress per length";
         case Quantity::mass_density: return "mass density";
+        case Quantity::angle: return "angle (degrees)";
+        case Quantity::pressure_gradient: return "stress per length";
+        case Quantity::total_moment: return "moment";
     }
     return "number";
 }

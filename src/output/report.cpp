@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "model/plate_case.h"
 #include "model/plate_spec.h"
+#include "output/field_marks.h"
 #include "output/sha256.h"
 #include "output/words.h"
 
@@ -78,6 +79,27 @@ constexpr ValueInfo kValues[] = {
      Section::design},
     {"maximum_load_factor", "largest load factor meeting every limit", Q::dimensionless,
      Section::design},
+    // Loads around the circumference: where the extremes are, the balance
+    // of moments, the hub and the point supports.
+    {"w_max_theta", "&#8230; largest |w| at angle &#952;", Q::angle, Section::results},
+    {"stress_eq_max_theta", "&#8230; largest &#963;eq at angle &#952;", Q::angle,
+     Section::results},
+    {"stress_r_max_theta", "&#8230; largest |&#963;r| at angle &#952;", Q::angle,
+     Section::results},
+    {"stress_t_max_theta", "&#8230; largest |&#963;t| at angle &#952;", Q::angle,
+     Section::results},
+    {"harmonics", "harmonics in &#952; summed (the largest n)", Q::dimensionless,
+     Section::results},
+    {"moment_balance_x", "balance of moments about the x axis (relative residual)",
+     Q::dimensionless, Section::reactions},
+    {"moment_balance_y", "balance of moments about the y axis (relative residual)",
+     Q::dimensionless, Section::reactions},
+    {"hub_rotation", "hub: rotation &#966; about the diameter at 90&#176;", Q::rotation,
+     Section::reactions},
+    {"hub_stiffness", "hub: moment per rotation", Q::total_moment, Section::reactions},
+    {"support_force", "point supports: force in all", Q::force, Section::reactions},
+    {"support_reaction_max", "point supports: largest reaction", Q::force, Section::reactions},
+    {"support_reaction_min", "point supports: least reaction", Q::force, Section::reactions},
 };
 
 // The load-deflection curve's values, one per step: "curve_w_max[3]".
@@ -105,6 +127,7 @@ bool consistent(const ReportUnits& u) {
 // (but an angle's).
 std::string unit_of(Quantity q, const ReportUnits& u) {
     if (q == Q::rotation) return "rad";
+    if (q == Q::angle) return "deg";
     if (consistent(u)) return "";
     switch (q) {
         case Q::length: return escape_xml(u.length);
@@ -116,6 +139,8 @@ std::string unit_of(Quantity q, const ReportUnits& u) {
         case Q::per_temperature: return "1/K";
         case Q::temperature: return "K";
         case Q::foundation_modulus: return escape_xml(u.force + "/" + u.length + "^3");
+        case Q::pressure_gradient: return escape_xml(u.force + "/" + u.length + "^3");
+        case Q::total_moment: return escape_xml(u.force + "*" + u.length);
         default: return "";
     }
 }
@@ -299,8 +324,31 @@ void model_section(std::string& html, const Model& m, const PlateSpec& c, const 
                 " to " + six_digits(thickest) + (unit.empty() ? "" : " " + unit) +
                 ", linear between them; a radius given twice is a step.</li>\n";
     }
-    html += "<li>Linear elastic, isotropic and homogeneous material; axisymmetric geometry, "
-            "supports and loads.</li>\n";
+    if (has_field_loads(c)) {
+        html += "<li id=\"field\">Linear elastic, isotropic and homogeneous material; "
+                "axisymmetric geometry; loads or supports that vary around the circumference, "
+                "solved as a sum of harmonics cos n&#952;, sin n&#952; in &#952;, each an "
+                "ordinary differential equation in r. &#952; is counter-clockwise from the x "
+                "axis (x = r cos &#952;), in degrees; M<sub>r&#952;</sub> = &#8722;D(1 &#8722; "
+                "&#957;) &#8706;/&#8706;r((1/r) &#8706;w/&#8706;&#952;), Q<sub>&#952;</sub> = "
+                "&#8722;D (1/r) &#8706;(&#8711;&#178;w)/&#8706;&#952;; &#964; = 6 "
+                "M<sub>r&#952;</sub> / h&#178; on the bottom face, &#963;eq with 3&#964;&#178;. "
+                "The rows are a grid of " + std::to_string(c.divisions + 1) + " radii by " +
+                std::to_string(m.angles) + " angles." +
+                (c.has_hub ? " The hub is rigid and clamped to the inner edge, held against "
+                             "moving along w and free to tilt: its moment turns it about the "
+                             "diameter &#952; = 90&#176;, w(r&#8321;, &#952;) = &#966; "
+                             "r&#8321; cos &#952;."
+                           : "") +
+                (c.point_supports.empty()
+                     ? ""
+                     : " Point supports hold w = 0 at their points; their reactions follow "
+                       "from compatibility.") +
+                "</li>\n";
+    } else {
+        html += "<li>Linear elastic, isotropic and homogeneous material; axisymmetric geometry, "
+                "supports and loads.</li>\n";
+    }
     const std::string rows = std::to_string(c.divisions) + " equal divisions of the radius" +
                              (c.profile.empty() ? "" : " and both sides of each step");
     if (m.large) {
@@ -364,6 +412,17 @@ void reactions_section(std::string& html, const Result& r, const ReportUnits& u)
         html += "against the total load " + six_digits(total) + ".</p>\n";
     }
     values_table(html, r, Section::reactions, u);
+    if (const Table* points = find_table(r, kPointSupportsTable)) {
+        html += "<table id=\"point-supports\"><thead><tr><th>radius</th><th>angle (deg)</th>"
+                "<th>reaction</th></tr></thead><tbody>\n";
+        for (std::size_t i = 0; i < table_row_count(*points); ++i) {
+            html += "<tr>";
+            for (const std::vector<double>& column : points->columns)
+                html += "<td class=\"num\">" + six_digits(column[i]) + "</td>";
+            html += "</tr>\n";
+        }
+        html += "</tbody></table>\n";
+    }
     html += "</section>\n";
 }
 
@@ -525,6 +584,16 @@ std::string report_html(const Model& m, const Result& r, const ReportInputs& in)
     html += "</section>\n";
     modes_section(html, m, r, title, in.units.length);
     html += "<section id=\"plots\"><h2>5 Plots</h2>\n";
+    if (in.field != nullptr && m.kind == kStaticAnalysis) {
+        html += "<figure id=\"field-maps\">" +
+                inline_svg(field_map_svg(*in.field, field_marks_of(c), title,
+                                         case_supports_in_words(c) + "; " + case_loads_in_words(c),
+                                         in.units.length, in.units.stress)) +
+                "<figcaption>Deflection w and equivalent stress &#963;eq (bottom face) over the "
+                "plate, seen with x to the right and y up, &#952; counter-clockwise from x; the "
+                "supports, loads and the radial lines through the extremes marked; below, w and "
+                "&#963;eq along those lines.</figcaption></figure>\n";
+    }
     if (in.curves != nullptr && m.kind == kStaticAnalysis) {
         html += "<figure>" +
                 inline_svg(plot_svg(*in.curves, title,

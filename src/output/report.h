@@ -8,6 +8,7 @@
 
 #include "model/model.h"
 #include "model/result.h"
+#include "output/field_map.h"
 #include "output/plot.h"
 
 namespace platebend {
@@ -22,6 +23,9 @@ struct ReportUnits {
 // What the report needs besides the model and the result.
 struct ReportInputs {
     const PlotCurves* curves = nullptr;  // the solution's curves, for the plots
+    // A field's grid (loads around the circumference): the colour maps of w
+    // and sigma_eq over the plate, with its supports and loads marked.
+    const FieldGrid* field = nullptr;
     ReportUnits units;
     // The case file's bytes, whose SHA-256 the page gives; empty for a model
     // built by setters (the digest is then of the inputs as the page lists

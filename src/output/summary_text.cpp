@@ -77,7 +77,8 @@ std::string profile_words(const PlateSpec& c) {
 
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
                               const platebend_case_summary& m, const UnitSystem& units,
-                              double foundation_force, bool large_deflection) {
+                              double foundation_force, bool large_deflection,
+                              double point_support_force) {
     std::string text;
     if (!title.empty()) appendf(text, "case:        %s\n", title.c_str());
     appendf(text, "plate:       %s, radius %s to %s, %s, E = %s, nu = %s, %d divisions\n",
@@ -109,6 +110,12 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
                 "%s (relative residual %.2g)\n",
                 sig6(m.inner.force + m.outer.force).c_str(), sig6(foundation_force).c_str(),
                 sig6(m.total_load).c_str(), m.balance_residual);
+    } else if (!c.point_supports.empty()) {
+        appendf(text,
+                "balance:     support forces %s at the edges and %s at the point supports against "
+                "the total load %s (relative residual %.2g)\n",
+                sig6(m.inner.force + m.outer.force).c_str(), sig6(point_support_force).c_str(),
+                sig6(m.total_load).c_str(), m.balance_residual);
     } else {
         appendf(text,
                 "balance:     support forces %s against the total load %s (relative residual "
@@ -116,7 +123,12 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
                 sig6(m.inner.force + m.outer.force).c_str(), sig6(m.total_load).c_str(),
                 m.balance_residual);
     }
-    if (large_deflection) {
+    if (has_field_loads(c)) {
+        appendf(text,
+                "error:       closed forms per harmonic in theta, summed; estimated error %.2g "
+                "of the largest values (three contact radii from a point load)\n",
+                m.error_estimate);
+    } else if (large_deflection) {
         // The error line follows with what large deflection adds.
     } else if (needs_numerical(c)) {
         appendf(text,
@@ -151,6 +163,40 @@ std::string large_deflection_text(const Result& result) {
             "tangential %.4g membrane + %.4g bending\n"
             "  Newton residual %.2g, error estimate %.2g\n",
             v[0], v[1] / h, v[2] == 0 ? "bottom" : "top", v[3], v[4], v[5], v[6], v[7], v[8]);
+    return text;
+}
+
+std::string field_summary_text(const Result& result) {
+    double harmonics = 0;
+    if (!find_value(result, "harmonics", harmonics)) return "";
+    double v[6] = {};
+    const char* names[] = {"w_max_theta",      "stress_eq_max_theta", "moment_balance_x",
+                           "moment_balance_y", "w_max",               "stress_eq_max"};
+    for (int i = 0; i < 6; ++i)
+        if (!find_value(result, names[i], v[i])) return "";
+    std::string text;
+    appendf(text,
+            "field:       loads around the circumference, %.0f harmonics in theta; rows on a "
+            "grid of r and theta (degrees)\n"
+            "             largest |w| = %.6g at theta = %.6g deg; largest sigma_eq = %.6g at "
+            "theta = %.6g deg\n"
+            "             moments about the x and y axes balance to %.2g and %.2g (relative)\n",
+            harmonics, v[4], v[0], v[5], v[1], v[2], v[3]);
+    double rotation = 0, stiffness = 0;
+    if (find_value(result, "hub_rotation", rotation) &&
+        find_value(result, "hub_stiffness", stiffness))
+        appendf(text, "hub:         rotation %.6g rad, stiffness %.6g (moment per rotation)\n",
+                rotation, stiffness);
+    double force = 0, high = 0, low = 0;
+    if (find_value(result, "support_force", force) &&
+        find_value(result, "support_reaction_max", high) &&
+        find_value(result, "support_reaction_min", low)) {
+        const Table* points = find_table(result, kPointSupportsTable);
+        appendf(text,
+                "points:      %zu point supports take %.6g in all, %.6g to %.6g each (against "
+                "the load)\n",
+                points != nullptr ? table_row_count(*points) : std::size_t{0}, force, low, high);
+    }
     return text;
 }
 

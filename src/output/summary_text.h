@@ -29,17 +29,25 @@ std::string seed_summary_text(const SolverState& s, const platebend_summary& m, 
 // the solver's error estimate.
 // A large-deflection case (`large_deflection`) leaves out the error line:
 // the closed form's estimate does not describe the numerical solution, whose
-// own follows in large_deflection_text.
+// own follows in large_deflection_text. A plate on point supports shows
+// their force (`point_support_force`) in the balance.
 std::string case_summary_text(const PlateSpec& c, const std::string& title,
                               const platebend_case_summary& m,
                               const UnitSystem& units = UnitSystem{},
-                              double foundation_force = 0, bool large_deflection = false);
+                              double foundation_force = 0, bool large_deflection = false,
+                              double point_support_force = 0);
 
 // What large deflection adds to a case's summary: w over h beside linear
 // theory's, the face where sigma_eq is largest with the membrane and bending
 // parts there, the Newton residual and the error estimate. Empty when the
 // result holds no large-deflection values.
 std::string large_deflection_text(const Result& result);
+
+// What loads around the circumference add to a case's summary: the
+// harmonics summed, the angles of the extremes, the balance of moments
+// about two diameters, the hub's rotation and stiffness and the point
+// supports' reactions. Empty for a result without a field.
+std::string field_summary_text(const Result& result);
 
 // A vibration or buckling case's summary: the plate, its analysis and the
 // modes (n, s and the frequency and its parameter, or the load factor and

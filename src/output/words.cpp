@@ -158,11 +158,28 @@ std::string edge_words(const EdgeSpec& edge) {
     return std::string(support_words(edge.support)) + (actions.empty() ? "" : " (" + actions + ")");
 }
 
+// An angle of the plate in degrees, as the keys give it.
+std::string degrees_words(double radians) {
+    return sig6(radians * (180.0 / 3.141592653589793)) + " deg";
+}
+
+// Point supports and a hub, after the edges ("" for none).
+std::string points_and_hub_words(const PlateSpec& p) {
+    std::string words;
+    if (p.has_hub) words += ", a rigid hub on the inner edge, free to tilt";
+    for (const PointSupports& circle : p.point_supports)
+        words += ", " + std::to_string(circle.count) + " point support" +
+                 (circle.count == 1 ? "" : "s") + " on r = " + sig6(circle.radius) +
+                 " from " + degrees_words(circle.angle);
+    return words;
+}
+
 }  // namespace
 
 std::string case_supports_in_words(const PlateSpec& p) {
-    if (is_solid(p)) return "solid plate, outer edge " + edge_words(p.outer);
-    return "inner edge " + edge_words(p.inner) + ", outer edge " + edge_words(p.outer);
+    if (is_solid(p)) return "solid plate, outer edge " + edge_words(p.outer) + points_and_hub_words(p);
+    return "inner edge " + edge_words(p.inner) + ", outer edge " + edge_words(p.outer) +
+           points_and_hub_words(p);
 }
 
 std::string case_loads_in_words(const PlateSpec& p) {
@@ -176,6 +193,13 @@ std::string case_loads_in_words(const PlateSpec& p) {
     }
     for (const RingLoad& ring : p.rings)
         if (ring.load != 0) add("ring load " + sig6(ring.load) + " at r = " + sig6(ring.radius));
+    for (const PointLoad& load : p.point_loads)
+        add("point load " + sig6(load.load) + " at r = " + sig6(load.radius) + ", " +
+            degrees_words(load.angle) + " on a disc of radius " + sig6(load.contact_radius));
+    for (const LinearPressure& q : p.linear_pressures)
+        add("linear pressure " + sig6(q.at_centre) + " + " + sig6(q.gradient) +
+            " r cos(theta - " + degrees_words(q.angle) + ")");
+    if (p.has_hub) add("hub moment " + sig6(p.hub_moment) + " about the diameter at 90 deg");
     if (p.temperature_difference != 0)
         add("temperature difference " + sig6(p.temperature_difference) +
             " (bottom face hotter), expansion " + sig6(p.thermal_expansion));

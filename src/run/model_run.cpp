@@ -14,6 +14,7 @@
 #include "run/theory_limits.h"
 #include "run/case_run.h"
 #include "run/design.h"
+#include "run/field_run.h"
 #include "solver/numerical.h"
 #include "run/large_run.h"
 #include "run/modes_run.h"
@@ -307,6 +308,12 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
     }
     if (m.kind != kStaticAnalysis) return run_modes(m, sinks, result);
     const PlateSpec c = spec_of(m);
+    // Loads around the circumference: the field over r and theta.
+    if (has_field_loads(c)) {
+        const ModelOutcome field = run_field(m, c, sinks, result, std::move(block));
+        if (result.status != PLATEBEND_OK) result.row_count = 0;
+        return field;
+    }
     const LargeDeflectionSpec large_spec = large_spec_of(m);
     const LargeDeflectionSpec* large = m.large ? &large_spec : nullptr;
     result.row_count = plate_row_count(c);

@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "model/progress.h"
 #include "model/result.h"
+#include "output/field_map.h"
 #include "output/plot.h"
 #include "output/table_writer.h"
 #include "platebend.h"
@@ -26,6 +27,8 @@ struct ModelSinks {
     const CancelCheck* cancel = nullptr;  // asked every few thousand rows
     PlotCurves* curves = nullptr;     // the plot's curves, gathered for a report (and the
                                       // plot's, when both are asked for)
+    FieldGrid* field = nullptr;       // a field's grid of w and sigma_eq, gathered for a
+                                      // report's maps (loads around the circumference)
     bool large_answers = true;        // the theory warnings solve the plate again (in
                                       // large deflection, in thick theory) to give their
                                       // answers (not for a caller that keeps no messages)

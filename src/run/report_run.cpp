@@ -7,6 +7,7 @@
 
 #include "model/version.h"
 #include "file/table_file.h"
+#include "model/plate_spec.h"
 #include "run/model_run.h"
 
 namespace platebend {
@@ -27,11 +28,12 @@ bool curves_of_columns(const Result& r, PlotCurves& curves) {
     return true;
 }
 
-// The curves of solving the model again, in memory that does not grow with
-// the divisions; false if it does not solve.
-bool curves_of_solving(const Model& m, PlotCurves& curves) {
+// The curves (and a field's grid, where `field` is given) of solving the
+// model again; false if it does not solve.
+bool curves_of_solving(const Model& m, PlotCurves& curves, FieldGrid* field) {
     ModelSinks sinks;
     sinks.curves = &curves;
+    sinks.field = field;
     Result again;
     run_model(m, sinks, again);
     return again.status == PLATEBEND_OK;
@@ -58,16 +60,30 @@ ReportUnits report_units(const Model& m) {
 }
 
 std::string model_report(const Model& m, const Result& r, const PlotCurves* curves,
-                         const std::string& case_text) {
+                         const std::string& case_text, const FieldGrid* field) {
     ReportInputs in;
     in.units = report_units(m);
     in.case_text = case_text;
     in.version = kVersionText;
     auto own = std::make_unique<PlotCurves>();
-    if (curves != nullptr)
+    FieldGrid own_field;
+    // A field's rows are a grid over r and theta: its curves are those of a
+    // radial line and its maps leave out the points by a bolt, both of which
+    // the run gives; solving again gives them where they were not gathered.
+    const bool wants_field = m.kind == kStaticAnalysis && has_field_loads(spec_of(m));
+    FieldGrid* solve_field_too = wants_field && field == nullptr ? &own_field : nullptr;
+    if (curves != nullptr) {
         in.curves = curves;
-    else if (curves_of_columns(r, *own) || curves_of_solving(m, *own))
+    } else if ((find_column(r, "theta") == nullptr && curves_of_columns(r, *own)) ||
+               curves_of_solving(m, *own, solve_field_too)) {
         in.curves = own.get();
+        solve_field_too = nullptr;
+    }
+    if (solve_field_too != nullptr) curves_of_solving(m, *own, solve_field_too);
+    if (field != nullptr)
+        in.field = field;
+    else if (!own_field.radii.empty())
+        in.field = &own_field;
     return report_html(m, r, in);
 }
 

@@ -8,6 +8,7 @@
 
 #include "model/model.h"
 #include "model/result.h"
+#include "output/field_map.h"
 #include "output/plot.h"
 #include "output/report.h"
 
@@ -20,10 +21,12 @@ ReportUnits report_units(const Model& m);
 // The page for model `m` solved into `r` (status PLATEBEND_OK). The plot's
 // curves are `curves` when given (gathered by run_model), else the result's
 // kept columns, else those of solving the model again (a closed form: the
-// same numbers). `case_text` is the case file's bytes, or "" for a model
-// built by setters.
+// same numbers). A plate with loads around the circumference has its maps
+// too, from `field` when given (gathered by run_model), else from solving
+// again. `case_text` is the case file's bytes, or "" for a model built by
+// setters.
 std::string model_report(const Model& m, const Result& r, const PlotCurves* curves,
-                         const std::string& case_text);
+                         const std::string& case_text, const FieldGrid* field = nullptr);
 
 // Whether a path names a PDF (ends in .pdf, in any case).
 bool names_pdf(const char* path);

@@ -20,10 +20,21 @@
 //   w(r1, theta) = phi r1 cos theta with phi > 0 for a positive moment; the
 //   hub is held against moving along w.
 //
-// The error estimate bounds the error of every quantity over that
-// quantity's largest size on the plate, at points at least three contact
-// radii from a point load (where the series of the contact disc's
-// harmonics is summed with its closed-form singular part).
+//   the hub turns about that diameter only: about the diameter theta = 0 it
+//   is held (the sin theta share of its edge is clamped), as it is along w;
+//   at a point support's own point the moments are infinite (w ~ rho^2 ln rho
+//   there: w is 0, its curvature grows as ln rho), given as +/-infinity, and
+//   the shears there as 0.
+//
+// The error estimate bounds the error of every quantity over the largest
+// size of its kind on the plate (w; slope; the moments Mr, Mt, Mrt; the
+// shears Qr, Qt; the edge reactions), at points at least three contact radii
+// from a point load. The solver sums each point load's exact closed form on
+// an infinite plate (the disc's own field, under it too) and a series of
+// harmonics that corrects the edges; that series converges geometrically at
+// every point of the plate, so the bound holds under the load as well.
+// Thin uniform plates only: a profile, a foundation or thick theory is
+// refused (not yet), as is large deflection.
 #pragma once
 
 #include <memory>
@@ -55,6 +66,18 @@ public:
     // the plate at theta (Kirchhoff's effective shear Qr + (1/r) dMrt/dtheta,
     // positive against the load); 0 on an edge that holds no deflection.
     virtual double edge_reaction(bool outer, double theta) const = 0;
+    // The values at `count` angles on the circle of radius r, into out[0,
+    // count): the same numbers as at(), a row of the field at a time (the
+    // radial functions of every harmonic are formed once per radius, so a
+    // grid costs a sum over the harmonics per point). The default calls at().
+    virtual void ring(double r, const double* theta, int count, FieldValues* out) const {
+        for (int k = 0; k < count; ++k) out[k] = at(r, theta[k]);
+    }
+    // edge_reaction at `count` angles into out[0, count), the edge's
+    // harmonics formed once. The default calls edge_reaction().
+    virtual void edge_reactions(bool outer, const double* theta, int count, double* out) const {
+        for (int k = 0; k < count; ++k) out[k] = edge_reaction(outer, theta[k]);
+    }
 };
 
 struct FieldSolved {

@@ -174,6 +174,11 @@ class Json(unittest.TestCase):
         examples = sorted(glob.glob(os.path.join(ARGS.examples, "*.toml")))
         # The bending cases; a vibration's example is checked below.
         examples = [e for e in examples if 'kind = "modes"' not in open(e).read()]
+        # A field's rows are a grid over r and theta, its extremes between
+        # the grid's points, its edges in tables: field_test.py checks those.
+        examples = [e for e in examples
+                    if not re.search(r"^\[\[(point_load|linear_pressure|point_support)\]\]|^\[hub\]",
+                                     open(e).read(), flags=re.M)]
         self.assertGreaterEqual(len(examples), 3)
         for example in examples:
             with self.subTest(os.path.basename(example)):
