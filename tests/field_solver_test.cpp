@@ -527,6 +527,113 @@ TEST(FieldSolver, AxisymmetricActionsSuperpose) {
                     1e-9 * std::fabs(ring_share));
 }
 
+TEST(FieldSolver, NumericalHarmonicAgreesWithTheClosedForm) {
+    // The annulus solved by the n = 1 harmonic's integration (numerical)
+    // against the closed form: the hub's stiffness in closed form, and a
+    // hydrostatic pressure's field.
+    const double a = 0.1;
+    PlateSpec p = disc(PLATEBEND_CLAMPED);
+    p.inner_radius = a;
+    p.inner = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+    p.has_hub = true;
+    p.hub_moment = 100;
+    p.linear_pressures = {{5e3, 2e4, 0.8}};
+    PlateSpec numerical = p;
+    numerical.numerical = true;
+    const FieldSolved s = solved_ok(numerical), exact = solved_ok(p);
+    ASSERT_TRUE(s.solution && exact.solution);
+    EXPECT_LE(s.outcome.error_estimate, 1e-8);
+    const double a2 = a * a, b2 = kB * kB;
+    const double K = 4 * kPi * kD * (a2 + b2) / ((a2 + b2) * std::log(kB / a) - (b2 - a2));
+    EXPECT_NEAR(s.hub_stiffness, K, 1e-8 * K);
+    EXPECT_NEAR(s.hub_rotation, exact.hub_rotation, 1e-8 * std::fabs(exact.hub_rotation));
+    double wmax = 0, mmax = 0, qmax = 0;
+    for (double r : {a, 0.2, 0.3, 0.4, kB})
+        for (double t : {0.0, 1.0, 2.0, 4.0}) {
+            const FieldValues e = exact.solution->at(r, t);
+            wmax = std::max(wmax, std::fabs(e.w));
+            mmax = std::max({mmax, std::fabs(e.moment_r), std::fabs(e.moment_t)});
+            qmax = std::max(qmax, std::fabs(e.shear_r));
+        }
+    for (double r : {a, 0.2, 0.3, 0.4, kB})
+        for (double t : {0.0, 1.0, 2.0, 4.0}) {
+            const FieldValues v = s.solution->at(r, t), e = exact.solution->at(r, t);
+            EXPECT_NEAR(v.w, e.w, 1e-8 * wmax);
+            EXPECT_NEAR(v.moment_r, e.moment_r, 1e-8 * mmax);
+            EXPECT_NEAR(v.moment_t, e.moment_t, 1e-8 * mmax);
+            EXPECT_NEAR(v.moment_rt, e.moment_rt, 1e-8 * mmax);
+            EXPECT_NEAR(v.shear_r, e.shear_r, 1e-8 * qmax);
+            EXPECT_NEAR(v.shear_t, e.shear_t, 1e-8 * qmax);
+        }
+    for (double t : {0.0, 2.0})
+        EXPECT_NEAR(s.solution->edge_reaction(true, t), exact.solution->edge_reaction(true, t),
+                    1e-8 * std::fabs(exact.solution->edge_reaction(true, 0)));
+}
+
+TEST(FieldSolver, NumericalHarmonicIsReciprocalOnProfilesAndFoundations) {
+    // Betti between the hub's moment M alone (w1 = f1(r) cos t) and a
+    // linear pressure g r cos t with the hub free (its rotation phi2):
+    // M phi2 = g pi \int_a^b r^2 f1(r) dr, whatever the plate's stiffness
+    // or foundation.
+    const double a = 0.1, M = 50, g = 1e4;
+    PlateSpec base = disc(PLATEBEND_SIMPLY_SUPPORTED);
+    base.inner_radius = a;
+    base.inner = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+    base.has_hub = true;
+    PlateSpec profile = base, foundation = base;
+    profile.profile = {{a, 0.02}, {0.3, 0.012}, {0.3, 0.01}, {kB, 0.008}};
+    foundation.foundation = 5e7;
+    for (const PlateSpec* plate : {&profile, &foundation}) {
+        PlateSpec moment = *plate, pressure = *plate;
+        moment.hub_moment = M;
+        pressure.linear_pressures = {{0, g, 0}};
+        const FieldSolved sm = solved_ok(moment), sp = solved_ok(pressure);
+        ASSERT_TRUE(sm.solution && sp.solution);
+        EXPECT_LE(sm.outcome.error_estimate, 1e-8);
+        // Simpson's rule on 400 panels of the smooth f1 (its profile's
+        // step at 0.3 is a panel edge).
+        const int n = 400;
+        const double hstep = (kB - a) / n;
+        double integral = 0;
+        for (int i = 0; i <= n; ++i) {
+            const double r = a + hstep * i;
+            const double wgt = (i == 0 || i == n) ? 1 : (i % 2 ? 4 : 2);
+            integral += wgt * r * r * sm.solution->at(r, 0).w;
+        }
+        integral *= hstep / 3;
+        EXPECT_NEAR(M * sp.hub_rotation, g * kPi * integral, 1e-7 * std::fabs(g * kPi * integral));
+        EXPECT_GT(sm.hub_stiffness, 0);
+    }
+}
+
+TEST(FieldSolver, StiffFoundationCarriesALinearPressureWhereItActs) {
+    // On a Winkler foundation k, w = q / k solves D lap lap w + k w = q
+    // exactly for a linear q (lap lap of r cos t is 0); the edges' share
+    // decays over (D/k)^(1/4) = 50 mm here, to exp(-0.2 / 0.050 / sqrt 2),
+    // about 6 %, 0.2 from both edges (a foundation of the wrong sign gives
+    // another field altogether). A stiffer one would make the edges' share
+    // smaller, and the integration's growth (below) larger.
+    const double g = 1e5, k = 3e9;
+    PlateSpec p = disc(PLATEBEND_CLAMPED);
+    p.inner_radius = 0.1;
+    p.inner = EdgeSpec{PLATEBEND_FREE, 0, 0, 0, 0};
+    p.foundation = k;
+    p.linear_pressures = {{0, g, 0.5}};
+    const FieldSolved s = solved_ok(p);
+    ASSERT_TRUE(s.solution);
+    EXPECT_LE(s.outcome.error_estimate, 1e-8);
+    for (double t : {0.0, 0.5, 2.0, 3.5}) {
+        const double expected = g * 0.3 * std::cos(t - 0.5) / k;
+        EXPECT_NEAR(s.solution->at(0.3, t).w, expected, 0.15 * g * 0.3 / k);
+    }
+    // Much stiffer, the integration from the inner edge loses the digits
+    // the edge conditions need (its solutions grow as exp(r / (D/k)^(1/4))):
+    // refused, not guessed.
+    p.foundation = 1e14;
+    const FieldSolved stiff = solve_field(p);
+    EXPECT_EQ(stiff.outcome.status, PLATEBEND_NOT_ACCURATE) << stiff.outcome.message;
+}
+
 TEST(FieldSolver, RefusesWhatItCannotBound) {
     struct Case {
         const char* name;
@@ -546,6 +653,13 @@ TEST(FieldSolver, RefusesWhatItCannotBound) {
     PlateSpec two_bolts = disc(PLATEBEND_FREE);
     two_bolts.point_supports = {{0.4, 2, 0}};
     two_bolts.bands = {{0, kB, 1e3, 1e3}};
+    PlateSpec solid_profile = disc(PLATEBEND_CLAMPED);
+    solid_profile.profile = {{0, 0.01}, {kB, 0.02}};
+    solid_profile.linear_pressures = {{0, 1e3, 0}};
+    PlateSpec thick = disc(PLATEBEND_CLAMPED);
+    thick.inner_radius = 0.1;
+    thick.thick = true;
+    thick.linear_pressures = {{0, 1e3, 0}};
     PlateSpec hub_free = disc(PLATEBEND_CLAMPED);
     hub_free.inner_radius = 0.1;
     hub_free.inner = EdgeSpec{PLATEBEND_FREE, 0, 0, 0, 0};
@@ -557,6 +671,8 @@ TEST(FieldSolver, RefusesWhatItCannotBound) {
         {"off the plate", off, PLATEBEND_INVALID_CASE},
         {"two bolts on a free plate", two_bolts, PLATEBEND_PLATE_NOT_HELD},
         {"hub on a free inner edge", hub_free, PLATEBEND_INVALID_CASE},
+        {"a solid plate with a profile", solid_profile, PLATEBEND_INVALID_CASE},
+        {"thick theory", thick, PLATEBEND_INVALID_CASE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,6 +30,7 @@
 
 #include "model/plate_case.h"
 #include "solver/dense_solve.h"
+#include "solver/field_numerical.h"
 #include "solver/field_parts.h"
 #include "solver/solve.h"
 
@@ -599,17 +600,9 @@ Kinds amplitude(const Amounts& a, int n, const PlateConstants& pc) {
 
 FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
     FieldSolved out;
-    const char* what = nullptr;
-    if (!p.profile.empty()) what = "a thickness profile";
-    else if (p.foundation != 0) what = "a foundation";
-    else if (p.thick) what = "thick-plate theory";
-    else if (p.numerical) what = "the numerical solver";
-    if (what != nullptr) {
-        out.outcome = refusal(PLATEBEND_INVALID_CASE, "refused",
-                              std::string("loads around the circumference are solved for uniform "
-                                          "thin plates; ") + what + " is not yet");
-        return out;
-    }
+    // A profile, a foundation, thick theory: the numerical harmonic, where
+    // it holds (it says what it does not).
+    if (needs_numerical(p)) return solve_field_numerical(p, cancel);
     const bool solid = is_solid(p);
     const double a = solid ? 0.0 : p.inner_radius, b = p.outer_radius;
     Problem pr;
