@@ -606,6 +606,22 @@ TEST(FieldSolver, NumericalHarmonicIsReciprocalOnProfilesAndFoundations) {
     }
 }
 
+TEST(FieldSolver, AskedForTheNumericalSolverASolidPlateKeepsItsHarmonics) {
+    // A uniform disc with the numerical solver asked: the point load's
+    // harmonics in closed form, the axisymmetric share integrated.
+    PlateSpec p = disc(PLATEBEND_CLAMPED);
+    p.point_loads = {{300, 0.2, 0.4, 0.01}};
+    p.bands = {{0, kB, 1e4, 1e4}};
+    PlateSpec numerical = p;
+    numerical.numerical = true;
+    const FieldSolved s = solved_ok(numerical), e = solved_ok(p);
+    ASSERT_TRUE(s.solution && e.solution);
+    EXPECT_GT(s.outcome.error_estimate, e.outcome.error_estimate);
+    const double size = std::fabs(e.solution->at(0.2, 0.4).w);
+    for (double r : {0.0, 0.1, 0.3})
+        EXPECT_NEAR(s.solution->at(r, 1.0).w, e.solution->at(r, 1.0).w, 1e-8 * size);
+}
+
 TEST(FieldSolver, StiffFoundationCarriesALinearPressureWhereItActs) {
     // On a Winkler foundation k, w = q / k solves D lap lap w + k w = q
     // exactly for a linear q (lap lap of r cos t is 0); the edges' share

@@ -602,7 +602,15 @@ FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
     FieldSolved out;
     // A profile, a foundation, thick theory: the numerical harmonic, where
     // it holds (it says what it does not).
-    if (needs_numerical(p)) return solve_field_numerical(p, cancel);
+    // A uniform thin plate asked for the numerical solver keeps the closed
+    // form's harmonics where the integration does not reach (a solid
+    // plate, point loads and supports); its axisymmetric share is still
+    // the numerical solver's.
+    const bool only_asked = p.numerical && !p.thick && p.foundation == 0 && p.profile.empty();
+    const bool beyond_integration =
+        is_solid(p) || !p.point_loads.empty() || !p.point_supports.empty();
+    if (needs_numerical(p) && !(only_asked && beyond_integration))
+        return solve_field_numerical(p, cancel);
     const bool solid = is_solid(p);
     const double a = solid ? 0.0 : p.inner_radius, b = p.outer_radius;
     Problem pr;

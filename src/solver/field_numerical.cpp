@@ -129,9 +129,11 @@ struct Radial1 {
 
 Radial1 radial_at(const Harmonic1& c, const std::vector<Piece>& pieces, const double* y,
                   double x, double load) {
+    // At a step of the thickness, its outer side (as the axisymmetric
+    // share's values are taken).
     const Piece* piece = &pieces.back();
     for (const Piece& p : pieces)
-        if (x <= p.to) {
+        if (x < p.to) {
             piece = &p;
             break;
         }
