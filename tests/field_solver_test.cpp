@@ -622,6 +622,51 @@ TEST(FieldSolver, AskedForTheNumericalSolverASolidPlateKeepsItsHarmonics) {
         EXPECT_NEAR(s.solution->at(r, 1.0).w, e.solution->at(r, 1.0).w, 1e-8 * size);
 }
 
+TEST(FieldSolver, NumericalHarmonicOnSolidDiscs) {
+    // A profile of constant thickness: the linear load's closed form on a
+    // clamped disc, q1 a^4 rho (1 - rho^2)^2 cos t / (192 D), from the
+    // integration that starts near the centre.
+    const double g = 4e4;
+    PlateSpec flat = disc(PLATEBEND_CLAMPED);
+    flat.profile = {{0, kH}, {kB, kH}};
+    flat.linear_pressures = {{0, g, 0}};
+    const FieldSolved s = solved_ok(flat);
+    ASSERT_TRUE(s.solution);
+    EXPECT_LE(s.outcome.error_estimate, 1e-8);
+    const LinearLoadReference ref{g, -2 * kB * kB, kB * kB * kB * kB};
+    double wmax = 0, mmax = 0;
+    for (double r = 0.05; r <= kB; r += 0.05) {
+        wmax = std::max(wmax, std::fabs(ref.w(r, 0)));
+        mmax = std::max({mmax, std::fabs(ref.moment_r(r, 0)), std::fabs(ref.moment_t(r, 0))});
+    }
+    for (double r : {0.0, 1e-5, 0.05, 0.2, 0.4, kB})
+        for (double t : {0.0, 1.0, 3.0}) {
+            const FieldValues v = s.solution->at(r, t);
+            if (r > 0) {
+                EXPECT_NEAR(v.w, ref.w(r, t), 1e-8 * wmax) << r;
+                EXPECT_NEAR(v.moment_r, ref.moment_r(r, t), 1e-8 * mmax) << r;
+                EXPECT_NEAR(v.moment_rt, ref.moment_rt(r, t), 1e-8 * mmax) << r;
+            } else {
+                EXPECT_EQ(v.w, 0);
+            }
+        }
+    // A tapered, simply supported disc: the edge's reactions carry the
+    // load's moment g pi a^4 / 4 about the diameter theta = 90 degrees.
+    PlateSpec tapered = disc(PLATEBEND_SIMPLY_SUPPORTED);
+    tapered.profile = {{0, 0.02}, {kB, 0.008}};
+    tapered.linear_pressures = {{1e3, g, 0}};
+    const FieldSolved st = solved_ok(tapered);
+    ASSERT_TRUE(st.solution);
+    const int n = 16;
+    double moment = 0;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * kPi * k / n;
+        moment += st.solution->edge_reaction(true, t) * kB * std::cos(t);
+    }
+    moment *= 2 * kPi * kB / n;
+    EXPECT_NEAR(moment, g * kPi * std::pow(kB, 4) / 4, 1e-8 * g * kPi * std::pow(kB, 4) / 4);
+}
+
 TEST(FieldSolver, StiffFoundationCarriesALinearPressureWhereItActs) {
     // On a Winkler foundation k, w = q / k solves D lap lap w + k w = q
     // exactly for a linear q (lap lap of r cos t is 0); the edges' share
@@ -669,9 +714,6 @@ TEST(FieldSolver, RefusesWhatItCannotBound) {
     PlateSpec two_bolts = disc(PLATEBEND_FREE);
     two_bolts.point_supports = {{0.4, 2, 0}};
     two_bolts.bands = {{0, kB, 1e3, 1e3}};
-    PlateSpec solid_profile = disc(PLATEBEND_CLAMPED);
-    solid_profile.profile = {{0, 0.01}, {kB, 0.02}};
-    solid_profile.linear_pressures = {{0, 1e3, 0}};
     PlateSpec thick = disc(PLATEBEND_CLAMPED);
     thick.inner_radius = 0.1;
     thick.thick = true;
@@ -687,7 +729,6 @@ TEST(FieldSolver, RefusesWhatItCannotBound) {
         {"off the plate", off, PLATEBEND_INVALID_CASE},
         {"two bolts on a free plate", two_bolts, PLATEBEND_PLATE_NOT_HELD},
         {"hub on a free inner edge", hub_free, PLATEBEND_INVALID_CASE},
-        {"a solid plate with a profile", solid_profile, PLATEBEND_INVALID_CASE},
         {"thick theory", thick, PLATEBEND_INVALID_CASE},
     };
     for (const Case& c : cases) {

@@ -33,11 +33,11 @@
 // an infinite plate (the disc's own field, under it too) and a series of
 // harmonics that corrects the edges; that series converges geometrically at
 // every point of the plate, so the bound holds under the load as well.
-// A thickness profile or a foundation on an annular thin plate: the loads
-// whose harmonics stop at n = 1 (linear pressures, the hub) by the n = 1
+// A thickness profile or a foundation on a thin plate: the loads whose
+// harmonics stop at n = 1 (linear pressures, the hub) by the n = 1
 // harmonic's integration (solver/field_numerical.h), its error estimate
-// from two tolerances; point loads and supports on such plates, solid ones,
-// and thick theory are refused (not yet), as is large deflection.
+// from two tolerances; point loads and supports on such plates and thick
+// theory are refused (not yet), as is large deflection.
 #pragma once
 
 #include <memory>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The field of an annular thin plate that the closed form does not hold (a
+// The field of a thin plate that the closed form does not hold (a
 // thickness profile, a Winkler foundation), for the loads whose harmonics
 // stop at n = 1: a linear pressure's gradient and a hub's tilt. The n = 1
 // harmonic, w = f(r) cos theta, is an ordinary differential equation in r
@@ -12,7 +12,8 @@
 // from Qr = Mr' + (Mr - Mt)/r + (1/r) dMrt/dtheta, Qt = (1/r) dMt/dtheta +
 // dMrt/dr + 2 Mrt / r and d(r Qr)/dr + dQt/dtheta = -(q - k w) r. It is
 // integrated by Boost.Odeint's Runge-Kutta-Fehlberg 7(8) pair from the inner
-// edge, four unit initial states and the load's, piece by piece between the
+// edge, four unit initial states and the load's (a solid plate: from near
+// its centre, the regular solutions x and x^3), piece by piece between the
 // profile's points; the edge conditions fix the amounts. The n = 0 share goes
 // to the axisymmetric numerical solver (solve_general). Twice, at two
 // tolerances: their difference is the error estimate.
@@ -53,7 +54,16 @@ constexpr double kPiN = 3.141592653589793238462643383279502884;
 // the integration's absolute tolerance asks), the foundation k b^4 / D0.
 struct Harmonic1 {
     double nu, lambda, foundation, xa, b, D0, h0;
+    bool solid;
+    double x0;  // where the integration starts: the inner edge, or near a solid plate's centre
 };
+
+// A solid plate's integration starts at this radius (over b) from the
+// regular solutions of the uniform plate, x and x^3: the tilt x is exact
+// for any thickness law without a foundation, and the start's error leaves
+// shares of the singular solutions of relative size (b h'/h) x0^3 and
+// (k b^4 / D) x0^4, far below the tolerances.
+constexpr double kCentreStart = 3e-4;
 
 // The thickness law of one piece: h = h_from + slope (x - from) (over h0).
 struct Piece {
@@ -108,10 +118,12 @@ bool integrate_to(const Harmonic1& c, const std::vector<Piece>& pieces,
     auto stepper = odeint::make_controlled<odeint::runge_kutta_fehlberg78<State>>(tol, tol);
     for (const Piece& piece : pieces) {
         if (x <= piece.from) break;
+        const double from = std::max(piece.from, c.x0);
         const double end = std::min(x, piece.to);
+        if (!(end > from)) continue;
         Rhs rhs{c, piece, load};
         try {
-            odeint::integrate_adaptive(stepper, rhs, y, piece.from, end, (end - piece.from) / 16);
+            odeint::integrate_adaptive(stepper, rhs, y, from, end, (end - from) / 16);
         } catch (...) {
             return false;
         }
@@ -172,11 +184,60 @@ double held(const double* y, const EdgeCondition& e, const Harmonic1& c) {
 // gradient) and of the hub's (unit rotation).
 struct Starts {
     std::array<double, 4> load{}, hub{};
+    double tilt = 0, cubic = 0;  // a solid plate's load solution: amounts of x and x^3 at its start
     bool ok = false;
 };
 
+// The thickness law's d = (h / h0)^3 at x (the first piece at or beyond x).
+double stiffness_at(const std::vector<Piece>& pieces, double x, double& h) {
+    const Piece* piece = &pieces.back();
+    for (const Piece& p : pieces)
+        if (x < p.to) {
+            piece = &p;
+            break;
+        }
+    h = piece->h_from + piece->slope * (x - piece->from);
+    return h * h * h;
+}
+
+// A solid plate: the two regular solutions from near the centre, the
+// outer edge's two conditions. The tilt x is kept in closed form (it has no
+// curvature: integrated, its rounding would fill g = w'/r - w/r^2 near the
+// centre); only what a foundation adds to it, u with D lap lap u + k u =
+// -k x, is integrated, from 0. The load's solution is then
+// tilt (x + u) + cubic + particular, the integrated parts one state with
+// the load -k tilt + 1.
+Starts solid_starts(const PlateSpec& p, const Harmonic1& c, const std::vector<Piece>& pieces,
+                    double tol) {
+    Starts s;
+    double hh;
+    const double x0 = c.x0, d = stiffness_at(pieces, x0, hh);
+    const double k = d * (6 + 2 * c.nu);
+    // x^3 over x0^2: a start of order 1 against the absolute tolerance.
+    const std::array<double, 4> cubic{x0, 3, -k / x0, -k / (x0 * x0)};
+    State y{};
+    for (int i = 0; i < 4; ++i) y[static_cast<std::size_t>(4 + i)] = cubic[static_cast<std::size_t>(i)];
+    if (!integrate_to(c, pieces, {-c.foundation, 0, 0, 0, 1}, y, 1.0, tol)) return s;
+    const std::array<double, 4> tilt_end{y[0] + 1, y[1] + 1, y[2], y[3]};
+    const auto outer = edge_conditions(p.outer, EdgeSide::outer);
+    SmallMatrix<double> a(2, 2);
+    SmallVector<double> rhs(2), x(2);
+    for (int i = 0; i < 2; ++i) {
+        a(i, 0) = held(tilt_end.data(), outer[static_cast<std::size_t>(i)], c);
+        a(i, 1) = held(&y[4], outer[static_cast<std::size_t>(i)], c);
+        rhs(i) = -held(&y[16], outer[static_cast<std::size_t>(i)], c);
+    }
+    if (solve_scaled(a, rhs, x) != DenseStatus::solved) return s;
+    s.tilt = x(0);
+    s.cubic = x(1) / (x0 * x0);
+    for (std::size_t i = 0; i < 4; ++i) s.load[i] = x(1) * cubic[i];
+    s.ok = true;
+    return s;
+}
+
 Starts solve_starts(const PlateSpec& p, const Harmonic1& c, const std::vector<Piece>& pieces,
                     double tol, bool hub) {
+    if (c.solid) return solid_starts(p, c, pieces, tol);
     Starts s;
     State y{};
     for (int j = 0; j < 4; ++j) y[static_cast<std::size_t>(4 * j + j)] = 1;
@@ -220,13 +281,37 @@ public:
 
     // The load's and the hub's solutions at x.
     bool radials(double x, Radial1& load, Radial1& hub) const {
+        if (c_.solid && x < c_.x0) {
+            // Inside the start: the regular solutions' own forms.
+            double hh;
+            const double d = stiffness_at(pieces_, x, hh), nu = c_.nu;
+            const double a1 = s_.tilt, a3 = s_.cubic;
+            load.W = a1 * x + a3 * x * x * x;
+            load.P = a1 + 3 * a3 * x * x;
+            load.m = -d * (6 + 2 * nu) * a3 * x;
+            const double g = 2 * a3 * x;
+            load.mt = nu * load.m - d * (1 - nu * nu) * g;
+            load.t = d * (1 - nu) * g;
+            load.v = -d * (6 + 2 * nu) * a3;
+            load.qr = -8 * d * a3;
+            load.S = 8 * d * a3;
+            load.h = hh * c_.h0;
+            hub = Radial1{0, 0, 0, 0, 0, 0, 0, 0, hh * c_.h0};
+            return true;
+        }
         State y{};
         for (int k = 0; k < 4; ++k) {
             y[static_cast<std::size_t>(k)] = s_.load[static_cast<std::size_t>(k)];
             y[static_cast<std::size_t>(4 + k)] = s_.hub[static_cast<std::size_t>(k)];
         }
-        if (!integrate_to(c_, pieces_, {1, 0, 0, 0, 0}, y, x, tol_)) return false;
+        // A solid plate's tilt in closed form; what a foundation adds to it
+        // is integrated with the rest (see solid_starts).
+        const double tilt = c_.solid ? s_.tilt : 0.0;
+        if (!integrate_to(c_, pieces_, {1 - tilt * c_.foundation, 0, 0, 0, 0}, y, x, tol_))
+            return false;
         load = radial_at(c_, pieces_, &y[0], x, 1);
+        load.W += tilt * x;
+        load.P += tilt;
         hub = radial_at(c_, pieces_, &y[4], x, 0);
         return true;
     }
@@ -274,7 +359,7 @@ public:
 
     double edge_reaction(bool outer, double theta) const override {
         const EdgeSpec& e = outer ? p_.outer : p_.inner;
-        if (!holds_deflection(e.support)) return 0;
+        if ((!outer && c_.solid) || !holds_deflection(e.support)) return 0;
         const double r = outer ? p_.outer_radius : p_.inner_radius;
         Radial1 L{}, H{};
         if (!radials(r / c_.b, L, H)) return NAN;
@@ -314,10 +399,6 @@ FieldSolved solve_field_numerical(const PlateSpec& p, const CancelCheck* cancel)
         return refuse(PLATEBEND_INVALID_CASE, "refused",
                       "point loads and point supports are solved for uniform thin plates; on a "
                       "profile or a foundation they are not yet");
-    if (is_solid(p))
-        return refuse(PLATEBEND_INVALID_CASE, "refused",
-                      "loads around the circumference on a solid plate with a profile or a "
-                      "foundation are not yet solved (an annular one is)");
     if (p.has_hub && p.inner.support != PLATEBEND_CLAMPED)
         return refuse(PLATEBEND_INVALID_CASE, "refused",
                       "a hub needs an annular plate with its inner edge clamped");
@@ -330,7 +411,9 @@ FieldSolved solve_field_numerical(const PlateSpec& p, const CancelCheck* cancel)
     c.D0 = p.youngs_modulus * h0 * h0 * h0 / (12 * (1 - nu * nu));
     c.lambda = 1;
     c.foundation = p.foundation * b * b * b * b / c.D0;
-    c.xa = p.inner_radius / b;
+    c.xa = is_solid(p) ? 0.0 : p.inner_radius / b;
+    c.solid = is_solid(p);
+    c.x0 = c.solid ? kCentreStart : c.xa;
     const std::vector<Piece> pieces = pieces_of(p, c);
 
     // The axisymmetric share: the uniform part of each linear pressure
@@ -354,7 +437,7 @@ FieldSolved solve_field_numerical(const PlateSpec& p, const CancelCheck* cancel)
         gc += l.gradient * std::cos(l.angle) * per_unit;
         gs += l.gradient * std::sin(l.angle) * per_unit;
     }
-    constexpr double kTight = 1e-14, kLoose = 1e-12;
+    constexpr double kTight = 1e-14, kLoose = 1e-13;
     const Starts fine = solve_starts(p, c, pieces, kTight, p.has_hub);
     const Starts coarse = solve_starts(p, c, pieces, kLoose, p.has_hub);
     check_cancel(cancel);
@@ -412,6 +495,14 @@ FieldSolved solve_field_numerical(const PlateSpec& p, const CancelCheck* cancel)
     double estimate = std::isfinite(axi_solved.outcome.error_estimate) ? axi_solved.outcome.error_estimate : 0;
     for (int q = 0; q < 4; ++q)
         if (largest[q] > 0) estimate = std::fmax(estimate, diff[q] / largest[q]);
+    if (c.solid) {
+        // The start near the centre (kCentreStart): the singular solutions'
+        // shares it leaves, with a margin of 10.
+        double taper = 0;
+        for (const Piece& piece : pieces) taper = std::fmax(taper, std::fabs(piece.slope) / std::fmin(piece.h_from, piece.h_from + piece.slope * (piece.to - piece.from)));
+        const double x0 = kCentreStart;
+        estimate += 10 * (taper * x0 * x0 * x0 + c.foundation * x0 * x0 * x0 * x0);
+    }
     out.outcome.error_estimate = estimate;
     if (!(estimate <= kNumericalErrorLimit)) {
         out.outcome.status = PLATEBEND_NOT_ACCURATE;
