@@ -46,11 +46,16 @@ FieldSolved solved_ok(const PlateSpec& p) {
 // at (b0, 0):
 //   w = P / (16 pi D) [rho^2 ln(rho^2 a^2 / (a^4 - 2 a^2 r b0 cos t + r^2 b0^2))
 //                      + (a^2 - r^2)(a^2 - b0^2) / a^2].
+// (In long double: near a clamped edge w is a small difference of its
+// terms.)
 double michell_w(double P, double a, double b0, double r, double t) {
-    const double rho2 = r * r + b0 * b0 - 2 * r * b0 * std::cos(t);
-    const double far = a * a * a * a - 2 * a * a * r * b0 * std::cos(t) + r * r * b0 * b0;
-    const double log_part = rho2 > 0 ? rho2 * std::log(rho2 * a * a / far) : 0;
-    return P / (16 * kPi * kD) * (log_part + (a * a - r * r) * (a * a - b0 * b0) / (a * a));
+    using LD = long double;
+    const LD R = r, A = a, B = b0, c = std::cos(static_cast<LD>(t));
+    const LD rho2 = R * R + B * B - 2 * R * B * c;
+    const LD far = A * A * A * A - 2 * A * A * R * B * c + R * R * B * B;
+    const LD log_part = rho2 > 0 ? rho2 * std::log(rho2 * A * A / far) : 0;
+    return static_cast<double>(static_cast<LD>(P) / (16 * static_cast<LD>(kPi) * static_cast<LD>(kD)) *
+                               (log_part + (A * A - R * R) * (A * A - B * B) / (A * A)));
 }
 
 TEST(FieldSolver, PointLoadOnClampedDiscIsMichells) {
@@ -417,8 +422,8 @@ TEST(FieldSolver, ErrorEstimateBoundsTheErrorNearTheEdge) {
         const double under = P * std::pow(kB * kB - b0 * b0, 2) / (16 * kPi * kD * kB * kB);
         const double m0 = P * std::pow(kB * kB - b0 * b0, 2) / (4 * kPi * kB * kB * std::pow(kB - b0, 2));
         double err_w = 0, err_m = 0;
-        for (double t = 0; t < 2 * kPi; t += 0.05) {
-            for (double r : {0.1, 0.25, 0.4, 0.47})
+        for (double t = 0; t < 2 * kPi; t += 0.04) {
+            for (double r = 0.0; r < kB; r += 0.01)
                 if (std::hypot(r * std::cos(t) - b0, r * std::sin(t)) >= 3 * c)
                     err_w = std::max(err_w, std::fabs(s.solution->at(r, t).w - michell_w(P, kB, b0, r, t)));
             const double m = -P * std::pow(kB * kB - b0 * b0, 2) /
