@@ -46,11 +46,16 @@ FieldSolved solved_ok(const PlateSpec& p) {
 // at (b0, 0):
 //   w = P / (16 pi D) [rho^2 ln(rho^2 a^2 / (a^4 - 2 a^2 r b0 cos t + r^2 b0^2))
 //                      + (a^2 - r^2)(a^2 - b0^2) / a^2].
+// (In long double: near a clamped edge w is a small difference of its
+// terms.)
 double michell_w(double P, double a, double b0, double r, double t) {
-    const double rho2 = r * r + b0 * b0 - 2 * r * b0 * std::cos(t);
-    const double far = a * a * a * a - 2 * a * a * r * b0 * std::cos(t) + r * r * b0 * b0;
-    const double log_part = rho2 > 0 ? rho2 * std::log(rho2 * a * a / far) : 0;
-    return P / (16 * kPi * kD) * (log_part + (a * a - r * r) * (a * a - b0 * b0) / (a * a));
+    using LD = long double;
+    const LD R = r, A = a, B = b0, c = std::cos(static_cast<LD>(t));
+    const LD rho2 = R * R + B * B - 2 * R * B * c;
+    const LD far = A * A * A * A - 2 * A * A * R * B * c + R * R * B * B;
+    const LD log_part = rho2 > 0 ? rho2 * std::log(rho2 * A * A / far) : 0;
+    return static_cast<double>(static_cast<LD>(P) / (16 * static_cast<LD>(kPi) * static_cast<LD>(kD)) *
+                               (log_part + (A * A - R * R) * (A * A - B * B) / (A * A)));
 }
 
 TEST(FieldSolver, PointLoadOnClampedDiscIsMichells) {
@@ -417,8 +422,8 @@ TEST(FieldSolver, ErrorEstimateBoundsTheErrorNearTheEdge) {
         const double under = P * std::pow(kB * kB - b0 * b0, 2) / (16 * kPi * kD * kB * kB);
         const double m0 = P * std::pow(kB * kB - b0 * b0, 2) / (4 * kPi * kB * kB * std::pow(kB - b0, 2));
         double err_w = 0, err_m = 0;
-        for (double t = 0; t < 2 * kPi; t += 0.05) {
-            for (double r : {0.1, 0.25, 0.4, 0.47})
+        for (double t = 0; t < 2 * kPi; t += 0.04) {
+            for (double r = 0.0; r < kB; r += 0.01)
                 if (std::hypot(r * std::cos(t) - b0, r * std::sin(t)) >= 3 * c)
                     err_w = std::max(err_w, std::fabs(s.solution->at(r, t).w - michell_w(P, kB, b0, r, t)));
             const double m = -P * std::pow(kB * kB - b0 * b0, 2) /
@@ -527,6 +532,174 @@ TEST(FieldSolver, AxisymmetricActionsSuperpose) {
                     1e-9 * std::fabs(ring_share));
 }
 
+TEST(FieldSolver, NumericalHarmonicAgreesWithTheClosedForm) {
+    // The annulus solved by the n = 1 harmonic's integration (numerical)
+    // against the closed form: the hub's stiffness in closed form, and a
+    // hydrostatic pressure's field.
+    const double a = 0.1;
+    PlateSpec p = disc(PLATEBEND_CLAMPED);
+    p.inner_radius = a;
+    p.inner = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+    p.has_hub = true;
+    p.hub_moment = 100;
+    p.linear_pressures = {{5e3, 2e4, 0.8}};
+    PlateSpec numerical = p;
+    numerical.numerical = true;
+    const FieldSolved s = solved_ok(numerical), exact = solved_ok(p);
+    ASSERT_TRUE(s.solution && exact.solution);
+    EXPECT_LE(s.outcome.error_estimate, 1e-8);
+    const double a2 = a * a, b2 = kB * kB;
+    const double K = 4 * kPi * kD * (a2 + b2) / ((a2 + b2) * std::log(kB / a) - (b2 - a2));
+    EXPECT_NEAR(s.hub_stiffness, K, 1e-8 * K);
+    EXPECT_NEAR(s.hub_rotation, exact.hub_rotation, 1e-8 * std::fabs(exact.hub_rotation));
+    double wmax = 0, mmax = 0, qmax = 0;
+    for (double r : {a, 0.2, 0.3, 0.4, kB})
+        for (double t : {0.0, 1.0, 2.0, 4.0}) {
+            const FieldValues e = exact.solution->at(r, t);
+            wmax = std::max(wmax, std::fabs(e.w));
+            mmax = std::max({mmax, std::fabs(e.moment_r), std::fabs(e.moment_t)});
+            qmax = std::max(qmax, std::fabs(e.shear_r));
+        }
+    for (double r : {a, 0.2, 0.3, 0.4, kB})
+        for (double t : {0.0, 1.0, 2.0, 4.0}) {
+            const FieldValues v = s.solution->at(r, t), e = exact.solution->at(r, t);
+            EXPECT_NEAR(v.w, e.w, 1e-8 * wmax);
+            EXPECT_NEAR(v.moment_r, e.moment_r, 1e-8 * mmax);
+            EXPECT_NEAR(v.moment_t, e.moment_t, 1e-8 * mmax);
+            EXPECT_NEAR(v.moment_rt, e.moment_rt, 1e-8 * mmax);
+            EXPECT_NEAR(v.shear_r, e.shear_r, 1e-8 * qmax);
+            EXPECT_NEAR(v.shear_t, e.shear_t, 1e-8 * qmax);
+        }
+    for (double t : {0.0, 2.0})
+        EXPECT_NEAR(s.solution->edge_reaction(true, t), exact.solution->edge_reaction(true, t),
+                    1e-8 * std::fabs(exact.solution->edge_reaction(true, 0)));
+}
+
+TEST(FieldSolver, NumericalHarmonicIsReciprocalOnProfilesAndFoundations) {
+    // Betti between the hub's moment M alone (w1 = f1(r) cos t) and a
+    // linear pressure g r cos t with the hub free (its rotation phi2):
+    // M phi2 = g pi \int_a^b r^2 f1(r) dr, whatever the plate's stiffness
+    // or foundation.
+    const double a = 0.1, M = 50, g = 1e4;
+    PlateSpec base = disc(PLATEBEND_SIMPLY_SUPPORTED);
+    base.inner_radius = a;
+    base.inner = EdgeSpec{PLATEBEND_CLAMPED, 0, 0, 0, 0};
+    base.has_hub = true;
+    PlateSpec profile = base, foundation = base;
+    profile.profile = {{a, 0.02}, {0.3, 0.012}, {0.3, 0.01}, {kB, 0.008}};
+    foundation.foundation = 5e7;
+    for (const PlateSpec* plate : {&profile, &foundation}) {
+        PlateSpec moment = *plate, pressure = *plate;
+        moment.hub_moment = M;
+        pressure.linear_pressures = {{0, g, 0}};
+        const FieldSolved sm = solved_ok(moment), sp = solved_ok(pressure);
+        ASSERT_TRUE(sm.solution && sp.solution);
+        EXPECT_LE(sm.outcome.error_estimate, 1e-8);
+        // Simpson's rule on 400 panels of the smooth f1 (its profile's
+        // step at 0.3 is a panel edge).
+        const int n = 400;
+        const double hstep = (kB - a) / n;
+        double integral = 0;
+        for (int i = 0; i <= n; ++i) {
+            const double r = a + hstep * i;
+            const double wgt = (i == 0 || i == n) ? 1 : (i % 2 ? 4 : 2);
+            integral += wgt * r * r * sm.solution->at(r, 0).w;
+        }
+        integral *= hstep / 3;
+        EXPECT_NEAR(M * sp.hub_rotation, g * kPi * integral, 1e-7 * std::fabs(g * kPi * integral));
+        EXPECT_GT(sm.hub_stiffness, 0);
+    }
+}
+
+TEST(FieldSolver, AskedForTheNumericalSolverASolidPlateKeepsItsHarmonics) {
+    // A uniform disc with the numerical solver asked: the point load's
+    // harmonics in closed form, the axisymmetric share integrated.
+    PlateSpec p = disc(PLATEBEND_CLAMPED);
+    p.point_loads = {{300, 0.2, 0.4, 0.01}};
+    p.bands = {{0, kB, 1e4, 1e4}};
+    PlateSpec numerical = p;
+    numerical.numerical = true;
+    const FieldSolved s = solved_ok(numerical), e = solved_ok(p);
+    ASSERT_TRUE(s.solution && e.solution);
+    EXPECT_GT(s.outcome.error_estimate, e.outcome.error_estimate);
+    const double size = std::fabs(e.solution->at(0.2, 0.4).w);
+    for (double r : {0.0, 0.1, 0.3})
+        EXPECT_NEAR(s.solution->at(r, 1.0).w, e.solution->at(r, 1.0).w, 1e-8 * size);
+}
+
+TEST(FieldSolver, NumericalHarmonicOnSolidDiscs) {
+    // A profile of constant thickness: the linear load's closed form on a
+    // clamped disc, q1 a^4 rho (1 - rho^2)^2 cos t / (192 D), from the
+    // integration that starts near the centre.
+    const double g = 4e4;
+    PlateSpec flat = disc(PLATEBEND_CLAMPED);
+    flat.profile = {{0, kH}, {kB, kH}};
+    flat.linear_pressures = {{0, g, 0}};
+    const FieldSolved s = solved_ok(flat);
+    ASSERT_TRUE(s.solution);
+    EXPECT_LE(s.outcome.error_estimate, 1e-8);
+    const LinearLoadReference ref{g, -2 * kB * kB, kB * kB * kB * kB};
+    double wmax = 0, mmax = 0;
+    for (double r = 0.05; r <= kB; r += 0.05) {
+        wmax = std::max(wmax, std::fabs(ref.w(r, 0)));
+        mmax = std::max({mmax, std::fabs(ref.moment_r(r, 0)), std::fabs(ref.moment_t(r, 0))});
+    }
+    for (double r : {0.0, 1e-5, 0.05, 0.2, 0.4, kB})
+        for (double t : {0.0, 1.0, 3.0}) {
+            const FieldValues v = s.solution->at(r, t);
+            if (r > 0) {
+                EXPECT_NEAR(v.w, ref.w(r, t), 1e-8 * wmax) << r;
+                EXPECT_NEAR(v.moment_r, ref.moment_r(r, t), 1e-8 * mmax) << r;
+                EXPECT_NEAR(v.moment_rt, ref.moment_rt(r, t), 1e-8 * mmax) << r;
+            } else {
+                EXPECT_EQ(v.w, 0);
+            }
+        }
+    // A tapered, simply supported disc: the edge's reactions carry the
+    // load's moment g pi a^4 / 4 about the diameter theta = 90 degrees.
+    PlateSpec tapered = disc(PLATEBEND_SIMPLY_SUPPORTED);
+    tapered.profile = {{0, 0.02}, {kB, 0.008}};
+    tapered.linear_pressures = {{1e3, g, 0}};
+    const FieldSolved st = solved_ok(tapered);
+    ASSERT_TRUE(st.solution);
+    const int n = 16;
+    double moment = 0;
+    for (int k = 0; k < n; ++k) {
+        const double t = 2 * kPi * k / n;
+        moment += st.solution->edge_reaction(true, t) * kB * std::cos(t);
+    }
+    moment *= 2 * kPi * kB / n;
+    EXPECT_NEAR(moment, g * kPi * std::pow(kB, 4) / 4, 1e-8 * g * kPi * std::pow(kB, 4) / 4);
+}
+
+TEST(FieldSolver, StiffFoundationCarriesALinearPressureWhereItActs) {
+    // On a Winkler foundation k, w = q / k solves D lap lap w + k w = q
+    // exactly for a linear q (lap lap of r cos t is 0); the edges' share
+    // decays over (D/k)^(1/4) = 50 mm here, to exp(-0.2 / 0.050 / sqrt 2),
+    // about 6 %, 0.2 from both edges (a foundation of the wrong sign gives
+    // another field altogether). A stiffer one would make the edges' share
+    // smaller, and the integration's growth (below) larger.
+    const double g = 1e5, k = 3e9;
+    PlateSpec p = disc(PLATEBEND_CLAMPED);
+    p.inner_radius = 0.1;
+    p.inner = EdgeSpec{PLATEBEND_FREE, 0, 0, 0, 0};
+    p.foundation = k;
+    p.linear_pressures = {{0, g, 0.5}};
+    const FieldSolved s = solved_ok(p);
+    ASSERT_TRUE(s.solution);
+    EXPECT_LE(s.outcome.error_estimate, 1e-8);
+    for (double t : {0.0, 0.5, 2.0, 3.5}) {
+        const double expected = g * 0.3 * std::cos(t - 0.5) / k;
+        EXPECT_NEAR(s.solution->at(0.3, t).w, expected, 0.15 * g * 0.3 / k);
+    }
+    // Much stiffer, the integration from the inner edge loses the digits
+    // the edge conditions need (its solutions grow as exp(r / (D/k)^(1/4))):
+    // refused, not guessed.
+    p.foundation = 1e14;
+    const FieldSolved stiff = solve_field(p);
+    EXPECT_EQ(stiff.outcome.status, PLATEBEND_NOT_ACCURATE) << stiff.outcome.message;
+}
+
 TEST(FieldSolver, RefusesWhatItCannotBound) {
     struct Case {
         const char* name;
@@ -546,6 +719,10 @@ TEST(FieldSolver, RefusesWhatItCannotBound) {
     PlateSpec two_bolts = disc(PLATEBEND_FREE);
     two_bolts.point_supports = {{0.4, 2, 0}};
     two_bolts.bands = {{0, kB, 1e3, 1e3}};
+    PlateSpec thick = disc(PLATEBEND_CLAMPED);
+    thick.inner_radius = 0.1;
+    thick.thick = true;
+    thick.linear_pressures = {{0, 1e3, 0}};
     PlateSpec hub_free = disc(PLATEBEND_CLAMPED);
     hub_free.inner_radius = 0.1;
     hub_free.inner = EdgeSpec{PLATEBEND_FREE, 0, 0, 0, 0};
@@ -557,6 +734,7 @@ TEST(FieldSolver, RefusesWhatItCannotBound) {
         {"off the plate", off, PLATEBEND_INVALID_CASE},
         {"two bolts on a free plate", two_bolts, PLATEBEND_PLATE_NOT_HELD},
         {"hub on a free inner edge", hub_free, PLATEBEND_INVALID_CASE},
+        {"thick theory", thick, PLATEBEND_INVALID_CASE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

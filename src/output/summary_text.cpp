@@ -125,8 +125,11 @@ std::string case_summary_text(const PlateSpec& c, const std::string& title,
     }
     if (has_field_loads(c)) {
         appendf(text,
-                "error:       closed forms per harmonic in theta, summed; estimated error %.2g "
-                "of the largest values (three contact radii from a point load)\n",
+                "error:       %s; estimated error %.2g of the largest values (three contact "
+                "radii from a point load)\n",
+                needs_numerical(c) ? "harmonics in theta, the profile's or foundation's shares "
+                                     "integrated numerically"
+                                   : "closed forms per harmonic in theta, summed",
                 m.error_estimate);
     } else if (large_deflection) {
         // The error line follows with what large deflection adds.

@@ -30,6 +30,7 @@
 
 #include "model/plate_case.h"
 #include "solver/dense_solve.h"
+#include "solver/field_numerical.h"
 #include "solver/field_parts.h"
 #include "solver/solve.h"
 
@@ -177,7 +178,7 @@ struct SeriesSum {
 SeriesSum sum_at(const std::vector<HarmonicRow>& rows, double theta) {
     SeriesSum o{0, 0, 0, 0, 0, 0, 0, 0};
     const double c1 = std::cos(theta), s1 = std::sin(theta);
-    double c = 1, s = 0, c_prev = c1, s_prev = -s1;  // cos, sin of n theta and (n-1) theta
+    double c = 1, s = 0;  // cos n theta, sin n theta
     for (std::size_t n = 0; n < rows.size(); ++n) {
         const HarmonicRow& h = rows[n];
         o.w += h.w[0] * c + h.w[1] * s;
@@ -188,10 +189,10 @@ SeriesSum sum_at(const std::vector<HarmonicRow>& rows, double theta) {
         o.dlap += h.dlap[0] * c + h.dlap[1] * s;
         o.nlap += -h.nlap[0] * s + h.nlap[1] * c;
         o.v += h.v[0] * c + h.v[1] * s;
-        // Chebyshev's recurrence: cos (n+1) t = 2 cos t cos n t - cos (n-1) t.
-        const double c_next = 2 * c1 * c - c_prev, s_next = 2 * c1 * s - s_prev;
-        c_prev = c;
-        s_prev = s;
+        // The next angle by a rotation: its rounding grows as n, where
+        // Chebyshev's three-term recurrence grows as n / |sin t| near
+        // t = 0 and pi.
+        const double c_next = c * c1 - s * s1, s_next = s * c1 + c * s1;
         c = c_next;
         s = s_next;
     }
@@ -205,7 +206,7 @@ double series_w(const std::vector<Amounts>& amounts, const PlateConstants& pc, d
     const int N = static_cast<int>(amounts.size()) - 1;
     const int nb = pc.solid ? 2 : 4;
     const double c1 = std::cos(theta), s1 = std::sin(theta);
-    double c = 1, s = 0, c_prev = c1, s_prev = -s1;
+    double c = 1, s = 0;
     const double u = x > 0 ? pc.xa / x : 0, L = x > 0 ? std::log(x) : 0;
     double xn = 1, un = 1, un2 = 1;
     for (int n = 0; n <= N; ++n) {
@@ -242,9 +243,7 @@ double series_w(const std::vector<Amounts>& amounts, const PlateConstants& pc, d
             fs += a.s[j] * v[j];
         }
         sum += fc * c + fs * s;
-        const double c_next = 2 * c1 * c - c_prev, s_next = 2 * c1 * s - s_prev;
-        c_prev = c;
-        s_prev = s;
+        const double c_next = c * c1 - s * s1, s_next = s * c1 + c * s1;
         c = c_next;
         s = s_next;
     }
@@ -599,17 +598,17 @@ Kinds amplitude(const Amounts& a, int n, const PlateConstants& pc) {
 
 FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
     FieldSolved out;
-    const char* what = nullptr;
-    if (!p.profile.empty()) what = "a thickness profile";
-    else if (p.foundation != 0) what = "a foundation";
-    else if (p.thick) what = "thick-plate theory";
-    else if (p.numerical) what = "the numerical solver";
-    if (what != nullptr) {
-        out.outcome = refusal(PLATEBEND_INVALID_CASE, "refused",
-                              std::string("loads around the circumference are solved for uniform "
-                                          "thin plates; ") + what + " is not yet");
-        return out;
-    }
+    // A profile, a foundation, thick theory: the numerical harmonic, where
+    // it holds (it says what it does not).
+    // A uniform thin plate asked for the numerical solver keeps the closed
+    // form's harmonics where the integration does not reach (a solid
+    // plate, point loads and supports); its axisymmetric share is still
+    // the numerical solver's.
+    const bool only_asked = p.numerical && !p.thick && p.foundation == 0 && p.profile.empty();
+    const bool beyond_integration =
+        is_solid(p) || !p.point_loads.empty() || !p.point_supports.empty();
+    if (needs_numerical(p) && !(only_asked && beyond_integration))
+        return solve_field_numerical(p, cancel);
     const bool solid = is_solid(p);
     const double a = solid ? 0.0 : p.inner_radius, b = p.outer_radius;
     Problem pr;
@@ -862,17 +861,19 @@ FieldSolved solve_field(const PlateSpec& p, const CancelCheck* cancel) {
         // sums, and the axisymmetric part's own estimate; each over its
         // kind's largest size on the plate.
         // Rounding: each harmonic's share carries a few ulps, and its
-        // cos n t and sin n t from the recurrence n of them; the closed
+        // cos n t and sin n t from the rotation n of them; the closed
         // forms' shares cancel against the series down to the plate's
         // deflection (by the ratio of K to w under a load near a clamped
-        // edge), so their sizes count too.
+        // edge), so their sizes count too: 64 ulps of each, the most a
+        // dense comparison with Michell's closed form (in long double) has
+        // shown for a load 0.04 of the radius from a clamped edge being 16.
         Kinds tail, sums;
         for (const DiscLoad& d : singular) {
             const double K = std::fabs(d.K);
             const double near = std::fabs(std::log(std::fmax(3 * d.c, 1e-3)));
-            sums.v[0] += 8 * K;
-            sums.v[1] += 8 * K / b;
-            sums.v[2] += 8 * D * K * (2 * near + 4) / (b * b);
+            sums.v[0] += 64 * K;
+            sums.v[1] += 64 * K / b;
+            sums.v[2] += 64 * D * K * (2 * near + 4) / (b * b);
         }
         for (int n = 0; n <= N; ++n) {
             const Kinds k = amplitude(total[static_cast<std::size_t>(n)], n, pc);

@@ -33,8 +33,11 @@
 // an infinite plate (the disc's own field, under it too) and a series of
 // harmonics that corrects the edges; that series converges geometrically at
 // every point of the plate, so the bound holds under the load as well.
-// Thin uniform plates only: a profile, a foundation or thick theory is
-// refused (not yet), as is large deflection.
+// A thickness profile or a foundation on a thin plate: the loads whose
+// harmonics stop at n = 1 (linear pressures, the hub) by the n = 1
+// harmonic's integration (solver/field_numerical.h), its error estimate
+// from two tolerances; point loads and supports on such plates and thick
+// theory are refused (not yet), as is large deflection.
 #pragma once
 
 #include <memory>
