@@ -2,12 +2,14 @@
 #include "run/seed_run.h"
 
 #include <memory>
+#include <new>
 
 #include "output/csv_writer.h"
 #include "output/plot.h"
 #include "output/words.h"
 #include "run/summary.h"
 #include "run/table_run.h"
+#include "solver/shooting.h"
 
 namespace platebend {
 namespace {
@@ -69,6 +71,76 @@ SeedOutcome solve_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sink
                        const ProgressHook* progress, const SolveMethod& method) {
     const ShootingOutcome start = find_start(s, nstep, progress, method);
     return write_seed(s, nstep, sinks, progress, start);
+}
+
+namespace {
+
+// The plates of a stream in flight: up to kPlatesTogether shooting, each
+// in a slot of the lanes, with their records here.
+struct SeedFlight {
+    const SeedStream& stream;
+    SeedPlate plate[kPlatesTogether];
+    ShootingLanes lanes;
+    bool busy[kPlatesTogether] = {};
+};
+
+// The final pass and the sinks of a plate whose shooting is done.
+void write_shot(SeedFlight& f, int slot, const ShotPlate& shot) {
+    SeedPlate& p = f.plate[slot];
+    const ShootingOutcome start{false, shot.iterations, false, false, kMain1Method.tolerance};
+    const SeedOutcome outcome = write_seed(p.s, p.nstep, p.sinks, nullptr, start);
+    f.busy[slot] = false;
+    f.stream.done(f.stream.context, p, PLATEBEND_OK, &outcome);
+}
+
+int slot_of(const SeedFlight& f, const SolverState* s) {
+    for (int k = 0; k < kPlatesTogether; ++k)
+        if (&f.plate[k].s == s) return k;
+    return -1;
+}
+
+// Fills the free slots from the stream; false when no plate is left.
+bool fill(SeedFlight& f) {
+    for (int k = 0; k < kPlatesTogether; ++k) {
+        while (!f.busy[k]) {
+            SeedPlate& p = f.plate[k];
+            if (!f.stream.next(f.stream.context, p)) return false;
+            f.busy[k] = true;
+            ShotPlate at_once{};
+            if (start_shooting(f.lanes, k, p.s, p.nstep, 0.0, 0.0, 0.0, at_once))
+                write_shot(f, k, at_once);
+        }
+    }
+    return true;
+}
+
+// What an exception stands for, as status_of maps it.
+int status_of_exception() noexcept {
+    return status_of([]() -> int { throw; });
+}
+
+}  // namespace
+
+void solve_seeds_together(const SeedStream& stream) {
+    SeedFlight f{stream, {}, {}, {}};
+    bool more = true;
+    for (;;) {
+        try {
+            if (more) more = fill(f);
+            ShotPlate finished[kPlatesTogether];
+            const int n = advance_shooting(f.lanes, finished);
+            if (n == 0 && !more) return;
+            for (int k = 0; k < n; ++k) write_shot(f, slot_of(f, finished[k].s), finished[k]);
+        } catch (...) {
+            const int status = status_of_exception();
+            f.lanes = ShootingLanes{};
+            for (int k = 0; k < kPlatesTogether; ++k) {
+                if (!f.busy[k]) continue;
+                f.busy[k] = false;
+                stream.done(stream.context, f.plate[k], status, nullptr);
+            }
+        }
+    }
 }
 
 }  // namespace platebend
