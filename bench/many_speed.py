@@ -6,14 +6,14 @@ interleaved.
 1,024 plates at NDIV 50 (every edge code and load kind, a spread of
 thicknesses, loads and inner radii: their Newton updates stop after 2 to 10),
 solved by one platebend_solve_many on one thread (--threads), with the
-summaries and the rows kept. Each round calls each library once, in turn;
+summaries and the rows kept (--summaries-only: no rows, as BM_SolveMany). Each round calls each library once, in turn;
 the script prints the median and best time of each (the process's CPU time,
 which others' load on a shared machine does not inflate, and wall time),
 the ratio (base / new: > 1 is faster), and checks that both libraries give
 the same statuses, summaries and rows byte for byte (exit 1 otherwise).
 
     python3 bench/many_speed.py BASE_LIBRARY NEW_LIBRARY [--rounds N] [--threads N]
-                                [--plates N] [--ndiv N]
+                                [--plates N] [--ndiv N] [--summaries-only]
 
 e.g. python3 bench/many_speed.py /tmp/base/build/libplatebend.so build/libplatebend.so
 """
@@ -54,14 +54,14 @@ def plates(count, ndiv):
     return array
 
 
-def solve(lib, array, threads, ndiv):
+def solve(lib, array, threads, ndiv, keep_rows):
     count = len(array)
-    rows = ctypes.create_string_buffer(count * (ndiv + 1) * ROW_BYTES)
+    rows = ctypes.create_string_buffer(count * (ndiv + 1) * ROW_BYTES if keep_rows else 1)
     summaries = ctypes.create_string_buffer(count * SUMMARY_BYTES)
     statuses = (ctypes.c_int32 * count)()
     cpu, wall = time.process_time(), time.perf_counter()
-    status = lib.platebend_solve_many(array, count, None, threads, 0, rows, ndiv + 1, summaries,
-                                      statuses)
+    status = lib.platebend_solve_many(array, count, None, threads, 0, rows if keep_rows else None,
+                                      ndiv + 1, summaries, statuses)
     cpu, wall = time.process_time() - cpu, time.perf_counter() - wall
     if status != 0:
         sys.exit(f"platebend_solve_many: status {status}")
@@ -76,6 +76,7 @@ def main():
     ap.add_argument("--threads", type=int, default=1)
     ap.add_argument("--plates", type=int, default=1024)
     ap.add_argument("--ndiv", type=int, default=50)
+    ap.add_argument("--summaries-only", action="store_true", help="no rows kept (as BM_SolveMany)")
     a = ap.parse_args()
     libs = {"base": load(a.base), "new": load(a.new)}
     array = plates(a.plates, a.ndiv)
@@ -83,11 +84,12 @@ def main():
     outputs = {}
     for _ in range(a.rounds):
         for name, lib in libs.items():
-            cpu, wall, *out = solve(lib, array, a.threads, a.ndiv)
+            cpu, wall, *out = solve(lib, array, a.threads, a.ndiv, not a.summaries_only)
             times[name][0].append(cpu)
             times[name][1].append(wall)
             outputs[name] = out
-    print(f"{a.plates} plates at NDIV {a.ndiv}, {a.threads} thread(s), {a.rounds} rounds "
+    print(f"{a.plates} plates at NDIV {a.ndiv}, {a.threads} thread(s), "
+          f"{'summaries only' if a.summaries_only else 'rows kept'}, {a.rounds} rounds "
           "interleaved (ms per call)")
     for name in libs:
         cpu, wall = times[name]
