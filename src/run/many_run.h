@@ -22,8 +22,6 @@ struct ManyControl {
     const ProgressHook* progress;    // plates done of the total, on the calling thread
 };
 
-// One plate's work: index i, with the check every plate's solve asks
-// (nonzero: the call is stopped). Returns the plate's status; must not throw.
 // What run_many gives a task that solves several items at once: the next
 // index to take (false when none is left; the indices of a stopped call are
 // not handed out but marked PLATEBEND_CANCELLED), and each item's status
@@ -34,6 +32,8 @@ struct ManyFeed {
     void* context;
 };
 
+// One plate's work: index i, with the check every plate's solve asks
+// (nonzero: the call is stopped). Returns the plate's status; must not throw.
 struct ManyTask {
     int (*solve)(void* context, std::size_t i, const CancelCheck* stop);
     void* context;

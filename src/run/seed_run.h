@@ -54,8 +54,11 @@ SeedOutcome solve_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sink
 // --- Seed plates several at once ------------------------------------------
 // Plates handed out one by one and solved two or three at a time on the
 // calling thread: their shootings advance in one loop (see
-// solver/shooting.h), each exactly as alone, so every plate's outcome is
-// the bits solve_seed gives it with main1's method and no progress hook.
+// solver/shooting.h), and so do their final passes, each plate's operations
+// exactly those it takes alone, so every plate's outcome is the bits
+// solve_seed gives it with main1's method and no progress hook. The tables
+// written together take blocks of the stream's own (sinks.row_block is not
+// used).
 
 // One plate in flight: its prepared record and step count, its sinks, and
 // the caller's name for it.
@@ -66,6 +69,7 @@ struct SeedPlate {
     std::size_t id = 0;
 };
 
+// Neither function may throw.
 struct SeedStream {
     // Fills `plate` with the next plate to solve (its record prepared, the
     // sinks set); false when none is left. A plate refused before its
