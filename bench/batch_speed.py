@@ -12,7 +12,8 @@ the best shows the program's own cost).
                        [--compare OTHER/platebend]
 
 --compare also runs another build (an earlier version) with -j 8 on the
-same disk and tmpfs directories.
+same disk and tmpfs directories, and both builds with -j 1 on tmpfs (the
+plates one worker shoots together, per core).
 
 --disk defaults to a scratch directory under the build directory's parent
 (the worktree's disk), --tmpfs to /dev/shm.
@@ -83,6 +84,9 @@ def main():
             other = os.path.abspath(a.compare)
             configs["compared build: disk -j 8"] = (other, on_disk, 8, plain)
             configs["compared build: tmpfs -j 8"] = (other, on_tmpfs, 8, plain)
+            # One worker: the plates a worker shoots together, per core.
+            configs["tmpfs -j 1"] = (program, on_tmpfs, 1, plain)
+            configs["compared build: tmpfs -j 1"] = (other, on_tmpfs, 1, plain)
         for run in configs.values():  # the tables exist: every run replaces them
             timed(*run)
         times = {name: [] for name in configs}
@@ -103,6 +107,12 @@ def main():
                   f"MALLOC_TRIM_THRESHOLD_ / without "
                   f"{t['disk -j 8, MALLOC_TRIM_THRESHOLD_=65536'] / t['disk -j 8']:.2f} "
                   f"(target <= 1.2)")
+        if a.compare:
+            for label, pick in (("median", statistics.median), ("best", min)):
+                t = {name: pick(v) for name, v in times.items()}
+                print(f"  {label}: compared build / this build, tmpfs -j 1: "
+                      f"{t['compared build: tmpfs -j 1'] / t['tmpfs -j 1']:.2f}x; tmpfs -j 8: "
+                      f"{t['compared build: tmpfs -j 8'] / t['tmpfs -j 8']:.2f}x")
     finally:
         shutil.rmtree(disk, True)
         shutil.rmtree(tmpfs, True)

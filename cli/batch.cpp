@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "exit_codes.h"
+#include "model/status.h"
+#include "run/float_environment.h"
+#include "run/seed_run.h"
 #include "output/words.h"
 #include "paths.h"
 #include "targets.h"
@@ -31,6 +34,7 @@ struct BatchItem {
     std::string out, err;
     BatchPlate plate;  // its record, and its outputs until they are committed
     std::unique_ptr<PlateOutputs> outputs;
+    std::unique_ptr<SeedCall> call;  // between its checks and its report, when shot with others
     int exit_code = kExitFailed;
     bool reported = false;  // committed (or failed), so its line may be printed
 };
@@ -210,12 +214,105 @@ struct BatchQueue {
     std::size_t finished = 0;
 };
 
+// A plate's end in a worker: its line waits for its group's commit.
+void plate_finished(BatchQueue& queue, BatchItem& item, int code) {
+    item.plate.state = nullptr;
+    item.plate.rows = nullptr;
+    item.exit_code = code;
+    if (code != kExitOk) item.outputs.reset();
+    const std::lock_guard<std::mutex> guard(queue.lock);
+    if (queue.ready.empty()) queue.first_ready = std::chrono::steady_clock::now();
+    queue.ready.push_back(&item);
+    ++queue.finished;
+    queue.changed.notify_all();
+}
+
+// A worker's plates with main1's method, shot two or three at a time in one
+// loop (solve_seeds_together): each is read, checked and opened as run_seed
+// does it (begin_seed), and finished and reported as it does (end_seed).
+struct BatchStream {
+    const Options& o;
+    std::vector<BatchItem>& items;
+    std::atomic<std::size_t>& next;
+    BatchQueue& queue;
+    RowBuffer* rows;  // one block for all: the plates' tables are written one at a time
+};
+
+void say_failure(BatchItem& item, const std::string& why) {
+    item.err += std::string("platebend: ") + shown(item.directory) + ": " + why + "\n";
+}
+
+bool next_plate(void* context, SeedPlate& plate) {
+    auto& b = *static_cast<BatchStream*>(context);
+    for (std::size_t i = b.next++; i < b.items.size(); i = b.next++) {
+        {
+            // No more than a group waits: each holds its open files.
+            std::unique_lock<std::mutex> guard(b.queue.lock);
+            b.queue.changed.wait(guard, [&] { return b.queue.ready.size() < kGroupLimit; });
+        }
+        BatchItem& item = b.items[i];
+        Options one = b.o;
+        one.dir = item.directory;
+        one.quiet = true;
+        int code = kExitFailed;
+        try {
+            item.outputs = std::make_unique<PlateOutputs>();
+            item.plate.state = &plate.s;
+            item.plate.rows = b.rows;
+            item.plate.outputs = item.outputs.get();
+            item.call = std::make_unique<SeedCall>(one, Stream{nullptr, &item.out},
+                                                   Stream{nullptr, &item.err}, &item.plate);
+            code = begin_seed(*item.call);
+            if (code == kExitOk) {
+                plate.nstep = item.call->nstep;
+                plate.sinks = item.call->sinks;
+                plate.id = i;
+                return true;
+            }
+        } catch (const std::exception& e) {
+            say_failure(item, e.what());
+            code = kExitFailed;
+        }
+        item.call.reset();
+        plate_finished(b.queue, item, code);
+    }
+    return false;
+}
+
+void plate_solved(void* context, SeedPlate& plate, int status, const SeedOutcome* outcome) {
+    auto& b = *static_cast<BatchStream*>(context);
+    BatchItem& item = b.items[plate.id];
+    int code = kExitFailed;
+    try {
+        if (outcome != nullptr) {
+            const ShootingOutcome start{false, outcome->summary.iterations, false, false,
+                                        item.call->method.tolerance};
+            code = end_seed(*item.call, start, *outcome);
+        } else {
+            say_failure(item, status_text(static_cast<platebend_status>(status)));
+        }
+    } catch (const std::exception& e) {
+        say_failure(item, e.what());
+        code = kExitFailed;
+    }
+    item.call.reset();
+    plate_finished(b.queue, item, code);
+}
+
 // One worker: plate after plate, with one solver record and one block of
 // rows for all of them.
 void work(const Options& o, std::vector<BatchItem>& items, std::atomic<std::size_t>& next,
           BatchQueue& queue) {
     SolverState state{};
     const auto rows = std::make_unique<RowBuffer>();
+    if (!o.converge) {
+        // The converged shooting runs one plate at a time; main1's method
+        // shoots two or three at once.
+        const FloatEnvironmentGuard defined_arithmetic;
+        BatchStream stream{o, items, next, queue, rows.get()};
+        solve_seeds_together(SeedStream{next_plate, plate_solved, &stream});
+        return;
+    }
     for (std::size_t i = next++; i < items.size(); i = next++) {
         {
             // No more than a group waits: each holds its open files.
@@ -235,17 +332,9 @@ void work(const Options& o, std::vector<BatchItem>& items, std::atomic<std::size
             code = run_seed(one, Stream{nullptr, &item.out}, Stream{nullptr, &item.err},
                             &item.plate);
         } catch (const std::exception& e) {
-            item.err += std::string("platebend: ") + shown(item.directory) + ": " + e.what() + "\n";
+            say_failure(item, e.what());
         }
-        item.plate.state = nullptr;
-        item.plate.rows = nullptr;
-        item.exit_code = code;
-        if (code != kExitOk) item.outputs.reset();
-        const std::lock_guard<std::mutex> guard(queue.lock);
-        if (queue.ready.empty()) queue.first_ready = std::chrono::steady_clock::now();
-        queue.ready.push_back(&item);
-        ++queue.finished;
-        queue.changed.notify_all();
+        plate_finished(queue, item, code);
     }
 }
 

@@ -90,13 +90,19 @@ std::string table_path(const Options& o) {
     return o.input.empty() ? joined(o.dir, "OUT_M.xls") : parent_of(o.input) + "OUT_M.xls";
 }
 
-int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch) {
-    const FloatEnvironmentGuard defined_arithmetic;
-    const std::string input = input_path(o);
-    const std::string output = table_path(o);
+SeedCall::SeedCall(const Options& options, Stream out, Stream error, BatchPlate* plate)
+    : o(options), console_out(out), err(error), batch(plate) {}
+
+int begin_seed(SeedCall& c) {
+    const Options& o = c.o;
+    const Stream err = c.err;
+    BatchPlate* const batch = c.batch;
+    c.input = input_path(o);
+    c.output = table_path(o);
+    const std::string& input = c.input;
 
     ParameterCells cells;
-    FileFacts facts;
+    FileFacts& facts = c.facts;
     int read_error = 0;
     const bool from_stdin = input == "-";
 #if defined(_WIN32)
@@ -124,12 +130,12 @@ int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch
     }
     if (refused) return kExitFailed;
 
-    const auto own_state = batch == nullptr ? std::make_unique<SolverState>() : nullptr;
-    SolverState& s = batch != nullptr ? *batch->state : *own_state;
+    if (batch == nullptr) c.own_state = std::make_unique<SolverState>();
+    c.s = batch != nullptr ? batch->state : c.own_state.get();
+    SolverState& s = *c.s;
     s = SolverState{};
     convert_parameters(cells, s);
-    std::int32_t nstep = 0;
-    const platebend_status refusal = prepare_plate(s, nstep);
+    const platebend_status refusal = prepare_plate(s, c.nstep);
     if (refusal != PLATEBEND_OK) {
         // The checks above refuse every such plate; this keeps the run
         // sequence's own refusal in force should they ever drift apart.
@@ -139,16 +145,15 @@ int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch
 
     // Every output is opened before the calculation, and a staged one is put
     // in place only when all were written, the table last.
-    PlateOutputs own_outputs;
-    PlateOutputs& outputs_of_plate = batch != nullptr ? *batch->outputs : own_outputs;
-    OutputTarget& plot = outputs_of_plate.plot;
-    OutputTarget& csv = outputs_of_plate.csv;
-    OutputTarget& table = outputs_of_plate.table;
+    c.outputs = batch != nullptr ? batch->outputs : &c.own_outputs;
+    OutputTarget& plot = c.outputs->plot;
+    OutputTarget& csv = c.outputs->csv;
+    OutputTarget& table = c.outputs->table;
     plot.watched = csv.watched = table.watched = o.staged;
     const struct {
         OutputTarget* target;
         const std::string* path;
-    } outputs[] = {{&plot, &o.plot}, {&csv, &o.csv}, {&table, &output}};
+    } outputs[] = {{&plot, &o.plot}, {&csv, &o.csv}, {&table, &c.output}};
     for (const auto& out : outputs) {
         if (out.path->empty() || (out.target == &table && o.no_table)) continue;
         if (!open_target(*out.target, *out.path)) {
@@ -158,28 +163,46 @@ int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch
     }
     auto wanted = [&](const OutputTarget& t) { return !t.path.empty(); };
 
-    TerminalProgress progress = start_progress(o.quiet);
-    const ProgressHook hook = progress_hook(progress);
-    const SolveMethod method{o.converge, o.tolerance, o.max_iterations};
-    const TableSink table_sink = wanted(table) ? sink_for(table) : TableSink{};
-    const TableSink csv_sink = wanted(csv) ? sink_for(csv) : TableSink{};
-    const TableSink plot_sink = wanted(plot) ? sink_for(plot) : TableSink{};
-    SeedSinks sinks;
-    sinks.table = wanted(table) ? &table_sink : nullptr;
-    sinks.csv = wanted(csv) ? &csv_sink : nullptr;
-    sinks.plot = wanted(plot) ? &plot_sink : nullptr;
+    c.progress = start_progress(o.quiet);
+    c.hook = progress_hook(c.progress);
+    c.method = SolveMethod{o.converge, o.tolerance, o.max_iterations};
+    c.table_sink = wanted(table) ? sink_for(table) : TableSink{};
+    c.csv_sink = wanted(csv) ? sink_for(csv) : TableSink{};
+    c.plot_sink = wanted(plot) ? sink_for(plot) : TableSink{};
+    SeedSinks& sinks = c.sinks;
+    sinks.table = wanted(table) ? &c.table_sink : nullptr;
+    sinks.csv = wanted(csv) ? &c.csv_sink : nullptr;
+    sinks.plot = wanted(plot) ? &c.plot_sink : nullptr;
     sinks.plot_title = description(facts);
     if (batch != nullptr) sinks.row_block = batch->rows;
-    const ShootingOutcome start = find_start(s, nstep, &hook, method);
-    const SeedOutcome outcome = write_seed(s, nstep, sinks, &hook, start);
-    clear_progress(progress);
+    return kExitOk;
+}
+
+int end_seed(SeedCall& c, const ShootingOutcome& start, const SeedOutcome& outcome) {
+    const Options& o = c.o;
+    const Stream console_out = c.console_out;
+    const Stream err = c.err;
+    BatchPlate* const batch = c.batch;
+    const std::string& input = c.input;
+    const std::string& output = c.output;
+    const SolverState& s = *c.s;
+    const SolveMethod& method = c.method;
+    const FileFacts& facts = c.facts;
+    OutputTarget& plot = c.outputs->plot;
+    OutputTarget& csv = c.outputs->csv;
+    OutputTarget& table = c.outputs->table;
+    const struct {
+        OutputTarget* target;
+        const std::string* path;
+    } outputs[] = {{&plot, &o.plot}, {&csv, &o.csv}, {&table, &output}};
+    auto wanted = [&](const OutputTarget& t) { return !t.path.empty(); };
+    clear_progress(c.progress);
     const platebend_summary& summary = outcome.summary;
     if (batch != nullptr) {
         batch->record.solved = true;
         batch->record.plate = s;
         batch->record.summary = summary;
     }
-
     // A plate the checks passed whose numbers still overflow (a modulus of
     // 1e-308) has no table worth writing: the staged files are discarded.
     // (main1 and platebend_run_files write what main1 writes, whatever it is.)
@@ -244,5 +267,14 @@ int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch
     return kExitOk;
 }
 
+int run_seed(const Options& o, Stream console_out, Stream err, BatchPlate* batch) {
+    const FloatEnvironmentGuard defined_arithmetic;
+    SeedCall c(o, console_out, err, batch);
+    const int code = begin_seed(c);
+    if (code != kExitOk) return code;
+    const ShootingOutcome start = find_start(*c.s, c.nstep, &c.hook, c.method);
+    const SeedOutcome outcome = write_seed(*c.s, c.nstep, c.sinks, &c.hook, start);
+    return end_seed(c, start, outcome);
+}
 
 }  // namespace platebend::cli

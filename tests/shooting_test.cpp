@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "run/run.h"
 #include "solver/equations.h"
@@ -231,6 +232,107 @@ TEST(Shooting, ExactEarlyStopGivesTheLiteralIterate) {
     // The comparison means something only if both kinds of ending occur.
     EXPECT_GT(stopped_early, 1000);
     EXPECT_GT(nan_iterates, 100);
+}
+
+// Plates shot together, fed through `width` slots (a slot refilled as soon
+// as its plate is done), against each plate shot alone: the same start,
+// iterations and record, bit for bit. The plates differ in step count
+// (none, negative, a cancel-check chunk and more), edge code (an unknown one
+// too) and iteration count, and some end in NaN, so lanes finish at
+// different times and take the scalar repeat.
+TEST(Shooting, PlatesShotTogetherEqualEachAlone) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<testing::PlateInput> plates = {
+        {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 50},
+        {0, 1, 2.1e5, 0.28, 3, 1500, 5, 75, 40},
+        {2, 2, 7e4, 0.33, 2, -250, 60, 20, 30},
+        {1, 1, 2.1e5, 0.49, 2, 100, 50, 70, 7},
+        {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 0},
+        {1, 2, 206000, 0.3, 10, 0.1, 10, 100, -4},
+        {0, 0, 206000, 0.3, 10, 0.1, 0, 100, 3},
+        {1, 1, 206000, 0.3, 10, nan, 0, 100, 3},
+        {0, 2, -nan, 0.3, 10, 5, 0, 100, 3},
+        {1, 5, 206000, 0.3, 10, 0.1, 10, 100, 50},
+        {1, 0, 206000, 0.3, 10, 0.1, 10, 100, 1000},
+        {0, 2, 206000, 0.3, 4, 5000, 7, 100, 819},
+    };
+    std::mt19937_64 rng(20261215);
+    for (int i = 0; i < 60; ++i) {
+        const auto r = [&rng](double lo, double hi) {
+            return std::uniform_real_distribution<double>(lo, hi)(rng);
+        };
+        plates.push_back({static_cast<std::int32_t>(rng() % 2), static_cast<std::int32_t>(rng() % 3),
+                          r(5e4, 3e5), r(0.1, 0.45), r(1, 20), r(-5e3, 5e3), r(1, 40),
+                          r(50, 300), static_cast<std::int32_t>(rng() % 60)});
+    }
+    struct Alone {
+        SolverState s;
+        double s0, c0;
+        int iterations;
+    };
+    std::vector<Alone> alone;
+    std::vector<SolverState> records;
+    std::vector<std::int32_t> nsteps;
+    for (const auto& p : plates) {
+        std::int32_t nstep = 0;
+        records.push_back(testing::prepared_state(p, nstep));
+        nsteps.push_back(nstep);
+        Alone a{records.back(), 0.0, 0.0, 0};
+        a.iterations = solve_edges(a.s, a.s.EDGE_KIND, nstep, 0.0, a.s0, a.c0, nullptr);
+        alone.push_back(a);
+    }
+    int together = 0;  // plates that had company in the loop
+    for (int width = 1; width <= kPlatesTogether; ++width) {
+        std::vector<SolverState> got = records;
+        std::vector<ShotPlate> shot(plates.size(), ShotPlate{nullptr, -1, 0, 0});
+        auto record = [&](const ShotPlate& done) {
+            shot[static_cast<std::size_t>(done.s - got.data())] = done;
+        };
+        ShootingLanes lanes;
+        std::size_t next = 0;
+        for (;;) {
+            for (int slot = 0; slot < width && next < plates.size(); ++slot) {
+                if (lanes.slot[slot].s != nullptr) continue;
+                ShotPlate at_once{};
+                if (start_shooting(lanes, slot, got[next], nsteps[next], 0.0, 0.0, 0.0, at_once))
+                    record(at_once);
+                ++next;
+            }
+            int busy = 0;
+            for (const ShootingSlot& p : lanes.slot) busy += p.s != nullptr;
+            if (busy == 0 && next == plates.size()) break;
+            together += busy > 1;
+            ShotPlate finished[kPlatesTogether];
+            const int n = advance_shooting(lanes, finished);
+            for (int k = 0; k < n; ++k) record(finished[k]);
+        }
+        for (std::size_t i = 0; i < plates.size(); ++i) {
+            const std::string where = "width " + std::to_string(width) + ", plate " + std::to_string(i);
+            ASSERT_EQ(shot[i].s, &got[i]) << where;
+            EXPECT_EQ(shot[i].iterations, alone[i].iterations) << where;
+            EXPECT_EQ(bits(shot[i].s0), bits(alone[i].s0)) << where;
+            EXPECT_EQ(bits(shot[i].c0), bits(alone[i].c0)) << where;
+            EXPECT_EQ(std::memcmp(&got[i], &alone[i].s, sizeof got[i]), 0) << where;
+        }
+    }
+    EXPECT_GT(together, 100);
+}
+
+// A cancellation asked while plates are in flight ends the loop.
+TEST(Shooting, PlatesShotTogetherAreCancelled) {
+    int asked = 0;
+    const CancelCheck stop{[](void* c) { return ++*static_cast<int*>(c) >= 3 ? 1 : 0; }, &asked};
+    std::int32_t nstep = 0;
+    SolverState a = testing::prepared_state(testing::with_divisions(testing::kTypicalPlate, 2000), nstep);
+    SolverState b = a;
+    a.cancel = b.cancel = &stop;
+    ShootingLanes lanes;
+    ShotPlate unused{};
+    ASSERT_FALSE(start_shooting(lanes, 0, a, nstep, 0.0, 0.0, 0.0, unused));
+    ASSERT_FALSE(start_shooting(lanes, 1, b, nstep, 0.0, 0.0, 0.0, unused));
+    ShotPlate finished[kPlatesTogether];
+    EXPECT_THROW(while (advance_shooting(lanes, finished) >= 0) {}, Cancelled);
+    EXPECT_EQ(asked, 3);
 }
 
 }  // namespace

@@ -37,25 +37,8 @@ void start_call(ManyCall& call, int threads) {
                                call.settings.progress != nullptr ? &call.progress : nullptr};
 }
 
-struct PlateBuffers {
-    const platebend_plate* plates;
-    SolveMethod method;
-    bool strict;
-    platebend_row* rows;
-    std::size_t rows_per_plate;
-    platebend_summary* summaries;
-};
-
-int solve_plate_at(void* context, std::size_t i, const CancelCheck* stop) {
-    const auto& b = *static_cast<const PlateBuffers*>(context);
-    platebend_summary summary;
-    std::memset(&summary, 0, sizeof summary);
-    platebend_row* rows = b.rows != nullptr ? b.rows + i * b.rows_per_plate : nullptr;
-    const int status =
-        solve_one_plate(b.plates[i], b.method, b.strict, rows, b.rows_per_plate, summary, stop);
-    // A refused plate's summary is all zero.
-    if (b.summaries != nullptr) std::memcpy(&b.summaries[i], &summary, sizeof summary);
-    return status;
+void solve_plates(void* context, const ManyFeed& feed, const CancelCheck* stop) {
+    solve_plates_several(*static_cast<const ManyPlates*>(context), feed, stop);
 }
 
 struct ModelBuffers {
@@ -122,11 +105,13 @@ PLATEBEND_API int PLATEBEND_CALL platebend_solve_many(const platebend_plate* pla
     }
     return guarded([&] {
         start_call(call, threads);
-        PlateBuffers buffers{plates,
-                             SolveMethod{call.settings.converge != 0, call.settings.tolerance,
-                                         call.settings.max_iterations},
-                             strict != 0, rows, rows != nullptr ? rows_per_plate : 0, summaries};
-        const ManyTask task{solve_plate_at, &buffers};
+        ManyPlates buffers{plates,
+                           SolveMethod{call.settings.converge != 0, call.settings.tolerance,
+                                       call.settings.max_iterations},
+                           strict != 0, rows, rows != nullptr ? rows_per_plate : 0, summaries};
+        // Two or three plates at a time on each thread: their shootings
+        // share one loop.
+        const ManyTask task{nullptr, &buffers, solve_plates};
         return run_many(count, call.control, task, statuses) ? int{PLATEBEND_CANCELLED}
                                                              : int{PLATEBEND_OK};
     });

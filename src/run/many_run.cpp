@@ -16,6 +16,7 @@
 #include "model/plate.h"
 #include "model/result.h"
 #include "run/float_environment.h"
+#include "run/seed_run.h"
 #include "run/summary.h"
 
 // The page's WebAssembly is built without threads: there a thread cannot be
@@ -54,9 +55,30 @@ int stop_asked(void* context) {
 // Takes the next plate until none is left. A worker thread sets the defined
 // arithmetic for itself: the calling thread's setting is not inherited
 // everywhere.
+bool next_of_work(void* context, std::size_t& i) {
+    auto& work = *static_cast<ManyWork*>(context);
+    for (i = work.next++; i < work.count; i = work.next++) {
+        if (!work.stop.load(std::memory_order_relaxed)) return true;
+        work.statuses[i] = PLATEBEND_CANCELLED;
+        work.done.fetch_add(1, std::memory_order_relaxed);
+    }
+    return false;
+}
+
+void finished_in_work(void* context, std::size_t i, int status) {
+    auto& work = *static_cast<ManyWork*>(context);
+    work.statuses[i] = status;
+    work.done.fetch_add(1, std::memory_order_relaxed);
+}
+
 void take_plates(ManyWork& work) noexcept {
     const FloatEnvironmentGuard defined_arithmetic;
     const CancelCheck stop{stop_asked, &work};
+    if (work.task->solve_several != nullptr) {
+        work.task->solve_several(work.task->context,
+                                 ManyFeed{next_of_work, finished_in_work, &work}, &stop);
+        return;
+    }
     for (std::size_t i = work.next++; i < work.count; i = work.next++) {
         work.statuses[i] = work.stop.load(std::memory_order_relaxed)
                                ? std::int32_t{PLATEBEND_CANCELLED}
@@ -94,11 +116,49 @@ int ask_throttled(void* context) {
     return t.caller->cancelled(t.caller->context);
 }
 
+// The calling thread's own feed, in index order.
+struct HereFeed {
+    std::size_t count;
+    const ManyControl& control;
+    std::int32_t* statuses;
+    ThrottledCancel& throttled;
+    bool asks;
+    std::size_t next = 0;
+    std::size_t done = 0;
+    bool stopped = false;
+};
+
+void finished_here(void* context, std::size_t i, int status) {
+    auto& f = *static_cast<HereFeed*>(context);
+    f.statuses[i] = status;
+    if (status == PLATEBEND_CANCELLED) f.stopped = true;
+    report(f.control.progress, ++f.done, f.count);
+}
+
+bool next_here(void* context, std::size_t& i) {
+    auto& f = *static_cast<HereFeed*>(context);
+    for (; f.next < f.count; ++f.next) {
+        if (!f.stopped && f.asks && ask_throttled(&f.throttled) != 0) f.stopped = true;
+        if (!f.stopped) {
+            i = f.next++;
+            return true;
+        }
+        finished_here(context, f.next, PLATEBEND_CANCELLED);
+    }
+    return false;
+}
+
 bool run_here(std::size_t count, const ManyControl& control, const ManyTask& task,
               std::int32_t* statuses) {
     ThrottledCancel throttled{control.cancel, std::chrono::steady_clock::now()};
     const bool asks = control.cancel != nullptr && control.cancel->cancelled != nullptr;
     const CancelCheck stop{ask_throttled, &throttled};
+    if (task.solve_several != nullptr) {
+        HereFeed feed{count, control, statuses, throttled, asks};
+        task.solve_several(task.context, ManyFeed{next_here, finished_here, &feed},
+                           asks ? &stop : nullptr);
+        return feed.stopped;
+    }
     bool stopped = false;
     for (std::size_t i = 0; i < count; ++i) {
         if (!stopped && asks && ask_throttled(&throttled) != 0) stopped = true;
@@ -224,6 +284,93 @@ int solve_one_plate(const platebend_plate& plate, const SolveMethod& method, boo
         std::memcpy(&summary, &found, sizeof found);
         return PLATEBEND_OK;
     });
+}
+
+namespace {
+
+// A call of many's plates as a stream of seed plates.
+struct ManyStream {
+    const ManyPlates& call;
+    const ManyFeed& feed;
+    const CancelCheck* stop;
+};
+
+void finish_plate(const ManyStream& m, std::size_t i, int status, const platebend_summary* found) {
+    if (m.call.summaries != nullptr) {
+        // Byte for byte as platebend_solve gives it, padding included; a
+        // refused plate's summary is all zero.
+        if (found != nullptr) {
+            std::memcpy(&m.call.summaries[i], found, sizeof *found);
+        } else {
+            std::memset(&m.call.summaries[i], 0, sizeof m.call.summaries[i]);
+        }
+    }
+    m.feed.finished(m.feed.context, i, status);
+}
+
+platebend_row* rows_of(const ManyPlates& call, std::size_t i) {
+    return call.rows != nullptr ? call.rows + i * call.rows_per_plate : nullptr;
+}
+
+// The next plate that is not refused, prepared as solve_one_plate prepares it.
+bool next_seed(void* context, SeedPlate& p) {
+    const auto& m = *static_cast<const ManyStream*>(context);
+    std::size_t i = 0;
+    while (m.feed.next(m.feed.context, i)) {
+        const platebend_plate& plate = m.call.plates[i];
+        const int status = status_of([&]() -> int {
+            check_cancel(m.stop);
+            p.s = state_for(plate);
+            p.s.cancel = m.stop;
+            const platebend_status refusal = prepare_plate(p.s, p.nstep);
+            if (refusal != PLATEBEND_OK) return refusal;
+            if (m.call.strict) {
+                for (const Diagnostic& d : check_parameters(cells_for(plate)))
+                    if (d.error) return PLATEBEND_INVALID_CASE;
+            }
+            const std::size_t needed =
+                static_cast<std::size_t>(plate.ndiv > 0 ? plate.ndiv : 0) + 1;
+            if (m.call.rows != nullptr && m.call.rows_per_plate < needed)
+                return PLATEBEND_ROW_COUNT_TOO_SMALL;
+            return PLATEBEND_OK;
+        });
+        if (status != PLATEBEND_OK) {
+            finish_plate(m, i, status, nullptr);
+            continue;
+        }
+        p.sinks = SeedSinks{};
+        p.sinks.rows = rows_of(m.call, i);
+        p.sinks.capacity = m.call.rows != nullptr ? m.call.rows_per_plate : 0;
+        p.id = i;
+        return true;
+    }
+    return false;
+}
+
+void seed_done(void* context, SeedPlate& p, int status, const SeedOutcome* outcome) {
+    const auto& m = *static_cast<const ManyStream*>(context);
+    finish_plate(m, p.id, status, outcome != nullptr ? &outcome->summary : nullptr);
+}
+
+}  // namespace
+
+void solve_plates_several(const ManyPlates& call, const ManyFeed& feed, const CancelCheck* stop) {
+    if (call.method.converge) {
+        // The converged shooting runs one plate at a time.
+        std::size_t i = 0;
+        while (feed.next(feed.context, i)) {
+            platebend_summary summary;
+            std::memset(&summary, 0, sizeof summary);
+            const int status = solve_one_plate(call.plates[i], call.method, call.strict,
+                                               rows_of(call, i), call.rows_per_plate, summary, stop);
+            if (call.summaries != nullptr)
+                std::memcpy(&call.summaries[i], &summary, sizeof summary);
+            feed.finished(feed.context, i, status);
+        }
+        return;
+    }
+    ManyStream m{call, feed, stop};
+    solve_seeds_together(SeedStream{next_seed, seed_done, &m});
 }
 
 const char* model_value_name(std::size_t i) {

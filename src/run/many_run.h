@@ -22,11 +22,25 @@ struct ManyControl {
     const ProgressHook* progress;    // plates done of the total, on the calling thread
 };
 
+// What run_many gives a task that solves several items at once: the next
+// index to take (false when none is left; the indices of a stopped call are
+// not handed out but marked PLATEBEND_CANCELLED), and each item's status
+// once it is done, in any order.
+struct ManyFeed {
+    bool (*next)(void* context, std::size_t& i);
+    void (*finished)(void* context, std::size_t i, int status);
+    void* context;
+};
+
 // One plate's work: index i, with the check every plate's solve asks
 // (nonzero: the call is stopped). Returns the plate's status; must not throw.
 struct ManyTask {
     int (*solve)(void* context, std::size_t i, const CancelCheck* stop);
     void* context;
+    // Optional, instead of `solve`: items taken from the feed and solved
+    // several at a time on one thread; every index taken is finished. Must
+    // not throw.
+    void (*solve_several)(void* context, const ManyFeed& feed, const CancelCheck* stop) = nullptr;
 };
 
 // The workers the platform gives for `requested` (0: one per processor),
@@ -50,6 +64,22 @@ bool run_many(std::size_t count, const ManyControl& control, const ManyTask& tas
 int solve_one_plate(const platebend_plate& plate, const SolveMethod& method, bool strict,
                     platebend_row* rows, std::size_t capacity, platebend_summary& summary,
                     const CancelCheck* stop);
+
+// The seed plates of a call of many, as solve_one_plate solves each, taken
+// from the feed: refused plates at once, the others two or three at a time
+// (see solve_seeds_together) with main1's method; with the converge method
+// one after another. Each plate's summary (all zero for a refused one) goes
+// to summaries[i] when given, its rows to rows + i * rows_per_plate.
+struct ManyPlates {
+    const platebend_plate* plates;
+    SolveMethod method;
+    bool strict;
+    platebend_row* rows;  // nullptr: none kept
+    std::size_t rows_per_plate;
+    platebend_summary* summaries;  // nullptr: none kept
+};
+
+void solve_plates_several(const ManyPlates& call, const ManyFeed& feed, const CancelCheck* stop);
 
 // The summary values a model's result may hold, in the order a call of many
 // models writes them: i = 0, 1, ...; nullptr past the last.

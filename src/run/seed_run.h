@@ -51,4 +51,39 @@ SeedOutcome write_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sink
 SeedOutcome solve_seed(SolverState& s, std::int32_t nstep, const SeedSinks& sinks,
                        const ProgressHook* progress, const SolveMethod& method);
 
+// --- Seed plates several at once ------------------------------------------
+// Plates handed out one by one and solved two or three at a time on the
+// calling thread: their shootings advance in one loop (see
+// solver/shooting.h), and so do their final passes, each plate's operations
+// exactly those it takes alone, so every plate's outcome is the bits
+// solve_seed gives it with main1's method and no progress hook. The tables
+// written together take blocks of the stream's own (sinks.row_block is not
+// used).
+
+// One plate in flight: its prepared record and step count, its sinks, and
+// the caller's name for it.
+struct SeedPlate {
+    SolverState s{};
+    std::int32_t nstep = 0;
+    SeedSinks sinks;
+    std::size_t id = 0;
+};
+
+// Neither function may throw.
+struct SeedStream {
+    // Fills `plate` with the next plate to solve (its record prepared, the
+    // sinks set); false when none is left. A plate refused before its
+    // solve is the caller's to report: next moves on to the one after.
+    bool (*next)(void* context, SeedPlate& plate);
+    // The plate's end: PLATEBEND_OK with its outcome, or the status of what
+    // stopped it (a cancellation, exhausted memory) with none.
+    void (*done)(void* context, SeedPlate& plate, int status, const SeedOutcome* outcome);
+    void* context;
+};
+
+// Solves every plate the stream gives, until next says none is left. An
+// exception in flight (a cancellation) ends the plates in flight with its
+// status; the stream then goes on (its next decides whether to stop).
+void solve_seeds_together(const SeedStream& stream);
+
 }  // namespace platebend

@@ -2,6 +2,7 @@
 #include "run/table_run.h"
 
 #include <memory>
+#include <optional>
 
 #include "model/method.h"
 #include "solver/row_pass.h"
@@ -53,6 +54,32 @@ bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowOb
     if (!rows.closed) return false;
     report_progress(progress, kIntegrationsPerCall);
     return ok;
+}
+
+void write_results_together(TableJob* jobs, int count) {
+    SolverState* s[3];
+    int nstep[3];
+    TableRows* rows[3];
+    bool ok[3];
+    int writing[3];
+    int n = 0;
+    std::optional<TableRows> table[3];
+    for (int j = 0; j < count && j < 3; ++j) {
+        TableJob& job = jobs[j];
+        job.block->used = 0;
+        job.ok = false;
+        if (job.sink != nullptr &&
+            !job.sink->write(job.sink->context, kTableHeader, sizeof kTableHeader)) {
+            continue;
+        }
+        rows[n] = &table[n].emplace(TableRows{job.sink, job.observer, *job.block});
+        s[n] = job.s;
+        nstep[n] = job.nstep;
+        ok[n] = false;
+        writing[n++] = j;
+    }
+    integrate_rows_together(s, nstep, rows, ok, n);
+    for (int k = 0; k < n; ++k) jobs[writing[k]].ok = ok[k] && rows[k]->closed;
 }
 
 }  // namespace platebend

@@ -20,4 +20,19 @@ namespace platebend {
 bool write_results(SolverState& s, int nstep, const TableSink* sink, const RowObserver* observer,
                    const ProgressHook* progress, RowBuffer* block = nullptr);
 
+// write_results for up to three plates at once, with no progress reports:
+// their final integrations share one loop (see integrate_rows_together),
+// each plate's table and rows exactly as write_results gives them. Each
+// plate needs a block of its own.
+struct TableJob {
+    SolverState* s;
+    int nstep;
+    const TableSink* sink;
+    const RowObserver* observer;
+    RowBuffer* block;
+    bool ok;  // out: write_results' answer
+};
+
+void write_results_together(TableJob* jobs, int count);
+
 }  // namespace platebend

@@ -277,6 +277,152 @@ double moment_free_curvature(const SolverState& s, double slope) {
     return mul(-slope, s.NU) / s.R1;
 }
 
+// --- Several plates at once ---------------------------------------------
+
+// The plates' trials advanced m steps in one loop: N independent chains of
+// divisions that the core overlaps. Each plate's steps are step_lanes, as
+// integrate_trials takes them. The state is held in locals for the loop.
+template <int N>
+PLATEBEND_HOT void step_slots(ShootingSlot* const* busy, int m) {
+    const SolverState* s[N];
+    PlateLanes<Lanes4> y[N];
+    RadiusCursor r[N];
+    for (int j = 0; j < N; ++j) {
+        s[j] = busy[j]->s;
+        y[j] = busy[j]->y;
+        r[j] = busy[j]->r;
+    }
+    for (int e = 0; e < m; ++e) {
+        for (int j = 0; j < N; ++j) step_lanes<Lanes4, false>(*s[j], r[j], y[j]);
+    }
+    for (int j = 0; j < N; ++j) {
+        busy[j]->y = y[j];
+        busy[j]->r = r[j];
+    }
+}
+
+template <int N>
+void step_slots_baseline(ShootingSlot* const* busy, int m) {
+    step_slots<N>(busy, m);
+}
+
+#if PLATEBEND_X86_DISPATCH
+// With 256-bit registers where the processor has them, as integrate_chunk_avx.
+template <int N>
+__attribute__((target("avx"))) void step_slots_avx(ShootingSlot* const* busy, int m) {
+    step_slots<N>(busy, m);
+}
+#endif
+
+void step_busy(ShootingSlot* const* busy, int n, int m) {
+#if PLATEBEND_X86_DISPATCH
+    if (has_avx()) {
+        if (n == 1) step_slots_avx<1>(busy, m);
+        if (n == 2) step_slots_avx<2>(busy, m);
+        if (n == 3) step_slots_avx<3>(busy, m);
+        return;
+    }
+#endif
+    if (n == 1) step_slots_baseline<1>(busy, m);
+    if (n == 2) step_slots_baseline<2>(busy, m);
+    if (n == 3) step_slots_baseline<3>(busy, m);
+}
+
+// The three trials of the slot's next Newton update, from its iterate, as
+// solve_for_curvature and solve_for_slope build them; the fourth lane
+// repeats the first, as in evaluate_with.
+void begin_trials(ShootingSlot& p) {
+    const SolverState& s = *p.s;
+    constexpr double delta = kPerturbation;
+    const double minus = p.u - delta, plus = add(p.u, delta);
+    if (p.edge_kind == 1) {
+        const double tied = mul(-p.u, s.NU) / s.R1;  // phi' = -phi nu / r
+        const double slopes[kTrialsPerIteration] = {minus, p.u, plus};
+        for (int k = 0; k < kTrialsPerIteration; ++k) {
+            p.trial_slope[k] = slopes[k];
+            p.trial_curv[k] = tied;
+        }
+    } else {
+        const double curvs[kTrialsPerIteration] = {minus, p.u, plus};
+        for (int k = 0; k < kTrialsPerIteration; ++k) {
+            p.trial_slope[k] = p.s0;
+            p.trial_curv[k] = curvs[k];
+        }
+    }
+    for (int k = 0; k < lane_count(p.y.w); ++k) {
+        const int trial = k < kTrialsPerIteration ? k : 0;
+        set_lane(p.y.w, k, p.w0);
+        set_lane(p.y.slope, k, p.trial_slope[trial]);
+        set_lane(p.y.curv, k, p.trial_curv[trial]);
+    }
+    p.r = radius_cursor<Lanes4>(s, s.R1);
+    p.done = 0;
+}
+
+// The end of the slot's trials: the Newton update and the exact early stop
+// of iterate_newton. True when the plate's shooting is done.
+bool finish_trials(ShootingSlot& p) {
+    const SolverState& s = *p.s;
+    Trials t{{}, {}, p.edge_kind == 2, {}};
+    for (int k = 0; k < kTrialsPerIteration; ++k) {
+        t.slope[k] = p.trial_slope[k];
+        t.curv[k] = p.trial_curv[k];
+    }
+    const double x = p.r.x;
+    bool repeat = false;
+    const bool order_may_show = !only_default_nans(s, p.w0, t, 0, kTrialsPerIteration);
+    for (int k = 0; k < kTrialsPerIteration; ++k) {
+        const double slope = lane(p.y.slope, k), curv = lane(p.y.curv, k);
+        if (order_may_show && (std::isnan(slope) || std::isnan(curv) || std::isnan(x))) {
+            repeat = true;
+            break;
+        }
+        t.end[k] = t.moment_edge ? moment_bracket(slope, curv, s.NU, x) : slope;
+    }
+    if (repeat) {
+        for (int k = 0; k < kTrialsPerIteration; ++k) {
+            evaluate_with<double>(s, p.nstep, p.w0, t, k, 1);
+        }
+    }
+    p.u = newton_update(p.u, kPerturbation, t.end[0], t.end[1], t.end[2]);
+    const int k = p.updates++;
+    for (int j = 0; j <= k; ++j) {
+        if (bits_of(p.seen[j]) != bits_of(p.u)) continue;
+        const int period = k + 1 - j;
+        p.u = p.seen[j + (kNewtonIterations - j) % period];
+        return true;
+    }
+    p.seen[k + 1] = p.u;
+    return p.updates == kNewtonIterations;
+}
+
+// The solved start into the record, as solve_for_curvature and
+// solve_for_slope leave it; the slot is freed.
+ShotPlate finish_plate(ShootingSlot& p) {
+    SolverState& s = *p.s;
+    ShotPlate shot{&s, p.updates, p.s0, p.c0};
+    if (p.edge_kind == 1) {
+        shot.s0 = p.u;
+        s.X = s.R1;
+        s.Y[0] = p.w0;
+        s.Y[1] = shot.s0;
+        s.Y[2] = mul(-s.Y[1], s.NU) / s.R1;
+    } else {
+        shot.c0 = p.u;
+        start_at(s, s.R1, p.w0, p.s0, shot.c0);
+    }
+    p.s = nullptr;
+    return shot;
+}
+
+int steps_of(const ShootingSlot& p) { return p.nstep > 0 ? p.nstep : 0; }
+
+// Steps the slot may take before its next question whether to stop (every
+// kStepsBetweenChecks steps of an integration, and at its end).
+int steps_to_check(const ShootingSlot& p) {
+    return std::min(kStepsBetweenChecks - p.done % kStepsBetweenChecks, steps_of(p) - p.done);
+}
+
 }  // namespace
 
 ConvergeOutcome converge_edges(SolverState& s, int edge_kind, int nstep, double tolerance,
@@ -366,6 +512,57 @@ int solve_edges(SolverState& s, int edge_kind, int nstep, double w0, double& s0,
                 const ProgressHook* progress) {
     return solve_edges_scheduled(s, edge_kind, nstep, kNewtonIterations, w0, s0, c0,
                                  TrialSchedule::together, EarlyStop::exact, progress);
+}
+
+bool start_shooting(ShootingLanes& lanes, int slot, SolverState& s, int nstep, double w0,
+                    double s0, double c0, ShotPlate& at_once) {
+    if (!is_known_edge_kind(s.EDGE_KIND)) {
+        at_once = ShotPlate{&s, 0, s0, c0};  // as solve_edges: nothing computed, nothing touched
+        return true;
+    }
+    ShootingSlot& p = lanes.slot[slot];
+    p.s = &s;
+    p.nstep = nstep;
+    p.edge_kind = s.EDGE_KIND;
+    p.w0 = w0;
+    p.s0 = s0;
+    p.c0 = c0;
+    p.u = p.edge_kind == 1 ? s0 : c0;
+    p.seen[0] = p.u;
+    p.updates = 0;
+    begin_trials(p);
+    return false;
+}
+
+int advance_shooting(ShootingLanes& lanes, ShotPlate* finished) {
+    for (;;) {
+        ShootingSlot* busy[kPlatesTogether];
+        int n = 0;
+        int m = kStepsBetweenChecks;
+        for (ShootingSlot& p : lanes.slot) {
+            if (p.s == nullptr) continue;
+            busy[n++] = &p;
+            m = std::min(m, steps_to_check(p));
+        }
+        if (n == 0) return 0;
+        if (m > 0) step_busy(busy, n, m);
+        int count = 0;
+        for (int j = 0; j < n; ++j) {
+            ShootingSlot& p = *busy[j];
+            if (m > 0) {
+                p.done += m;
+                if (p.done % kStepsBetweenChecks == 0 || p.done == steps_of(p))
+                    check_cancel(p.s->cancel);
+            }
+            if (p.done < steps_of(p)) continue;
+            if (finish_trials(p)) {
+                finished[count++] = finish_plate(p);
+            } else {
+                begin_trials(p);
+            }
+        }
+        if (count > 0) return count;
+    }
 }
 
 }  // namespace platebend

@@ -6,6 +6,7 @@
 #include "model/method.h"
 #include "model/progress.h"
 #include "model/solver_state.h"
+#include "solver/lanes.h"
 #include "solver/ordered_ops.h"
 
 namespace platebend {
@@ -41,6 +42,61 @@ inline double newton_update(double u, double delta, double f_minus, double f0, d
 // touches nothing.
 int solve_edges(SolverState& s, int edge_kind, int nstep, double w0, double& s0, double& c0,
                 const ProgressHook* progress);
+
+// --- Several plates at once ------------------------------------------------
+// One plate's shooting is a chain of dependent divisions: the core waits on
+// each. The shootings of two or three plates advanced in one loop fill those
+// waits with each other's work. Each plate keeps its own record and its own
+// operations in their own order, so its start is the bits solve_edges gives;
+// only independent plates' operations are interleaved. Plates of different
+// step counts or Newton update counts share the loop while both run: a
+// plate that is done leaves its slot, and the caller may start another in it.
+
+constexpr int kPlatesTogether = 3;
+
+// One plate in flight: its Newton iteration and its current trial
+// integration (the three trials of an iteration in three lanes).
+struct ShootingSlot {
+    SolverState* s = nullptr;  // nullptr: the slot is free
+    int nstep = 0;
+    int edge_kind = 0;
+    double w0 = 0.0, s0 = 0.0, c0 = 0.0;
+    double u = 0.0;                           // the iterate: c0, or s0 for edge code 1
+    double seen[kNewtonIterations + 1] = {};  // the iterates so far (the exact early stop)
+    int updates = 0;                          // Newton updates computed
+    double trial_slope[kTrialsPerIteration] = {};
+    double trial_curv[kTrialsPerIteration] = {};
+    PlateLanes<Lanes4> y{};
+    RadiusCursor r{};
+    int done = 0;  // steps of the current trial integration
+};
+
+struct ShootingLanes {
+    ShootingSlot slot[kPlatesTogether];
+};
+
+// A plate's result, once its slot has reported it done: the solved start
+// is in its record (X = R1, Y), as solve_edges leaves it.
+struct ShotPlate {
+    SolverState* s;
+    int iterations;  // Newton updates computed (solve_edges' return)
+    double s0, c0;
+};
+
+// Starts a prepared plate's shooting in a free slot: main1's Newton updates
+// on edge code s.EDGE_KIND from (w0, s0, c0), with the exact early stop and
+// no progress reports: solve_edges(s, s.EDGE_KIND, nstep, w0, s0, c0, nullptr).
+// A plate whose shooting takes no integration (an unknown edge code) is done
+// at once: the result is given here (true) and the slot stays free.
+bool start_shooting(ShootingLanes& lanes, int slot, SolverState& s, int nstep, double w0,
+                    double s0, double c0, ShotPlate& at_once);
+
+// Advances the plates in the slots together until at least one is done;
+// gives those in `finished` (at most kPlatesTogether) and frees their
+// slots. Returns how many finished; 0 only when every slot was free. A
+// cancellation (the record's cancel check) throws Cancelled out of here:
+// the plates in flight are then lost, and `lanes` must be reset.
+int advance_shooting(ShootingLanes& lanes, ShotPlate* finished);
 
 // The converged solution: Newton's method with the exact derivative (for
 // code 1 every trial's curvature follows its own slope), from the same

@@ -89,6 +89,90 @@ static void check_against_single_calls(int threads, int strict, int converge) {
     free(rows);
 }
 
+/* One thread takes the plates two or three at a time into one loop. Every
+ * count from 1 to kPlates (groups of one, two and three, and a last group
+ * cut short), on plates of mixed NDIV and on plates of one NDIV whose Newton
+ * updates stop at different counts (and on one plate repeated), with refused plates and plates whose
+ * rows do not fit among them: each plate's status, summary and rows are
+ * those of its own call. */
+static void check_groups_on_one_thread(void) {
+    for (int same_ndiv = 0; same_ndiv <= 2; ++same_ndiv) {
+        platebend_plate plates[kPlates];
+        fill_plates(plates, kPlates);
+        if (same_ndiv == 2) {
+            /* One plate over and over: three finish their shooting at once
+             * while others wait to be written. */
+            for (int k = 0; k < kPlates; ++k) plates[k] = plate_number(0);
+        } else if (same_ndiv) {
+            for (int k = 0; k < kPlates; ++k)
+                if (k != 6) plates[k].ndiv = 50;
+            plates[4].ndiv = 120; /* 121 rows: more than the 101 given */
+        }
+        int iteration_counts = 0; /* distinct counts seen */
+        int seen[11] = {0};
+        for (int count = 1; count <= kPlates; ++count) {
+            enum { kRows = 101 };
+            platebend_row* rows = calloc((size_t)count * kRows, sizeof *rows);
+            platebend_summary summaries[kPlates];
+            int32_t statuses[kPlates];
+            CHECK(rows != NULL);
+            CHECK(platebend_solve_many(plates, (size_t)count, NULL, 1, 0, rows, kRows, summaries,
+                                       statuses) == PLATEBEND_OK);
+            for (int k = 0; k < count; ++k) {
+                platebend_row single_rows[kRows];
+                platebend_summary single;
+                memset(&single, 0, sizeof single);
+                const int expected = platebend_solve(&plates[k], NULL, single_rows, kRows, &single);
+                if (statuses[k] != expected) {
+                    fprintf(stderr, "same ndiv %d, %d plates, plate %d: status %d, single call %d\n",
+                            same_ndiv, count, k, (int)statuses[k], expected);
+                    ++failures;
+                    continue;
+                }
+                CHECK(memcmp(&summaries[k], &single, sizeof single) == 0);
+                if (expected != PLATEBEND_OK) continue;
+                CHECK(memcmp(rows + (size_t)k * kRows, single_rows,
+                             platebend_row_count(&plates[k]) * sizeof *rows) == 0);
+                if (single.iterations >= 0 && single.iterations <= 10 && !seen[single.iterations]++)
+                    ++iteration_counts;
+            }
+            free(rows);
+        }
+        if (same_ndiv == 1) CHECK(iteration_counts >= 2); /* lanes that finish at different updates */
+    }
+}
+
+/* A long run of plates on one thread (a spread of loads, thicknesses,
+ * radii and edge codes at one NDIV): lanes finish alone, in twos and in
+ * threes, while others wait to be written. */
+static void check_long_run_on_one_thread(void) {
+    enum { n = 240, kRows = 21 };
+    platebend_plate* plates = calloc(n, sizeof *plates);
+    platebend_row* rows = calloc((size_t)n * kRows, sizeof *rows);
+    platebend_summary* summaries = calloc(n, sizeof *summaries);
+    int32_t* statuses = calloc(n, sizeof *statuses);
+    CHECK(plates != NULL && rows != NULL && summaries != NULL && statuses != NULL);
+    for (int i = 0; i < n; ++i) {
+        platebend_plate p = {i % 2, i % 3, 206000.0, 0.3, 4.0 + i % 13, i % 2 ? 0.1 : 5000.0,
+                             5.0 + i % 11, 100.0, 20};
+        plates[i] = p;
+    }
+    CHECK(platebend_solve_many(plates, n, NULL, 1, 0, rows, kRows, summaries, statuses) ==
+          PLATEBEND_OK);
+    for (int i = 0; i < n; ++i) {
+        platebend_row single_rows[kRows];
+        platebend_summary single;
+        CHECK(statuses[i] == PLATEBEND_OK);
+        CHECK(platebend_solve(&plates[i], NULL, single_rows, kRows, &single) == PLATEBEND_OK);
+        CHECK(memcmp(&summaries[i], &single, sizeof single) == 0);
+        CHECK(memcmp(rows + (size_t)i * kRows, single_rows, sizeof single_rows) == 0);
+    }
+    free(plates);
+    free(rows);
+    free(summaries);
+    free(statuses);
+}
+
 /* Summaries only, and rows that fit some plates but not others. */
 static void check_buffers(void) {
     platebend_plate plates[4];
@@ -329,6 +413,8 @@ int main(void) {
         check_cancel_and_progress(thread_counts[t]);
         check_models(thread_counts[t]);
     }
+    check_groups_on_one_thread();
+    check_long_run_on_one_thread();
     check_buffers();
     check_invalid_arguments();
     if (failures != 0) {

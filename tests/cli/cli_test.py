@@ -484,6 +484,57 @@ class BatchRoles(unittest.TestCase):
                 self.assertFalse(os.path.exists(s.path("d1/OUT_M.xls")))
 
 
+class BatchTogether(unittest.TestCase):
+    """A batch's worker shoots two or three plates in one loop: every plate's
+    table is main1's bytes and its summary line the one it gets in a batch
+    of its own, for any number of plates and workers, with plates of mixed
+    NDIV and edge codes, and directories that fail between them."""
+
+    PLATES = [
+        plate_text(),
+        plate_text(edge="1", ndiv="37"),
+        None,  # no input: fails before its solve
+        plate_text(edge="2", load_kind="0", load="5000", ndiv="120"),
+        plate_text(r1="60", r2="20", ndiv="7"),
+        plate_text(edge="7"),  # refused by the checks
+        plate_text(h="4", r1="5", ndiv="50"),
+        plate_text(edge="1", load_kind="0", load="300", ndiv="0"),
+    ]
+
+    def test_tables_and_lines_as_each_plate_alone(self):
+        s = Scratch()
+        dirs, alone = [], []
+        for k, text in enumerate(self.PLATES):
+            d = s.path(f"p{k}")
+            os.mkdir(d)
+            dirs.append(d)
+            if text is not None:
+                s.write(os.path.join(f"p{k}", "IN_FM.txt"), text)
+        for k, d in enumerate(dirs):
+            r = run(d, "--summary", s.path(f"alone{k}.csv"))
+            alone.append((r.returncode, r.stdout, s.read(f"alone{k}.csv").split(b"\n")[1]))
+        tables = {k: main1_table(text) for k, text in enumerate(self.PLATES) if text is not None}
+        for count in range(1, len(dirs) + 1):
+            for jobs in ("1", "2"):
+                with self.subTest(count=count, jobs=jobs):
+                    for d in dirs:
+                        if os.path.exists(os.path.join(d, "OUT_M.xls")):
+                            os.remove(os.path.join(d, "OUT_M.xls"))
+                    r = run("-j", jobs, *dirs[:count], "--summary", s.path("all.csv"))
+                    failed = any(alone[k][0] != 0 for k in range(count))
+                    self.assertEqual(r.returncode, 1 if failed else 0, r.stderr)
+                    self.assertEqual(r.stdout, "".join(alone[k][1] for k in range(count)))
+                    rows = s.read("all.csv").split(b"\n")[1:count + 1]
+                    self.assertEqual(rows, [alone[k][2] for k in range(count)])
+                    for k in range(count):
+                        written = os.path.join(dirs[k], "OUT_M.xls")
+                        if alone[k][0] == 0:
+                            with open(written, "rb") as f:
+                                self.assertEqual(f.read(), tables[k], k)
+                        else:
+                            self.assertFalse(os.path.exists(written), k)
+
+
 class NotFinite(unittest.TestCase):
     """A plate the checks pass whose numbers overflow gives no table."""
 
