@@ -1771,7 +1771,8 @@
     if (!keys) return;
     const further = field("further-keys");
     const lists = new Map();
-    for (const key of keys) {
+    // Each key once, however often a reply names it.
+    for (const key of new Set(keys)) {
       const at = key.indexOf("[].");
       if (at > 0) {
         const name = key.slice(0, at);

@@ -49,13 +49,21 @@ function programCsv(name, text) {
 // to 1e-9 of each column's largest size (WebAssembly computes in double,
 // the program in long double; the large-deflection solver's own tolerance
 // is looser than the closed form's).
+// A row on a point support holds infinite moments and stresses (a force at a
+// point): there both must be the same infinity, and the column's size is
+// that of its finite numbers.
+const numberOf = (text) => /^[-+]?inf(inity)?$/i.test(text.trim())
+  ? (text.trim().startsWith("-") ? -Infinity : Infinity) : Number(text);
 function sameRows(page, program, tolerance) {
   const [a, b] = [rowsOf(page), rowsOf(program)];
   if (a.length !== b.length || a[0].join() !== b[0].join()) return false;
   for (let i = 0; i < a[0].length; ++i) {
-    const size = Math.max(...b.slice(1).map((row) => Math.abs(Number(row[i]))));
-    if (!a.slice(1).every((row, k) => Math.abs(Number(row[i]) - Number(b[k + 1][i])) <=
-                                      tolerance * size)) return false;
+    const size = Math.max(...b.slice(1).map((row) => Math.abs(numberOf(row[i])))
+                               .filter(Number.isFinite));
+    if (!a.slice(1).every((row, k) => {
+      const [x, y] = [numberOf(row[i]), numberOf(b[k + 1][i])];
+      return Number.isFinite(y) ? Math.abs(x - y) <= tolerance * size : x === y;
+    })) return false;
   }
   return true;
 }
@@ -459,7 +467,9 @@ try {
         setter.call(this, (event) => {
           const data = event.data;
           if (!data || !data.keys) return handler(event);
-          return handler({ data: Object.assign({}, data, { keys: [...data.keys, ...extra] }) });
+          // Only the keys the library does not name already.
+          const keys = [...data.keys, ...extra.filter((key) => !data.keys.includes(key))];
+          return handler({ data: Object.assign({}, data, { keys }) });
         });
       },
     });
