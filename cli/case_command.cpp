@@ -285,7 +285,8 @@ int run_case_command(int argc, char** argv, StagedFiles& staged) {
     app.add_option("--csv", o.csv,
                    "write every row, comma-separated at full precision (- : standard output)");
     app.add_option("--plot", o.plot,
-                   "draw deflection and radial and tangential stress over the radius (SVG)");
+                   "draw deflection and radial and tangential stress over the radius; with loads "
+                   "around the circumference, colour maps of w and sigma_eq over the plate (SVG)");
     app.add_option("--report", o.report,
                    "write the calculation's report, one self-contained HTML page (inputs, "
                    "assumptions, warnings, results, plots, reactions, version and the case "
