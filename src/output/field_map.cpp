@@ -113,21 +113,6 @@ struct Range {
     double t(double v) const { return flat() ? 0.5 : (v - lo) / (hi - lo); }
 };
 
-// Round tick spacing (1, 2 or 5 times a power of ten), about `count` ticks.
-std::vector<double> ticks(const Range& r, int count) {
-    std::vector<double> found;
-    const double span = r.hi - r.lo;
-    if (!(span > 0) || !std::isfinite(span)) return found;
-    const double raw = span / count;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    const double scaled = raw / magnitude;
-    const double step = (scaled < 1.5 ? 1 : scaled < 3.5 ? 2 : scaled < 7.5 ? 5 : 10) * magnitude;
-    const double first = std::ceil(r.lo / step), last = std::floor(r.hi / step + 1e-9);
-    if (!(std::isfinite(first) && std::isfinite(last)) || last - first > 4.0 * count) return found;
-    for (double n = first; n <= last; n += 1) found.push_back(n * step);
-    return found;
-}
-
 // Where a point of the plate lands in a map: x to the right, y up (SVG's y
 // flipped), the outer edge kDiscRadius px from the centre.
 struct Disc {
@@ -347,12 +332,6 @@ void draw_line(std::string& svg, const Disc& d, double from, double to, const Ex
     svg += "</g>\n";
 }
 
-// The quantity and its unit: "deflection w (mm)"; "(input units)" where the
-// caller named none, as the radius plot says.
-std::string with_unit(const std::string& quantity, const std::string& unit) {
-    return quantity + " (" + (unit.empty() ? "input units" : escape_xml(unit)) + ")";
-}
-
 // A small plot of one quantity along a radial line.
 struct Along {
     double left, top, width, height;
@@ -387,13 +366,13 @@ void draw_along(std::string& svg, const Along& a, const std::string& radius_labe
            "</text>\n";
     svg += "<rect x=\"" + px2(a.left) + "\" y=\"" + px2(a.top) + "\" width=\"" + px2(a.width) +
            "\" height=\"" + px2(a.height) + "\" fill=\"white\" stroke=\"#444\"/>\n";
-    for (const double v : ticks(y, 4)) {
+    for (const double v : axis_ticks(y.lo, y.hi, 4)) {
         svg += "<line x1=\"" + px2(a.left) + "\" y1=\"" + px2(py(v)) + "\" x2=\"" +
                px2(a.left + a.width) + "\" y2=\"" + px2(py(v)) + "\" stroke=\"#ddd\"/>" +
                "<text x=\"" + px2(a.left - 5) + "\" y=\"" + px2(py(v) + 4) +
                "\" text-anchor=\"end\" class=\"small\">" + sig6(v) + "</text>\n";
     }
-    for (const double r : ticks(x, 5)) {
+    for (const double r : axis_ticks(x.lo, x.hi, 5)) {
         svg += "<text x=\"" + px2(px(r)) + "\" y=\"" + px2(a.top + a.height + 14) +
                "\" text-anchor=\"middle\" class=\"small\">" + sig6(r) + "</text>\n";
     }
@@ -451,7 +430,7 @@ void draw_scale(std::string& svg, const Range& range, double left, double top, d
         svg += "</g>\n";
         return;
     }
-    for (const double v : ticks(range, 5)) {
+    for (const double v : axis_ticks(range.lo, range.hi, 5)) {
         const double t = range.t(v);
         if (t < 0.08 || t > 0.92) continue;  // would overlap an end's label
         const double y = top + height * (1 - t);
@@ -520,9 +499,9 @@ std::string field_map_svg(const FieldGrid& grid, const FieldMarks& marks,
     const double step = n > 0 ? 2 * kPi / static_cast<double>(n) : 0;
     auto theta_of = [&](std::size_t k) { return static_cast<double>(k % n) * step; };
     auto r_of = [&](std::size_t k) { return grid.radii[k / n]; };
-    const std::string radius_label = with_unit("radius r", length_unit);
-    const std::string w_label = with_unit("deflection w", length_unit);
-    const std::string s_label = with_unit("equivalent stress \xCF\x83" "eq", stress_unit);
+    const std::string radius_label = axis_label("radius r", length_unit);
+    const std::string w_label = axis_label("deflection w", length_unit);
+    const std::string s_label = axis_label("equivalent stress \xCF\x83" "eq", stress_unit);
 
     Cells cells[2];
     if (drawable) {

@@ -297,15 +297,13 @@ void plot_point(PlotCurves& plot, std::int64_t row, double r, double w, double s
     add_point(plot.tangential, row, r, stress_t);
 }
 
-namespace {
-
-// An axis's quantity and its unit: "deflection w (mm)", or "(input units)"
-// where the caller named none.
-std::string axis_label(const char* quantity, const std::string& unit) {
-    return std::string(quantity) + " (" + (unit.empty() ? "input units" : escape_xml(unit)) + ")";
+std::string axis_label(const std::string& quantity, const std::string& unit) {
+    return quantity + " (" + (unit.empty() ? "input units" : escape_xml(unit)) + ")";
 }
 
-}  // namespace
+std::vector<double> axis_ticks(double lo, double hi, int about) {
+    return ticks(Range{lo, hi}, about);
+}
 
 void start_mode_curves(ModeCurves& plot, std::size_t modes, std::int64_t rows) {
     plot.modes = modes;

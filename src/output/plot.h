@@ -78,4 +78,12 @@ std::string mode_shapes_svg(const ModeCurves& plot, const std::vector<std::strin
 // shown as U+FFFD, so that the document stays well-formed.
 std::string escape_xml(const std::string& s);
 
+// An axis's quantity and its unit: "deflection w (mm)", or "(input units)"
+// where the caller named none.
+std::string axis_label(const std::string& quantity, const std::string& unit);
+
+// Round ticks (1, 2 or 5 times a power of ten) over [lo, hi], about `about`
+// of them; none where the span is empty, overflows or would need too many.
+std::vector<double> axis_ticks(double lo, double hi, int about);
+
 }  // namespace platebend

@@ -430,22 +430,9 @@ ModelOutcome run_field(const Model& m, const PlateSpec& c, const ModelSinks& sin
         }
     }
 
-    // A checked model whose numbers overflow gives no result and no file.
-    for (std::size_t k = 0; k < result.values.size(); ++k) {
-        if (std::isfinite(result.values[k]) ||
-            std::string(result.value_names[k]) == "error_estimate")
-            continue;
-        result.status = PLATEBEND_RESULT_NOT_FINITE;
-        result.row_count = 0;
-        result.column_names.clear();
-        result.columns.clear();
-        result.value_names.clear();
-        result.values.clear();
+    // The field's tables go with its values (edge reactions, bolts).
+    if (refuse_unless_finite(result, outcome)) {
         result.tables.clear();
-        result.messages.push_back(message_of("not_finite",
-                                             "the solution is not finite: the values overflow "
-                                             "double (units too large or too small?)"));
-        outcome.csv_ok = outcome.plot_ok = false;
         return outcome;
     }
     result.status = PLATEBEND_OK;

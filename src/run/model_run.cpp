@@ -289,6 +289,24 @@ Model model_of(const platebend_case& c) {
     return m;
 }
 
+bool refuse_unless_finite(Result& result, ModelOutcome& outcome) {
+    for (std::size_t i = 0; i < result.values.size(); ++i) {
+        if (std::isfinite(result.values[i]) || may_be_nan(result.value_names[i])) continue;
+        result.status = PLATEBEND_RESULT_NOT_FINITE;
+        result.row_count = 0;
+        result.column_names.clear();
+        result.columns.clear();
+        result.value_names.clear();
+        result.values.clear();
+        result.messages.push_back(message_of("not_finite",
+                                             "the solution is not finite: the values overflow "
+                                             "double (units too large or too small?)"));
+        outcome.csv_ok = outcome.plot_ok = false;
+        return true;
+    }
+    return false;
+}
+
 ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) {
     ModelOutcome outcome{};
     outcome.csv_ok = outcome.plot_ok = true;
@@ -351,22 +369,7 @@ ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result) 
         take_large_values(outcome.summary, plate, c, m.steps, result);
     else
         take_values(outcome.summary, plate, c, result);
-    // A checked model whose numbers overflow (a modulus of 1e-308, radii of
-    // 1e100) gives infinities or NaN: no result, and no file.
-    for (std::size_t i = 0; i < result.values.size(); ++i) {
-        if (std::isfinite(result.values[i]) || may_be_nan(result.value_names[i])) continue;
-        result.status = PLATEBEND_RESULT_NOT_FINITE;
-        result.row_count = 0;
-        result.column_names.clear();
-        result.columns.clear();
-        result.value_names.clear();
-        result.values.clear();
-        result.messages.push_back(message_of("not_finite",
-                                             "the solution is not finite: the values overflow "
-                                             "double (units too large or too small?)"));
-        outcome.csv_ok = outcome.plot_ok = false;
-        return outcome;
-    }
+    if (refuse_unless_finite(result, outcome)) return outcome;
     // Where linear thin-plate theory is stretched, what the better theory
     // says (a large deflection is its own answer).
     if (!m.large) {

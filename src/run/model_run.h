@@ -49,6 +49,12 @@ Model model_of(const platebend_case& c);
 // as the messages, and writes nothing to the sinks.
 ModelOutcome run_model(const Model& m, const ModelSinks& sinks, Result& result);
 
+// A checked model whose numbers overflow (a modulus of 1e-308, radii of
+// 1e100) gives infinities or NaN: then the result is refused as not finite,
+// its rows, columns and values dropped, and no file is written. True where
+// it was refused.
+bool refuse_unless_finite(Result& result, ModelOutcome& outcome);
+
 // The design figures join the result's values; a figure no limit allows is
 // NaN, with a warning that says why.
 void add_design_values(const DesignResult& d, Result& result);

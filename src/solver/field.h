@@ -86,7 +86,7 @@ public:
 struct FieldSolved {
     SolveOutcome outcome;
     std::unique_ptr<FieldSolution> solution;  // set where outcome.status is PLATEBEND_OK
-    // Each point support's reaction, circle by circle in the spec's order,
+    // Each point support's reaction, circle by circle in the plate's order,
     // point k of a circle at angle + 2 pi k / count; positive against the load.
     std::vector<double> support_reactions;
     // The hub (has_hub): its rotation phi and stiffness, moment per rotation.
